@@ -1,0 +1,134 @@
+// Logical directory table and path routines.
+#include "app/logical_dirs.h"
+
+#include <algorithm>
+
+#include "app/context.h"
+#include "app/text.h"
+#include "platform/paths.h"
+
+namespace {
+const char* const kPrefixes[AppContext::kDirectoryCount] = {"PRG:", "DAT:", "SHA:", "USR:", "EXT:",
+                                                            "TMP:", "MFD:", "BIN:", "ETC:", "UP1:",
+                                                            "UP2:", "BMP:", "MDD:", "MDX:"};
+
+std::string slashes(std::string_view s) {
+  std::string out(s);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+size_t last_separator(std::string_view path) { return path.find_last_of(":/\\"); }
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (txt_upper_char(uint8_t(a[i])) != txt_upper_char(uint8_t(b[i]))) return false;
+  return true;
+}
+}  // namespace
+
+int ld_set(int index, std::string_view value) {
+  if (index < 0 || index >= AppContext::kDirectoryCount) return kDirIndexError;
+  std::string result;
+  size_t colon = value.find(':');
+  if (colon != std::string_view::npos) {
+    result = ld_resolve_prefix(value.substr(0, colon + 1));
+    result += value.substr(colon + 1);
+  } else {
+    result = std::string(value);
+  }
+  result = slashes(result);
+  if (!result.empty() && result.back() != '/' && result.size() < 255) result += '/';
+  if (result.size() > 255) return kDirIndexError;
+  AppContext& ctx = app();
+  ctx.directories[index] = result;
+  if (index == kDirMFD && ctx.documents_folder_flag == 0) {
+    ctx.directories[kDirMDD] = result;
+    ctx.directories[kDirMDX] = result;
+  }
+  return 0;
+}
+
+std::string ld_get(int index, int* code) {
+  if (index < 0 || index >= AppContext::kDirectoryCount) {
+    if (code) *code = kDirIndexError;
+    return {};
+  }
+  if (code) *code = 0;
+  return app().directories[index];
+}
+
+std::string ld_resolve_prefix(std::string_view text) {
+  if (equal_nocase(text, "CWD:")) return "./";
+  for (int i = 0; i < AppContext::kDirectoryCount; ++i)
+    if (equal_nocase(text, kPrefixes[i])) return app().directories[i];
+  return std::string(text);
+}
+
+std::string path_dir_part(std::string_view path) {
+  size_t p = last_separator(path);
+  if (p == std::string_view::npos) return {};
+  return slashes(path.substr(0, p + 1));
+}
+
+std::string path_file_part(std::string_view path) {
+  size_t p = last_separator(path);
+  return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::string path_base_name(std::string_view path) {
+  std::string f = path_file_part(path);
+  size_t dot = f.rfind('.');
+  if (dot != std::string::npos) f.resize(dot);
+  return f;
+}
+
+std::string path_extension(std::string_view path) {
+  size_t dot = path.rfind('.');
+  size_t sep = last_separator(path);
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return {};
+  return std::string(path.substr(dot));
+}
+
+std::string path_resolve(std::string_view path, int default_index) {
+  std::string dir = path_dir_part(path);
+  std::string file = path_file_part(path);
+  std::string out;
+  if (!dir.empty()) {
+    out = ld_resolve_prefix(dir) + file;
+  } else if (default_index >= 0 && default_index < AppContext::kDirectoryCount) {
+    out = app().directories[default_index] + file;
+  } else {
+    out = file;
+  }
+  return slashes(out);
+}
+
+std::string path_resolve_folder_file(std::string_view path) {
+  return slashes(ld_resolve_prefix(path_dir_part(path)) + path_file_part(path));
+}
+
+void ld_setup_startup() {
+  AppContext& ctx = app();
+  ctx.product_name = "Brindlemarch";
+  ctx.documents_folder_flag = 1;
+
+  std::string program = platform::program_file();
+  std::string program_folder = path_dir_part(program);
+  if (program_folder.empty()) program_folder = "./";
+
+  std::string docs = platform::documents_folder();
+  if (!docs.empty()) {
+    std::string data = docs + "/" + ctx.product_name;
+    platform::make_folder(data);
+    ld_set(kDirMDD, data);
+    ld_set(kDirMDX, data);
+  } else {
+    ld_set(kDirMDD, program_folder);
+    ld_set(kDirMDX, program_folder);
+  }
+  ld_set(kDirMFD, program_folder);
+  for (int i : {kDirPRG, kDirBIN, kDirETC, kDirBMP}) ld_set(i, "MFD:");
+  for (int i : {kDirDAT, kDirSHA, kDirUSR, kDirEXT, kDirTMP, kDirUP1, kDirUP2}) ld_set(i, "MDD:");
+}

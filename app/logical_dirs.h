@@ -1,0 +1,33 @@
+// Logical directories ("DAT:", "MDD:", ...) and the path routines that resolve them.
+// Inside the program every backslash of a path becomes a slash and folders end with "/".
+#pragma once
+#include <string>
+#include <string_view>
+
+enum LogicalDir {
+  kDirPRG = 0, kDirDAT = 1, kDirSHA = 2, kDirUSR = 3, kDirEXT = 4, kDirTMP = 5, kDirMFD = 6,
+  kDirBIN = 7, kDirETC = 8, kDirUP1 = 9, kDirUP2 = 10, kDirBMP = 11, kDirMDD = 12, kDirMDX = 13,
+};
+constexpr int kDirIndexError = 601;
+// A default index above 13 means "no default folder".
+constexpr int kNoDefaultDir = 99;
+
+// Sets directory index to value ("MFD:bin" resolves the prefix); 0 or 601.
+int ld_set(int index, std::string_view value);
+// The folder of index; 601 in *code for an index above 13.
+std::string ld_get(int index, int* code = nullptr);
+// The folder for a whole prefix text such as "mdd:"; any other text unchanged.
+std::string ld_resolve_prefix(std::string_view text);
+
+std::string path_dir_part(std::string_view path);
+std::string path_file_part(std::string_view path);
+std::string path_base_name(std::string_view path);
+std::string path_extension(std::string_view path);
+// A bare file name goes into the default logical directory; a prefixed one into its folder.
+std::string path_resolve(std::string_view path, int default_index = kDirDAT);
+// The resolved directory part followed by the file part, with no default folder.
+std::string path_resolve_folder_file(std::string_view path);
+
+// Start-up layout: data directory = documents folder + "/" + product name + "/" (created),
+// program folder from the running program; the other entries flat on one of the two.
+void ld_setup_startup();

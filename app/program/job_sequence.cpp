@@ -1,0 +1,46 @@
+// The job sequence: settings, configuration tables, registration, job arguments, the job.
+#include "app/program/job_sequence.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/crash_report.h"
+#include "app/job_state.h"
+#include "app/log.h"
+
+namespace {
+// Test builds provoke a crash on request, to check the crash report end to end.
+void test_crash_trigger() {
+  const char* what = std::getenv("BM_TEST_CRASH");
+  if (!what) return;
+  if (std::strcmp(what, "segv") == 0) {
+    volatile int* p = nullptr;
+    *p = 1;
+  } else if (std::strcmp(what, "fpe") == 0) {
+    volatile int zero = 0;
+    volatile int x = 10 / zero;
+    (void)x;
+  } else if (std::strcmp(what, "fatal") == 0) {
+    app_fatal_error(16, 2002, nullptr, {"test", "requested fatal error"});
+  } else if (std::strcmp(what, "warning") == 0) {
+    app_warning(7, 105, {"one", "two", "three"});
+  }
+}
+}  // namespace
+
+int job_sequence() {
+  JobRun& run = job_run();
+  run.args.file.clear();
+  test_crash_trigger();
+
+  job_take_arguments(run);
+  if (!run.argument_string.empty()) log_message(run.argument_string);
+
+  if (run.args.file.empty()) {
+    if (run.args.datafile.empty()) return 1;
+    // The data import arrives with the server exchange; until then nothing is fetched.
+    return 0;
+  }
+  return 0;
+}

@@ -1,0 +1,61 @@
+// Entry point of brindlemarch: context, directories, options, the job phase, and the
+// setup window when there was no job.
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/context.h"
+#include "app/job_state.h"
+#include "app/log.h"
+#include "app/logical_dirs.h"
+#include "app/program/job_sequence.h"
+#include "platform/events.h"
+#include "platform/msgbox.h"
+#include "setup/main_window.h"
+
+namespace {
+int g_phase_result = 0;
+
+// Runs the job sequence from a one-shot 10 ms timer inside a first loop.
+int job_phase() {
+  int timer = platform::ev_single_shot(10, [] {
+    g_phase_result = job_sequence();
+    platform::ev_quit(0);
+  });
+  platform::ev_run();
+  platform::ev_kill_timer(timer);
+  return g_phase_result;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The application object first: the context reads the display metrics.
+  platform::ev_init(argc, argv);
+  platform::msgbox_set_log_sink([](const std::string& line) { log_message(line); });
+
+  app();
+  ld_setup_startup();
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  args = cmd_bound(args);
+  OptionResult options = cmd_scan_options(args);
+  if (options.show_about) {
+    platform::BoxRequest r;
+    r.caption = "Brindlemarch";
+    r.text = cmd_about_text();
+    platform::msgbox_show(r);
+  }
+  job_run().argument_string = options.job_argument_string;
+
+  if (job_phase() == 0) {
+    int code = job_run().result_code;
+    app_release();
+    platform::ev_shutdown();
+    return code & 0xFF;
+  }
+
+  setup_run_main_window();
+  app_release();
+  platform::ev_shutdown();
+  return 0;
+}

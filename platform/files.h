@@ -1,0 +1,43 @@
+// Raw files: opens that keep other openers away, exclusive locks, descriptor bookkeeping.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class FileAccess { Read, Write, ReadWrite };
+enum class FileCreation { OpenExisting, CreateAlways, OpenAlways };
+
+// Opens a file as a raw handle that no other opener of our programs may share: an
+// exclusive advisory lock is taken at once (never waited for). Returns the descriptor,
+// or -1 when the file cannot be opened or someone else holds it.
+int file_open_unshared(const std::string& path, FileAccess access, FileCreation creation);
+void file_close(int fd);
+// Bytes read (0 at the end), or -1 on error.
+long file_read(int fd, void* buffer, size_t count);
+// Writes everything; false when not all bytes could be written.
+bool file_write(int fd, const void* data, size_t count);
+int64_t file_size(int fd);
+bool file_seek_end(int fd);
+bool file_sync(int fd);
+// Exclusive lock of the whole file without waiting; false when another opener holds it.
+bool file_lock_exclusive(int fd);
+void file_unlock(int fd);
+
+// The critical-error mode of other systems has no counterpart here: a no-op kept so that
+// callers read as designed. Returns the previous mode.
+int file_set_error_mode(int mode);
+
+// Descriptor reserve: duplicates of standard input, given up before opens.
+int fd_duplicate_stdin();
+void fd_close(int fd);
+
+bool file_remove(const std::string& path);
+bool file_rename(const std::string& from, const std::string& to);
+// access: 0 exists, 2 writable, 4 readable, 6 both
+bool file_access(const std::string& path, int mode);
+// Seconds since 1970 of the last change; -1 when missing.
+int64_t file_mtime(const std::string& path);
+
+}  // namespace platform

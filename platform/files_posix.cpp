@@ -1,0 +1,115 @@
+// Raw files on POSIX: open(2), flock(2) (per open file, so two opens in one process exclude
+// each other too), and the descriptor reserve.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace platform {
+
+int file_open_unshared(const std::string& path, FileAccess access, FileCreation creation) {
+  if (path.empty()) return -1;
+  int flags = O_CLOEXEC;
+  switch (access) {
+    case FileAccess::Read: flags |= O_RDONLY; break;
+    case FileAccess::Write: flags |= O_WRONLY; break;
+    case FileAccess::ReadWrite: flags |= O_RDWR; break;
+  }
+  if (creation == FileCreation::OpenAlways) flags |= O_CREAT;
+  int fd = -1;
+  if (creation == FileCreation::CreateAlways) {
+    // Take the lock before truncating, so that a file another opener holds stays intact.
+    fd = ::open(path.c_str(), flags | O_CREAT, 0644);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void file_close(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+long file_read(int fd, void* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done ? long(done) : -1;
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return long(done);
+}
+
+bool file_write(int fd, const void* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, static_cast<const char*>(data) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+int64_t file_size(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool file_seek_end(int fd) { return lseek(fd, 0, SEEK_END) >= 0; }
+bool file_sync(int fd) { return fsync(fd) == 0; }
+bool file_lock_exclusive(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+void file_unlock(int fd) { flock(fd, LOCK_UN); }
+int file_set_error_mode(int) { return 0; }
+
+int fd_duplicate_stdin() {
+  int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    // No standard input (started detached): hold /dev/null instead.
+    fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  return fd;
+}
+void fd_close(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool file_remove(const std::string& path) { return !path.empty() && std::remove(path.c_str()) == 0; }
+bool file_rename(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+bool file_access(const std::string& path, int mode) {
+  int m = F_OK;
+  if (mode & 2) m |= W_OK;
+  if (mode & 4) m |= R_OK;
+  return !path.empty() && ::access(path.c_str(), m) == 0;
+}
+int64_t file_mtime(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return st.st_mtime;
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// Clock, process and machine facts on POSIX.
+#include "platform/system.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <ctime>
+
+#include "platform/events.h"
+
+namespace platform {
+
+uint32_t tick_count() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
+
+int process_id() { return int(getpid()); }
+
+std::string computer_name() {
+  char buf[256] = {0};
+  if (gethostname(buf, sizeof buf - 1) != 0) return {};
+  return buf;
+}
+
+void sleep_ms(int milliseconds) {
+  if (milliseconds <= 0) return;
+  timespec ts{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+void wait_pumping(int milliseconds) {
+  uint32_t start = tick_count();
+  while (int(tick_count() - start) < milliseconds) {
+    ev_pump_one();
+    int left = milliseconds - int(tick_count() - start);
+    sleep_ms(left < 10 ? (left > 0 ? left : 0) : 10);
+  }
+}
+
+int64_t time_now() { return int64_t(std::time(nullptr)); }
+
+LocalTime local_time() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday};
+}
+
+std::string ctime19() {
+  std::time_t t = std::time(nullptr);
+  char buf[32] = {0};
+  ctime_r(&t, buf);
+  return std::string(buf).substr(0, 19);
+}
+
+ScreenMetrics screen_metrics() {
+  ScreenMetrics m;
+  if (!ev_ready() || ev_headless()) return m;
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    m.width = s->geometry().width();
+    m.height = s->geometry().height();
+    m.depth = s->depth();
+  }
+  return m;
+}
+
+}  // namespace platform

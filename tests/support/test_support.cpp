@@ -1,0 +1,191 @@
+// Test helpers: folders, files, child processes.
+#include "tests/support/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/context.h"
+#include "app/logical_dirs.h"
+
+extern char** environ;
+
+namespace bmtest {
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/bmtest-XXXXXX";
+  char* p = mkdtemp(tmpl);
+  if (!p) throw std::runtime_error("mkdtemp failed");
+  path_ = p;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+void make_dirs(const std::string& path) { std::filesystem::create_directories(path); }
+
+RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
+  RunResult result;
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    size_t eq = kv.find('=');
+    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  for (const auto& u : options.unset) env.erase(u);
+  for (const auto& [k, v] : options.env) env[k] = v;
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argv_strings{program};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in_pipe[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, err_pipe[1], 2);
+  for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+    posix_spawn_file_actions_addclose(&fa, fd);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, options.cwd.c_str());
+  pid_t pid;
+  int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (rc != 0) {
+    close(in_pipe[1]);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    result.err = std::string("spawn failed: ") + std::strerror(rc);
+    return result;
+  }
+  // Feed standard input, collect both outputs, until the child closes them.
+  signal(SIGPIPE, SIG_IGN);
+  size_t fed = 0;
+  int in_fd = in_pipe[1];
+  if (options.input.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  } else {
+    fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+  bool out_open = true, err_open = true;
+  while (out_open || err_open) {
+    pollfd fds[3];
+    int n = 0;
+    int out_i = -1, err_i = -1, in_i = -1;
+    if (out_open) { fds[n] = {out_pipe[0], POLLIN, 0}; out_i = n++; }
+    if (err_open) { fds[n] = {err_pipe[0], POLLIN, 0}; err_i = n++; }
+    if (in_fd >= 0) { fds[n] = {in_fd, POLLOUT, 0}; in_i = n++; }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      result.timed_out = true;
+      break;
+    }
+    poll(fds, nfds_t(n), int(left));
+    char buf[65536];
+    if (out_i >= 0 && (fds[out_i].revents & (POLLIN | POLLHUP))) {
+      ssize_t r = read(out_pipe[0], buf, sizeof buf);
+      if (r <= 0) out_open = false; else result.out.append(buf, size_t(r));
+    }
+    if (err_i >= 0 && (fds[err_i].revents & (POLLIN | POLLHUP))) {
+      ssize_t r = read(err_pipe[0], buf, sizeof buf);
+      if (r <= 0) err_open = false; else result.err.append(buf, size_t(r));
+    }
+    if (in_i >= 0 && (fds[in_i].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t w = write(in_fd, options.input.data() + fed, options.input.size() - fed);
+      if (w > 0) fed += size_t(w);
+      if (w < 0 || fed >= options.input.size()) { close(in_fd); in_fd = -1; }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  close(out_pipe[0]);
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  return result;
+}
+
+std::string program_path(const std::string& name) {
+  std::string p = std::string(BM_BIN_DIR) + "/app/program/" + name;
+  if (file_exists(p)) return p;
+  p = std::string(BM_BIN_DIR) + "/tools/" + name + "/" + name;
+  if (file_exists(p)) return p;
+  p = std::string(BM_BIN_DIR) + "/office/" + name;
+  return p;
+}
+
+FreshHome::FreshHome() {}
+
+RunOptions FreshHome::options() const {
+  RunOptions o;
+  o.env["HOME"] = home();
+  o.env["XDG_CONFIG_HOME"] = home() + "/.config";
+  o.env["XDG_RUNTIME_DIR"] = home() + "/run";
+  o.env["QT_QPA_PLATFORM"] = "offscreen";
+  o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "BM_MSGBOX_ANSWERS"};
+  o.cwd = home();
+  mkdir((home() + "/run").c_str(), 0700);
+  return o;
+}
+
+ScopedContext::ScopedContext() {
+  app_release();
+  app();
+  for (int i = 0; i < AppContext::kDirectoryCount; ++i) ld_set(i, dir_.path());
+}
+
+ScopedContext::~ScopedContext() { app_release(); }
+
+bool have_tool(const std::string& name) {
+  std::string cmd = "command -v '" + name + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+}  // namespace bmtest

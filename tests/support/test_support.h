@@ -1,0 +1,87 @@
+// Helpers shared by the test programs: temporary folders, files, running the real programs.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bmtest {
+
+// A fresh folder under /tmp, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+void make_dirs(const std::string& path);
+
+struct RunResult {
+  int exit_code = -1;  // -1 when it did not end normally (signal or timeout)
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::map<std::string, std::string> env;  // added to (or replacing) the environment
+  std::vector<std::string> unset;          // removed from the environment
+  std::string cwd;
+  std::string input;                       // standard input
+  int timeout_ms = 30000;
+};
+
+// Runs program with args, waits for it (killing it at the timeout), collects its output.
+RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Paths of the built programs.
+std::string program_path(const std::string& name);
+
+// A fresh HOME for one end-to-end test: the environment to run our programs in, without a
+// display, and the data directory they will use.
+class FreshHome {
+ public:
+  FreshHome();
+  const std::string& home() const { return dir_.path(); }
+  std::string data_dir() const { return dir_.path() + "/Documents/Brindlemarch"; }
+  std::string data(const std::string& name) const { return data_dir() + "/" + name; }
+  RunOptions options() const;
+
+ private:
+  TempDir dir_;
+};
+
+// A fresh application context whose logical directories all point at one temporary
+// folder (the data directory of the test). The context is released at the end.
+class ScopedContext {
+ public:
+  ScopedContext();
+  ~ScopedContext();
+  const std::string& dir() const { return dir_.path(); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  TempDir dir_;
+};
+
+// Whether a tool is on PATH; under CI=true a missing tool fails the test instead of skipping.
+bool have_tool(const std::string& name);
+#define BM_REQUIRE_TOOL(name)                                                    \
+  do {                                                                           \
+    if (!::bmtest::have_tool(name)) {                                            \
+      if (::bmtest::in_ci()) FAIL() << "tool " << name << " is missing under CI"; \
+      GTEST_SKIP() << "tool " << name << " is missing";                          \
+    }                                                                            \
+  } while (0)
+bool in_ci();
+
+}  // namespace bmtest

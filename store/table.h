@@ -1,0 +1,192 @@
+// Tables: flat arrays of fixed-length records described by a record description, read and
+// written as text through one record buffer, registered in the context by description path.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Result codes of the table operations.
+enum TableCode {
+  kTbOk = 0,
+  kTbSaveOpen = 97,   // the data file could not be opened for writing
+  kTbNoMemory = 302,  // a Table or record description could not be made
+  kTbEmpty = 303,     // no records
+  kTbNoRecord = 304,  // record number 0, negative or beyond used
+  kTbFull = 305,      // used has reached capacity
+  kTbNotTable = 309,
+  kTbNoRelationMemory = 310,
+  kTbBadTableData = 317,  // missing or malformed tabledata element
+};
+
+// Storage kinds (the SPEC1 lowercase letters u b i y l f d m).
+enum StorageKind {
+  kKindText = 0,
+  kKindPacked = 1,    // "u": packed characters, two per byte
+  kKindFlag = 2,      // "b": flag byte
+  kKindInt16 = 4,     // "i": 16-bit unsigned
+  kKindInt32 = 8,     // "l": 32-bit signed
+  kKindInt8 = 16,     // "y": 8-bit signed
+  kKindDouble = 32,   // "d"
+  kKindDecimal = 64,  // "m": packed decimal
+  kKindFloat = 128,   // "f"
+};
+
+// Field flags from SPEC1 (uppercase letters and "*") and the sign of LEN.
+enum FieldFlag : uint32_t {
+  kFlagRaw = 1,       // "B": text copied byte for byte
+  kFlagNegative = 2,  // LEN began with "-"
+  kFlagE = 4,
+  kFlagRight = 8,  // "R": right-aligned text
+  kFlagS = 16,
+  kFlagD = 32,
+  kFlagStar = 64,
+  kFlagU = 128,
+  kFlagL = 256,
+  kFlagN = 512,
+  kFlagZ = 1024,
+  kFlagX = 2048,
+};
+
+// Value classes of a field.
+enum ValueClass : uint8_t { kClassLogical = 1, kClassShort = 2, kClassLong = 3, kClassOther = 4 };
+
+constexpr uint32_t kTableTag = 0xAAF2;
+constexpr size_t kTbPathMax = 255, kTbNameMax = 40, kTbAliasMax = 12, kTbVersionMax = 30, kTbDateMax = 20,
+                 kTbAuthorMax = 21, kTbDescNameMax = 15, kTbFieldNameMax = 27;
+
+struct FieldDescriptor {
+  int32_t IDNO = 0;
+  std::string NAME;  // at most 27 characters
+  uint8_t value_class = kClassOther;
+  char TYPE = 0;
+  int width = 0;
+  int LEN = 0;
+  int decimals = 0;  // 0 no ".", -1 LEN ends with ".", else the digits after "."
+  int offset = 0;
+  int storage_kind = kKindText;
+  uint32_t flags = 0;
+  std::string_view label;  // points into the record description's label store
+};
+
+struct Table;
+
+struct RecordDescription {
+  std::string name;  // at most 15 characters
+  int lowest_id = 32767;
+  int highest_id = -32768;
+  int field_count = 0;
+  int field_capacity = 0;
+  std::vector<char> label_store;  // fixed size: labels with their terminating zeros
+  int label_used = 0;
+  int label_size = 0;
+  std::vector<FieldDescriptor> fields;  // field_count entries, at most field_capacity
+  int total_width = 0;
+  Table* table = nullptr;  // owner, for the binary kinds
+};
+
+// A key part of an index definition of a description (kept, not consulted).
+struct IndexKeyPart {
+  std::string field;
+  char order = 0;
+  int length = 0;
+  int start = 0;
+  bool flag = false;
+};
+struct IndexDefinition {
+  std::string name;
+  std::vector<IndexKeyPart> parts;
+};
+constexpr int kTbMaxIndexes = 12;
+constexpr int kTbMaxKeyParts = 16;
+struct Relation {
+  int field_index = -1;
+  std::string text;
+};
+
+struct Table {
+  uint32_t tag = kTableTag;
+  Table* prev = nullptr;
+  Table* next = nullptr;
+  char kind = 'T';  // "T" .tab, "X" XML load+save, "Y" XML save only, "Z" XML load only
+  int sequence = 0;
+  int id = 0;
+  std::string description_path;  // the key under which the Table is found again
+  std::string name;
+  std::string alias;
+  std::string version, date, author;
+  std::vector<std::unique_ptr<RecordDescription>> descriptions;  // the first one is used
+  int record_length = 0;
+  int used = 0;
+  int capacity = 0;
+  int current = 0;
+  std::vector<char> buffer;   // the record buffer, record_length bytes
+  std::vector<char> records;  // capacity * record_length + 2 bytes
+  int line_end_mode = 0;      // 0 new, 1 LF, 2 CR LF (or from XML)
+  int binary_kinds = 0;
+  std::vector<Relation> relations;
+  int relation_capacity = 0;
+  std::vector<IndexDefinition> indexes;
+};
+
+// Lifecycle and registry.
+int tb_init();
+Table* tb_create();
+RecordDescription* tb_adddesc(Table* t, std::string_view name, int field_capacity, int label_size);
+// 0 when the field was added; -1 when the field capacity or the label store is exhausted.
+int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, std::string_view TYPE,
+                   std::string_view LEN, std::string_view SPEC1, std::string_view LABEL);
+int tb_allocbuffers(Table* t);
+Table* tb_describe(std::string_view description_path, std::string_view alias = {});
+Table* tb_open(std::string_view description_path, std::string_view alias = {}, int capacity = 0,
+               std::string_view suffix = {});
+Table* tb_find(std::string_view description_path);
+// The open Table with this name (the first one), else nullptr.
+Table* tb_findname(std::string_view name);
+void tb_close(Table* t);
+void tb_closename(std::string_view description_file);
+void tb_closeall();
+int tb_save(Table* t, std::string_view suffix = {});
+void tb_error(int code);
+// Tables now open (for checks and tests), and the head of the list.
+int tb_count();
+Table* tb_head();
+// The data path of a Table for a suffix: directory and base name of the description path,
+// the suffix, and ".tab" when the result has no extension.
+std::string tb_datapath(const Table* t, std::string_view suffix = {});
+// A readable Table with the right tag.
+bool tb_valid(const Table* t);
+
+// Records.
+int tb_first(Table* t);
+int tb_last(Table* t);
+int tb_next(Table* t);
+int tb_reload(Table* t);
+int tb_setcurrent(Table* t, int n);
+int tb_current(const Table* t);
+int tb_used(const Table* t);
+int tb_capacity(const Table* t);
+int tb_store(Table* t);
+int tb_append(Table* t);
+int tb_delete(Table* t);
+int tb_grow(Table* t, int n);
+int tb_clear(Table* t);
+// The stored bytes of record n (1-based), nullptr when out of range.
+const char* tb_record(const Table* t, int n);
+
+// Fields of the first record description.
+int tb_fieldindex(const Table* t, std::string_view name);
+int tb_fieldlen(const Table* t, int index);
+char tb_fieldtype(const Table* t, int index);
+int tb_fieldcount(const Table* t);
+const FieldDescriptor* tb_field(const Table* t, int index);
+// The text form of a field of the record buffer (empty for an unknown field).
+void tb_get(const Table* t, int index, std::string& out);
+std::string tb_get(const Table* t, int index);
+std::string tb_get(const Table* t, std::string_view field_name);
+long tb_getint(const Table* t, int index);
+void tb_getfrom(const Table* t, int index, const char* record, std::string& out);
+// Stores text into a field of the record buffer (nothing for an unknown field).
+void tb_set(Table* t, int index, std::string_view text);
+void tb_set(Table* t, std::string_view field_name, std::string_view text);

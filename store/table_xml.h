@@ -1,0 +1,39 @@
+// The table XML dialect: the tag reader, vtable and tabledata readers, the XML data file
+// writer, and the five entities.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "store/table.h"
+
+struct FileHandle;
+
+// Attribute entries: name, value, name, value, ... (values at 1, 3, 5).
+using XmlAttributes = std::array<std::string, 20>;
+constexpr size_t kXmlTagNameMax = 17;
+constexpr size_t kXmlContentMax = 5000;
+constexpr size_t kXmlAttrMax = 254;
+constexpr size_t kXmlEscapedMax = 5000;
+
+// Results of the tag reader.
+enum XmlTagResult { kXmlSelfClosing = -1, kXmlTag = 0, kXmlNoTag = 1, kXmlMalformed = 2 };
+
+// Text variant: pos is moved past the tag (and its content, leaving it on the next "<").
+int xml_nexttag(std::string_view text, size_t& pos, std::string& tag, XmlAttributes* attributes = nullptr,
+                std::string* content = nullptr);
+// File variant: lookahead holds one pending character (0 before the first call, -1 at end).
+int xml_nexttag(FileHandle* fh, int& lookahead, std::string& tag, XmlAttributes* attributes = nullptr,
+                std::string* content = nullptr);
+// Case-insensitive match of the expected word at the start of a tag name.
+bool xml_tagis(std::string_view tag, std::string_view word);
+
+Table* tb_fromxml(std::string_view table_name, std::string_view text);
+int tb_readtabledata(Table* t, std::string_view text, size_t& pos);
+int tb_loadxml(Table* t, int capacity, std::string_view data_path);
+int tb_savexml(Table* t, std::string_view data_path);
+// The vtable text of a table (description and records), as tb_fromxml reads it.
+std::string tb_toxml(const Table* t);
+
+std::string xml_escape(std::string_view value);
+void xml_unescape(std::string& text);

@@ -1,0 +1,48 @@
+// The print spooler: raw jobs in pieces, PDF and other files, the printer list, the default.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// Where the spooler is reached: "host:port" or a socket path; empty goes back to the
+// environment's choice (CUPS_SERVER, client.conf). Tests point it at a private server.
+void spool_set_server(const std::string& server);
+
+// A raw job goes to the queue unchanged (label code, printer languages). Start answers a
+// job handle (> 0) or 0; the bytes may then come in any number of writes; end submits
+// the job and answers true when the spooler took it. Cancel drops an unfinished job.
+int spool_raw_start(const std::string& queue, const std::string& document_name);
+bool spool_raw_write(int job, const void* data, size_t count);
+bool spool_raw_end(int job);
+void spool_raw_cancel(int job);
+// The whole in one call.
+bool spool_raw_job(const std::string& queue, const std::string& document_name, const std::string& bytes);
+
+// Prints a file (PDF, text, pictures) with spooler options such as {"copies","2"},
+// {"fit-to-page","true"}, {"landscape","true"}. Answers the job id (> 0) or 0.
+using SpoolOptions = std::vector<std::pair<std::string, std::string>>;
+int spool_print_file(const std::string& queue, const std::string& path, const std::string& title,
+                     const SpoolOptions& options = {});
+
+// The default queue's name, empty when there is none.
+std::string spool_default_printer();
+// Every queue the spooler offers, default first.
+struct PrinterInfo {
+  std::string name;    // the queue ("device" of the settings)
+  std::string driver;  // make and model, "raw" for raw queues
+  std::string port;    // the device URI when known
+  bool is_default = false;
+};
+std::vector<PrinterInfo> spool_printers();
+bool spool_printer_exists(const std::string& queue);
+
+// Paper of a queue in tenths of a millimetre, portrait (width <= length); A4 when the
+// queue says nothing.
+void spool_paper_size(const std::string& queue, int* width, int* length);
+
+// The spooler's last error text, for the program log.
+std::string spool_last_error();
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// The configuration tables of an installation: loading the printer and paper definitions into
+// the settings registries, opening the tables a job needs, and the proxy settings.
+#pragma once
+#include <string>
+#include <string_view>
+
+struct Table;
+
+// Description file names of the configuration tables.
+inline constexpr const char* kUsersTable = "users.t";
+inline constexpr const char* kWkstTable = "wkst.t";
+inline constexpr const char* kPrinterTable = "printer.t";
+inline constexpr const char* kPaperTable = "paper.t";
+inline constexpr const char* kReplyqTable = "replyq.t";
+inline constexpr const char* kTovpropTable = "tovprop.t";
+
+// Fills character tables 6 and 7, registers the font "STD" and reloads the printer and paper
+// registries from "printer.t" and "paper.t" (a missing table leaves its registry empty).
+void config_load_definitions();
+// Opens "users.t", "wkst.t", "printer.t", "paper.t", "replyq.t" and "tovprop.t"; a table that
+// cannot be opened is simply absent.
+void config_open_tables();
+// The open configuration table of that description name, or null.
+Table* config_table(std::string_view description_name);
+
+// The process-wide proxy settings, taken from the current record of "tovprop.t".
+struct ProxySettings {
+  bool use = false;
+  std::string url;     // at most 255 characters
+  std::string bypass;  // at most 255 characters
+};
+void config_read_proxy();
+const ProxySettings& config_proxy();
+
+// Character table 6 (Danish and Norwegian letters to Swedish) and 7 (Windows-1252 to code
+// page 850 for the letters and signs), as the loader fills them.
+void config_fill_char_tables();

@@ -1,0 +1,178 @@
+// The print device: the one channel through which printed output leaves the program. Behind it
+// stand a printer drawn on, a printer fed raw bytes, a byte stream (file, device or
+// socket://), a serial port and an XML file. Devices are named by handles.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/settings.h"
+#include "platform/gdi.h"
+
+struct FileHandle;
+struct ValueStack;
+struct FormDescription;   // the form reader's record (marker 0xAAFB)
+struct FormItem;          // the form item being output
+struct BarcodeQueueItem;  // a bar code waiting for its page
+namespace platform {
+class ByteStream;
+class SerialPort;
+class RawJob;
+}  // namespace platform
+
+// Result codes of the device operations.
+constexpr int kVprnNoDevice = 1101;
+constexpr int kVprnNoForm = 1105;
+constexpr int kVprnNoSection = 1106;
+constexpr int kVprnBadSlot = 1108;
+constexpr int kVprnNoItems = 1110;
+constexpr int kVprnNotOpen = 1111;
+constexpr int kVprnTooFewRows = 1175;
+
+// Device kinds.
+enum DeviceKind {
+  kKindGdi = 0,
+  kKindPassThrough = 1,
+  kKindStream = 2,
+  kKindStream2 = 3,
+  kKindSerial = 4,
+  kKindXml = 5
+};
+
+// Device flags given at creation.
+constexpr uint32_t kDevNoSourcePrint = 0x0002;
+constexpr uint32_t kDevNoForm1 = 0x0004;
+constexpr uint32_t kDevBinaryCopy = 0x0008;
+constexpr uint32_t kDevFieldNames = 0x0100;
+constexpr uint32_t kDevNoLineEnd = 0x0200;
+constexpr uint32_t kDevNoTrim = 0x0400;
+constexpr uint32_t kDevFormText = 0x0800;
+
+constexpr size_t kDocNameLen = 31;
+constexpr size_t kSourceNameLen = 255;
+constexpr size_t kPassThroughChunk = 65533;
+constexpr int kPositionStackDepth = 16;
+
+struct PrintDevice {
+  static constexpr uint32_t kMarker = 0xAAFD;
+  uint32_t tag = kMarker;
+  int handle = 0;
+  uint32_t device_flags = 0;
+  ValueStack* value_stack = nullptr;
+  FormDescription* form = nullptr;  // owned by the form reader, released through the hooks
+  FontSetting font;                 // the device's own copies of the settings
+  PaperSetting paper;
+  PrinterSetting printer;
+  std::string source_name;
+  std::vector<std::shared_ptr<BarcodeQueueItem>> barcode_queue;
+  int kind = kKindGdi;
+  int open = 0;
+  void* owner_window = nullptr;
+
+  // Printer drawn on (kind 0) or fed raw bytes (kind 1).
+  std::unique_ptr<platform::DeviceContext> dc;
+  std::unique_ptr<platform::RawJob> raw_job;
+  platform::GdiObject font_handle = 0;
+  platform::GdiObject previous_font = 0;
+  std::string document_name;  // at most 31 characters
+  bool chosen_in_dialog = false;
+
+  // Byte stream and XML file: a file of the file layer, or a device or socket stream.
+  FileHandle* stream = nullptr;
+  std::unique_ptr<platform::ByteStream> byte_stream;
+  std::unique_ptr<platform::SerialPort> serial;
+  std::string form_text;
+  std::string xml_root;
+
+  // Section and page state (run by the section interpreter).
+  int section_rows = 0;
+  int page_begun = 0;
+  int page_ending = 0;
+  int page_number = 0;
+  int page_started = 0;
+  int column = 0;
+  int row = 0;
+  int label_top_row = 0;
+  int label_column = 0;
+  int label_row = 0;
+  int vertical_resolution = 0;
+  int horizontal_resolution = 0;
+  int paper_length = 0;  // tenths of a millimetre
+  int paper_width = 0;
+  int line_height = 0;
+  int char_width = 0;
+  int divisor = 1;
+  int label_shift = 0;
+  FormItem* current_item = nullptr;
+  platform::Rect rectangle;
+  int position_depth = 0;
+  std::array<int, kPositionStackDepth> position_stack{};
+};
+
+// The form side of the device: set by the form reader and renderer. Every hook may be null;
+// without them a device has no forms (a form open answers 1105).
+struct PrintDeviceFormHooks {
+  // Loads the form of the device (from form_text with kDevFormText, else by source name) and
+  // opens its tables: 0, or 1105.
+  int (*load_form)(PrintDevice& d) = nullptr;
+  // Makes the form's brushes, pens and fonts on the device context after the open.
+  void (*make_gdi_objects)(PrintDevice& d) = nullptr;
+  // Deletes the form's objects and releases the form (at destroy).
+  void (*release_form)(PrintDevice& d) = nullptr;
+  // Runs a section slot: the section interpreter's result.
+  int (*run_section)(PrintDevice& d, int slot) = nullptr;
+  // Ends the current label or page.
+  void (*end_label)(PrintDevice& d, int flags) = nullptr;
+  // Draws the bar codes queued for the page (printer drawn on, before a page ends).
+  void (*draw_barcodes)(PrintDevice& d) = nullptr;
+  // Takes text meant for a bar-code item; true when the text was taken.
+  bool (*barcode_text)(PrintDevice& d, std::string_view text, bool in_cell) = nullptr;
+};
+void vprn_set_form_hooks(const PrintDeviceFormHooks& hooks);
+const PrintDeviceFormHooks& vprn_form_hooks();
+
+// Device operations. Every one looks the handle up first and answers 1101 when that fails.
+// Answers the new handle, or 0 for a missing paper, printer or font.
+int vprn_create(void* owner_window, std::string_view paper, std::string_view printer, std::string_view font,
+                std::string_view port, uint32_t device_flags, std::string_view source_name,
+                std::string_view document_name);
+int vprn_setformtext(int handle, std::string_view text);
+int vprn_setmargins(int handle, int top, int left, int right, int bottom);
+int vprn_setsection(int handle, int slot, std::string_view section_name, std::string_view form_file);
+int vprn_open(int handle);
+// length -1: data is a terminated text (the view's whole length).
+int vprn_write(int handle, int convert, long length, std::string_view data);
+int vprn_runsection(int handle, int slot);
+int vprn_endlabel(int handle);
+int vprn_close(int handle);
+int vprn_destroy(int handle);
+void vprn_destroyall();
+// The device of a handle when it exists and carries its marker.
+PrintDevice* vprn_device(int handle);
+size_t vprn_devicecount();
+
+// Page-level operations of the section interpreter and the renderer.
+void vprn_beginpage(PrintDevice& d);
+void vprn_newline(PrintDevice& d, uint32_t linefeed_flags);
+void vprn_newpage(PrintDevice& d);
+void vprn_moveto(PrintDevice& d, int row, int column);
+void vprn_puttext(PrintDevice& d, std::string_view bytes);
+// Converts with the printer's character conversion into out (or a scratch copy).
+void vprn_putconverted(PrintDevice& d, std::string_view bytes, std::string* out = nullptr);
+void vprn_putconvertedcell(PrintDevice& d, std::string_view bytes, std::string* out = nullptr);
+// XML kind only: 1 for an empty tag; 0 on other kinds (the caller falls back to text).
+int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes,
+                    std::string* out = nullptr);
+void vprn_putboundary(PrintDevice& d, bool closing, std::string_view tag);
+// Sends an init or exit string (">B file", ">T file", ">M", or escaped text).
+void vprn_sendcodes(PrintDevice& d, std::string_view codes);
+// Copies a file to the device: 0, or 1 when it cannot be opened.
+int vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool convert);
+// The bytes as they leave the device, unconverted (the raw write of every kind).
+void vprn_rawwrite(PrintDevice& d, std::string_view bytes);
+// Decodes an init or exit text: "@" and "\" quote the next character, "^" takes its low bits.
+std::string vprn_decodecodes(std::string_view codes);

@@ -42,6 +42,10 @@ bool spool_printer_exists(const std::string& queue);
 // queue says nothing.
 void spool_paper_size(const std::string& queue, int* width, int* length);
 
+// Jobs of the queue that are not finished yet (pending, held or printing); -1 when the
+// spooler cannot be asked.
+int spool_pending_jobs(const std::string& queue);
+
 // The spooler's last error text, for the program log.
 std::string spool_last_error();
 

@@ -1,0 +1,136 @@
+// PDF print jobs: the job registry, the component's command text and the print lock.
+#include "output/pdf_print.h"
+
+#include <map>
+
+#include "app/context.h"
+#include "app/text.h"
+#include "platform/msgbox.h"
+#include "platform/pdfprint.h"
+#include "platform/system.h"
+#include "store/vfh.h"
+
+namespace {
+int g_library_state = 0;  // process-wide: 0 not tried, 1 loaded, 2 failed
+
+struct PdfState : ContextState {
+  std::map<int, std::unique_ptr<PdfPrintJob>> jobs;
+  int next = 1;
+};
+
+PdfState& pdf_state() { return app().state<PdfState>(); }
+
+int next_handle(PdfState& s) {
+  for (int tries = 0; tries < kPdfHandleWrap; ++tries) {
+    int h = s.next;
+    s.next = s.next >= kPdfHandleWrap ? 1 : s.next + 1;
+    if (!s.jobs.count(h)) return h;
+  }
+  return 0;
+}
+
+bool file_printer(const PrinterSetting& printer) { return platform::pdf_is_file_port(printer.port); }
+
+// Takes the print lock: the lock file opened unshared. Waits pdfsleep milliseconds up to
+// pdfretry times, then asks the user until the lock is had or the user cancels.
+FileHandle* take_print_lock(const std::string& name) {
+  FileHandle* lock = vfh_open(name, "hlw+b");
+  if (lock) return lock;
+  AppContext& ctx = app();
+  if (ctx.pdf_retries <= 0) return nullptr;
+  for (int waits = 0; waits < ctx.pdf_retries; ++waits) {
+    platform::wait_pumping(ctx.pdf_wait_ms);
+    lock = vfh_open(name, "hlw+b");
+    if (lock) return lock;
+  }
+  for (int boxes = 1;; ++boxes) {
+    platform::BoxRequest r;
+    r.caption = "Print error";
+    r.text = "An queue error occured while printing. (Ref. file " + name + ").";
+    if (boxes <= 3) r.text += " Please try again.";
+    r.buttons = platform::BoxButtons::RetryCancel;
+    r.icon = platform::BoxIcon::Exclamation;
+    r.task_modal = true;
+    if (platform::msgbox_show(r) != platform::kBoxRetry) return nullptr;
+    lock = vfh_open(name, "hlw+b");
+    if (lock) return lock;
+  }
+}
+}  // namespace
+
+int vpdf_library_start() {
+  if (g_library_state == 0) g_library_state = platform::pdf_component_start() ? 1 : 2;
+  return g_library_state;
+}
+int vpdf_library_state() { return g_library_state; }
+void vpdf_library_set_state(int state) { g_library_state = state; }
+
+std::string vpdf_lock_name() { return txt_copy("_pidB" + platform::computer_name(), 255); }
+
+void vpdf_set_next_handle(int handle) { pdf_state().next = handle < 1 || handle > kPdfHandleWrap ? 1 : handle; }
+
+PdfPrintJob* vpdf_find(int handle) {
+  PdfState& s = pdf_state();
+  auto it = s.jobs.find(handle);
+  if (it == s.jobs.end() || it->second->tag != PdfPrintJob::kMarker) return nullptr;
+  return it->second.get();
+}
+
+int vpdf_create(long owner, std::string_view file_name, int copies, std::string_view printer_name,
+                std::string_view paper_name) {
+  bool failed = vpdf_library_start() != 1;
+  PaperSetting* paper = vprn_findpaper(paper_name);
+  PrinterSetting* printer = nullptr;
+  if (paper) printer = vprn_findprinter(printer_name.empty() ? std::string_view(paper->printer) : printer_name);
+  // A PDF-file printer is served without a print server.
+  if (failed && !(printer && file_printer(*printer))) return -1;
+  if (!paper || !printer) return 0;
+  PdfState& s = pdf_state();
+  int h = next_handle(s);
+  if (h == 0) return 0;
+  auto job = std::make_unique<PdfPrintJob>();
+  job->owner = owner;
+  job->handle = h;
+  job->file_name = txt_copy(file_name, 255);
+  job->copies = copies;
+  job->paper = *paper;
+  job->printer = *printer;
+  s.jobs[h] = std::move(job);
+  return h;
+}
+
+std::string vpdf_command_text(const PdfPrintJob& job) {
+  std::string device = job.printer.device;
+  if (job.printer.flags & kPrDefaultPrinter) device = platform::pdf_default_printer();
+  std::string text = "\"PRINTER=" + device + "\"";
+  if (job.copies > 1) text += ",\"COPIES=" + std::to_string(job.copies) + "\"";
+  if (job.printer.flags & kPrDialogPrinter) text += ",\"DIALOG=1\"";
+  text += ",\"STRETCH=1\"";
+  if (file_printer(job.printer)) text += ",\"FILE=" + job.printer.port + "\"";
+  return txt_copy(text, kPdfCommandLen);
+}
+
+int vpdf_print(int handle) {
+  PdfPrintJob* job = vpdf_find(handle);
+  if (!job) return 1;
+  if (vpdf_library_state() != 1 && !file_printer(job->printer)) return kPdfNoComponent;
+  job->command = vpdf_command_text(*job);
+  std::string lock_name = vpdf_lock_name();
+  FileHandle* lock = take_print_lock(lock_name);
+  if (!lock) {
+    job->result = kPdfNoLock;
+    return kPdfNoLock;
+  }
+  job->result = platform::pdf_print(job->file_name, "", job->command);
+  vfh_close(lock);
+  vfh_delete(lock_name);
+  return job->result;
+}
+
+void vpdf_destroy(int handle) {
+  if (vpdf_find(handle)) pdf_state().jobs.erase(handle);
+}
+
+void vpdf_destroyall() {
+  if (app_exists() && app().has_state<PdfState>()) pdf_state().jobs.clear();
+}

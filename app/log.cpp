@@ -13,6 +13,8 @@ std::FILE* open_rotated() {
   std::string log = dir + "plog.txt";
   std::FILE* f = std::fopen(log.c_str(), "ab");
   if (!f) return nullptr;
+  // An append stream reports its size only once it stands at the end.
+  std::fseek(f, 0, SEEK_END);
   if (std::ftell(f) > kLogRotateBytes) {
     std::fclose(f);
     std::string prev = dir + "plogprev.txt";
@@ -24,7 +26,10 @@ std::FILE* open_rotated() {
         size_t n;
         copied = true;
         while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
-          if (std::fwrite(buf, 1, n, out) != n) { copied = false; break; }
+          if (std::fwrite(buf, 1, n, out) != n) {
+            copied = false;
+            break;
+          }
         if (std::fclose(out) != 0) copied = false;
       }
       std::fclose(in);

@@ -2,6 +2,7 @@
 #include "app/text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,13 @@ void txt_append_count(std::string& dest, size_t n, std::string_view source, size
 }
 
 std::string txt_padded(std::string_view source, size_t length, size_t n) {
+  // The result lives in a text of n characters: padding never goes past the bound.
+  if (length > n) length = n;
   std::string s = txt_copy(source, n);
-  if (s.size() > length) s.resize(length);
-  else s.append(length - s.size(), ' ');
+  if (s.size() > length)
+    s.resize(length);
+  else
+    s.append(length - s.size(), ' ');
   return s;
 }
 
@@ -162,6 +167,11 @@ void alloc_failed() {
 }  // namespace
 
 void* mem_alloc(size_t size) {
+  if (size > SIZE_MAX - sizeof(BlockHeader)) {
+    errno = ENOMEM;
+    alloc_failed();
+    return nullptr;
+  }
   auto* h = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + size));
   if (!h) {
     alloc_failed();
@@ -178,6 +188,7 @@ void* mem_realloc(void* block, size_t size) {
   if (!block) return mem_alloc(size);
   BlockHeader* old = static_cast<BlockHeader*>(block) - 1;
   size_t old_size = old->size;
+  if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
   auto* h = static_cast<BlockHeader*>(std::realloc(old, sizeof(BlockHeader) + size));
   if (!h) return nullptr;
   if (size > old_size) std::memset(reinterpret_cast<char*>(h + 1) + old_size, 0, size - old_size);

@@ -1,11 +1,12 @@
 // Message loop on Qt: QApplication, QTimer, processEvents.
-#include "platform/events.h"
-
 #include <QApplication>
 #include <QTimer>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string_view>
+
+#include "platform/events.h"
 
 namespace platform {
 namespace {
@@ -24,9 +25,13 @@ void ev_init(int, char**) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const char* forced = std::getenv("QT_QPA_PLATFORM");
   bool has_display = (display && *display) || (wayland && *wayland);
-  if (!has_display && !(forced && *forced)) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Without a display every other platform plugin would end the process at start, so a
+  // job started from a service or a terminal always gets the offscreen one.
+  bool keep = forced && (std::string_view(forced) == "offscreen" || std::string_view(forced) == "minimal");
+  if (!has_display && !keep) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   forced = std::getenv("QT_QPA_PLATFORM");
-  g_headless = !has_display || (forced && std::string_view(forced) == "offscreen");
+  g_headless =
+      !has_display || (forced && (std::string_view(forced) == "offscreen" || std::string_view(forced) == "minimal"));
   // Qt keeps a reference to argc; our own arguments are read before this point.
   g_app = std::make_unique<QApplication>(g_argc, g_argv);
   g_app->setQuitOnLastWindowClosed(false);
@@ -81,9 +86,10 @@ void ev_pump_one() {
 
 }  // namespace platform
 
+#include <unistd.h>
+
 #include <QSocketNotifier>
 #include <csignal>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -105,7 +111,7 @@ void ev_on_terminate(std::function<void()> callback) {
     (void)!read(g_term_pipe[0], &c, 1);
     if (g_on_term) g_on_term();
   });
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_term_signal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);

@@ -37,6 +37,8 @@ bool file_remove(const std::string& path);
 bool file_rename(const std::string& from, const std::string& to);
 // access: 0 exists, 2 writable, 4 readable, 6 both
 bool file_access(const std::string& path, int mode);
+// True when both paths name one existing file (the same device and inode).
+bool file_same(const std::string& a, const std::string& b);
 // Seconds since 1970 of the last change; -1 when missing.
 int64_t file_mtime(const std::string& path);
 

@@ -1,7 +1,5 @@
 // Raw files on POSIX: open(2), flock(2) (per open file, so two opens in one process exclude
 // each other too), and the descriptor reserve.
-#include "platform/files.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,15 +8,23 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/files.h"
+
 namespace platform {
 
 int file_open_unshared(const std::string& path, FileAccess access, FileCreation creation) {
   if (path.empty()) return -1;
   int flags = O_CLOEXEC;
   switch (access) {
-    case FileAccess::Read: flags |= O_RDONLY; break;
-    case FileAccess::Write: flags |= O_WRONLY; break;
-    case FileAccess::ReadWrite: flags |= O_RDWR; break;
+    case FileAccess::Read:
+      flags |= O_RDONLY;
+      break;
+    case FileAccess::Write:
+      flags |= O_WRONLY;
+      break;
+    case FileAccess::ReadWrite:
+      flags |= O_RDWR;
+      break;
   }
   if (creation == FileCreation::OpenAlways) flags |= O_CREAT;
   int fd = -1;
@@ -97,14 +103,17 @@ void fd_close(int fd) {
 }
 
 bool file_remove(const std::string& path) { return !path.empty() && std::remove(path.c_str()) == 0; }
-bool file_rename(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
+bool file_rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 bool file_access(const std::string& path, int mode) {
   int m = F_OK;
   if (mode & 2) m |= W_OK;
   if (mode & 4) m |= R_OK;
   return !path.empty() && ::access(path.c_str(), m) == 0;
+}
+bool file_same(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 int64_t file_mtime(const std::string& path) {
   struct stat st;

@@ -111,12 +111,25 @@ FileHandle* vfh_open(std::string_view path, std::string_view mode) {
     FileAccess access = FileAccess::Read;
     FileCreation creation = FileCreation::OpenExisting;
     bool to_end = false;
-    if (has(mode, "r+")) { access = FileAccess::ReadWrite; }
-    else if (has(mode, "w+")) { access = FileAccess::ReadWrite; creation = FileCreation::CreateAlways; }
-    else if (has(mode, "a+")) { access = FileAccess::ReadWrite; creation = FileCreation::OpenAlways; to_end = true; }
-    else if (has(mode, "r")) { access = FileAccess::Read; }
-    else if (has(mode, "w")) { access = FileAccess::Write; creation = FileCreation::CreateAlways; }
-    else if (has(mode, "a")) { access = FileAccess::Write; creation = FileCreation::OpenAlways; to_end = true; }
+    if (has(mode, "r+")) {
+      access = FileAccess::ReadWrite;
+    } else if (has(mode, "w+")) {
+      access = FileAccess::ReadWrite;
+      creation = FileCreation::CreateAlways;
+    } else if (has(mode, "a+")) {
+      access = FileAccess::ReadWrite;
+      creation = FileCreation::OpenAlways;
+      to_end = true;
+    } else if (has(mode, "r")) {
+      access = FileAccess::Read;
+    } else if (has(mode, "w")) {
+      access = FileAccess::Write;
+      creation = FileCreation::CreateAlways;
+    } else if (has(mode, "a")) {
+      access = FileAccess::Write;
+      creation = FileCreation::OpenAlways;
+      to_end = true;
+    }
     int fd = platform::file_open_unshared(resolved, access, creation);
     if (fd >= 0 && to_end) platform::file_seek_end(fd);
     platform::file_set_error_mode(old_mode);
@@ -219,24 +232,26 @@ long long vfh_size(FileHandle* fh) {
   return size;
 }
 
-int vfh_delete(std::string_view path) {
-  return platform::file_remove(path_resolve(path, kDirDAT)) ? 0 : -1;
-}
+int vfh_delete(std::string_view path) { return platform::file_remove(path_resolve(path, kDirDAT)) ? 0 : -1; }
 
 int vfh_exists(std::string_view path, int access_mode) {
   return platform::file_access(txt_copy(path_resolve(path, kDirDAT), 255), access_mode) ? 0 : -1;
 }
 
 int vfh_copy(std::string_view source, std::string_view destination) {
+  std::string from = path_resolve(source, kDirDAT);
+  std::string to = path_resolve(destination, kDirDAT);
+  // Truncating the destination would empty a source that is the same file.
+  if (platform::file_same(from, to)) return -1;
   vfh_release();
   vfh_release();
-  std::FILE* in = std::fopen(path_resolve(source, kDirDAT).c_str(), "rb");
+  std::FILE* in = std::fopen(from.c_str(), "rb");
   if (!in) {
     vfh_reserve();
     vfh_reserve();
     return -1;
   }
-  std::FILE* out = std::fopen(path_resolve(destination, kDirDAT).c_str(), "wb");
+  std::FILE* out = std::fopen(to.c_str(), "wb");
   if (!out) {
     std::fclose(in);
     vfh_reserve();

@@ -10,12 +10,13 @@
 #include "app/log.h"
 
 namespace {
-// Test builds provoke a crash on request, to check the crash report end to end.
-void test_crash_trigger() {
+// Test builds provoke a crash on request, to check the crash report end to end. The
+// sanitizers stay out of it so that the real signal arrives in every build.
+__attribute__((no_sanitize("undefined"))) void test_crash_trigger() {
   const char* what = std::getenv("BM_TEST_CRASH");
   if (!what) return;
   if (std::strcmp(what, "segv") == 0) {
-    volatile int* p = nullptr;
+    int* volatile p = nullptr;
     *p = 1;
   } else if (std::strcmp(what, "fpe") == 0) {
     volatile int zero = 0;

@@ -35,3 +35,12 @@ const ProxySettings& config_proxy();
 // Character table 6 (Danish and Norwegian letters to Swedish) and 7 (Windows-1252 to code
 // page 850 for the letters and signs), as the loader fills them.
 void config_fill_char_tables();
+
+// Reading configuration table fields by name, and finding a record by a field's value.
+// The field's text without the blanks that pad it; empty for a missing field.
+std::string field_text(const Table* t, std::string_view field);
+// The field's text read as a decimal number (0 for a missing field).
+long field_number(const Table* t, std::string_view field);
+// Positions t on the first record whose field equals value: its number, or 0 (also for a
+// missing table or field).
+int table_find_record(Table* t, std::string_view field, std::string_view value);

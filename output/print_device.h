@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "output/settings.h"
+#include "platform/bytestream.h"
 #include "platform/gdi.h"
 
-struct FileHandle;
 struct ValueStack;
 struct FormDescription;   // the form reader's record (marker 0xAAFB)
 struct FormItem;          // the form item being output
 struct BarcodeQueueItem;  // a bar code waiting for its page
-namespace platform {
-class ByteStream;
-class SerialPort;
-class RawJob;
-}  // namespace platform
 
 // Result codes of the device operations.
 constexpr int kVprnNoDevice = 1101;
@@ -75,16 +70,15 @@ struct PrintDevice {
 
   // Printer drawn on (kind 0) or fed raw bytes (kind 1).
   std::unique_ptr<platform::DeviceContext> dc;
-  std::unique_ptr<platform::RawJob> raw_job;
+  int raw_job = 0;  // the spooler's job of a pass-through device
   platform::GdiObject font_handle = 0;
   platform::GdiObject previous_font = 0;
   std::string document_name;  // at most 31 characters
   bool chosen_in_dialog = false;
 
-  // Byte stream and XML file: a file of the file layer, or a device or socket stream.
-  FileHandle* stream = nullptr;
-  std::unique_ptr<platform::ByteStream> byte_stream;
-  std::unique_ptr<platform::SerialPort> serial;
+  // Byte stream and XML file: a file, a device or a socket://; serial port: its handle.
+  std::unique_ptr<platform::ByteStream> stream;
+  int serial_handle = -1;
   std::string form_text;
   std::string xml_root;
 
@@ -129,6 +123,9 @@ struct PrintDeviceFormHooks {
   void (*end_label)(PrintDevice& d, int flags) = nullptr;
   // Draws the bar codes queued for the page (printer drawn on, before a page ends).
   void (*draw_barcodes)(PrintDevice& d) = nullptr;
+  // Draws text in the current item's cell on a printer drawn on; true when it was drawn
+  // (without an item, or without this hook, the text goes at the current row and column).
+  bool (*draw_cell_text)(PrintDevice& d, std::string_view text) = nullptr;
   // Takes text meant for a bar-code item; true when the text was taken.
   bool (*barcode_text)(PrintDevice& d, std::string_view text, bool in_cell) = nullptr;
 };

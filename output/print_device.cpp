@@ -1,0 +1,137 @@
+// The device list: creation, the settings a caller changes before the open, writes, destroy.
+#include "output/print_device.h"
+
+#include "app/context.h"
+#include "app/handle_registry.h"
+#include "app/text.h"
+#include "output/print_device_internal.h"
+#include "output/settings_convert.h"
+
+namespace {
+
+struct DeviceState : ContextState {
+  HandleRegistry<PrintDevice> devices{PrintDevice::kMarker};
+  ~DeviceState() override {
+    // At program end every device is freed without closing; the form side lets go first.
+    for (auto& [h, d] : devices.objects())
+      if (d->form && vprn_form_hooks().release_form) vprn_form_hooks().release_form(*d);
+  }
+};
+
+DeviceState& devices() { return app().state<DeviceState>(); }
+PrintDeviceFormHooks g_hooks;
+
+}  // namespace
+
+void vprn_set_form_hooks(const PrintDeviceFormHooks& hooks) { g_hooks = hooks; }
+const PrintDeviceFormHooks& vprn_form_hooks() { return g_hooks; }
+
+PrintDevice* vprn_device(int handle) { return handle > 0 ? devices().devices.find(handle) : nullptr; }
+size_t vprn_devicecount() { return devices().devices.count(); }
+
+int vprn_create(void* owner_window, std::string_view paper_name, std::string_view printer_name,
+                std::string_view font_name, std::string_view port, uint32_t device_flags, std::string_view source_name,
+                std::string_view document_name) {
+  // Nothing is registered until every setting has been found, so a failure leaves no record.
+  PaperSetting* paper = vprn_findpaper(paper_name);
+  if (!paper) return 0;
+  std::string printer_key(printer_name.empty() ? std::string_view(paper->printer) : printer_name);
+  PrinterSetting* printer = vprn_findprinter(printer_key);
+  if (!printer) return 0;
+  std::string font_key(font_name);
+  if (font_key.empty()) font_key = paper->font;
+  if (font_key.empty()) font_key = printer->font;
+  FontSetting* font = vprn_findfont(font_key);
+  if (!font) return 0;
+
+  auto d = std::make_unique<PrintDevice>();
+  d->paper = *paper;
+  d->printer = *printer;
+  d->font = *font;
+  d->source_name = txt_copy(source_name, kSourceNameLen);
+  if (!port.empty()) d->printer.port = txt_copy(port, kPrinterTripleLen);
+  d->device_flags = device_flags;
+  d->owner_window = owner_window;
+  d->document_name = txt_copy(document_name, kDocNameLen);
+  PrintDevice* raw = d.get();
+  int handle = devices().devices.add(std::move(d));
+  if (handle == 0) return 0;
+  raw->handle = handle;
+  return handle;
+}
+
+int vprn_setformtext(int handle, std::string_view text) {
+  PrintDevice* d = vprn_device(handle);
+  if (!d) return kVprnNoDevice;
+  if (!text.empty()) {
+    d->device_flags |= kDevFormText;
+    d->form_text = std::string(text);
+  }
+  return 0;
+}
+
+int vprn_setmargins(int handle, int top, int left, int right, int bottom) {
+  PrintDevice* d = vprn_device(handle);
+  if (!d) return kVprnNoDevice;
+  d->paper.tmarg = top;
+  d->paper.lmarg = left;
+  d->paper.rmarg = right;
+  d->paper.bmarg = bottom;
+  return 0;
+}
+
+int vprn_setsection(int handle, int slot, std::string_view section_name, std::string_view form_file) {
+  PrintDevice* d = vprn_device(handle);
+  if (!d) return kVprnNoDevice;
+  if (slot < 0 || slot >= kSectionSlots) return kVprnBadSlot;
+  d->paper.section_names[slot] = txt_copy(section_name, kSectionNameLen);
+  d->paper.section_forms[slot] = txt_copy(form_file, kSectionFormLen);
+  return 0;
+}
+
+int vprn_write(int handle, int convert, long length, std::string_view data) {
+  PrintDevice* d = vprn_device(handle);
+  if (!d) return kVprnNoDevice;
+  if (!d->open) return kVprnNotOpen;
+  if (length >= 0 && size_t(length) < data.size()) data = data.substr(0, size_t(length));
+  if (d->kind == kKindGdi || d->kind == kKindXml) return 0;
+  if (convert) {
+    std::string out(data);
+    printer_convert(d->printer, out.data(), out.data(), out.size());
+    vprn_rawwrite(*d, out);
+  } else {
+    vprn_rawwrite(*d, data);
+  }
+  return 0;
+}
+
+int vprn_runsection(int handle, int slot) {
+  PrintDevice* d = vprn_device(handle);
+  if (!d) return kVprnNoDevice;
+  if (!d->open) return kVprnNotOpen;
+  if (!g_hooks.run_section) return kVprnNoSection;
+  return g_hooks.run_section(*d, slot);
+}
+
+int vprn_endlabel(int handle) {
+  PrintDevice* d = vprn_device(handle);
+  if (!d) return kVprnNoDevice;
+  if (d->open && g_hooks.end_label) g_hooks.end_label(*d, 0);
+  return 0;
+}
+
+int vprn_destroy(int handle) {
+  PrintDevice* d = vprn_device(handle);
+  if (!d) return kVprnNoDevice;
+  if (d->form && g_hooks.release_form) g_hooks.release_form(*d);
+  d->barcode_queue.clear();
+  // An open device is let go without its exit string; the backends drop their handles.
+  device_drop_backends(*d);
+  devices().devices.remove(handle);
+  return 0;
+}
+
+void vprn_destroyall() {
+  auto& reg = devices().devices;
+  while (reg.count() > 0) vprn_destroy(reg.objects().begin()->first);
+}

@@ -1,0 +1,247 @@
+// The character-cell page of a device: writes by kind, new line, new page, move to, texts,
+// XML elements, init and exit strings and file copies.
+#include <cstdio>
+#include <cstring>
+
+#include "app/logical_dirs.h"
+#include "output/print_device.h"
+#include "output/print_device_backends.h"
+#include "output/settings_convert.h"
+#include "platform/serial.h"
+#include "store/vfh.h"
+
+namespace {
+
+bool is_byte_kind(int kind) { return kind == kKindPassThrough || kind == kKindStream || kind == kKindStream2; }
+
+// Text on a printer drawn on: in the current item's cell, else at the current cell.
+void draw_text(PrintDevice& d, std::string_view text) {
+  if (!d.dc || text.empty()) return;
+  if (d.current_item && vprn_form_hooks().draw_cell_text && vprn_form_hooks().draw_cell_text(d, text)) return;
+  int divisor = d.divisor > 0 ? d.divisor : 1;
+  int x = int((long long)d.column * d.char_width / divisor);
+  int y = int((long long)d.row * d.line_height / divisor);
+  d.dc->text_out(x, y, std::string(text));
+}
+
+void end_gdi_page(PrintDevice& d) {
+  if (vprn_form_hooks().draw_barcodes) vprn_form_hooks().draw_barcodes(d);
+  if (d.dc) {
+    d.dc->end_page();
+    if (d.font_handle) d.dc->select_object(d.font_handle);
+  }
+}
+
+void convert_into(const PrintDevice& d, std::string_view bytes, std::string& out) {
+  out.assign(bytes.data(), bytes.size());
+  printer_convert(d.printer, out.data(), out.data(), out.size());
+}
+
+}  // namespace
+
+void vprn_rawwrite(PrintDevice& d, std::string_view bytes) {
+  if (bytes.empty()) return;
+  switch (d.kind) {
+    case kKindGdi:
+      draw_text(d, bytes);
+      break;
+    case kKindPassThrough:
+      // The spooler takes the bytes in pieces of at most 65533, as the printer's driver would.
+      for (size_t pos = 0; pos < bytes.size(); pos += kPassThroughChunk) {
+        size_t n = std::min(kPassThroughChunk, bytes.size() - pos);
+        if (d.raw_job) backend_raw_write(d.raw_job, bytes.data() + pos, n);
+      }
+      break;
+    case kKindStream:
+    case kKindStream2:
+    case kKindXml:
+      if (d.stream) d.stream->write(bytes.data(), bytes.size());
+      break;
+    case kKindSerial:
+      if (d.serial_handle >= 0) platform::serial_write(d.serial_handle, bytes.data(), bytes.size());
+      break;
+    default:
+      break;
+  }
+}
+
+void vprn_beginpage(PrintDevice& d) {
+  if (d.page_started) return;
+  d.page_started = 1;
+  if (d.kind == kKindGdi && d.dc) d.dc->start_page();
+}
+
+void vprn_newline(PrintDevice& d, uint32_t flags) {
+  vprn_beginpage(d);
+  if (d.kind == kKindGdi) {
+    if (vprn_form_hooks().draw_barcodes) vprn_form_hooks().draw_barcodes(d);
+  } else {
+    bool crlf = (flags & kPrLineFeedCrLf) != 0, none = (flags & kPrLineFeedNone) != 0;
+    if (crlf && !none)
+      vprn_rawwrite(d, "\r\n");
+    else if (none && !crlf)
+      ;
+    else
+      vprn_rawwrite(d, "\n");
+  }
+  d.row += 1;
+  d.column = 0;
+  if (d.paper.rows > 0 && d.row >= d.paper.rows) {
+    if (d.kind == kKindGdi && d.dc) {
+      d.dc->end_page();
+      if (d.font_handle) d.dc->select_object(d.font_handle);
+    }
+    d.page_number += 1;
+    d.row = 0;
+    d.column = 0;
+    d.page_started = 0;
+  }
+}
+
+void vprn_newpage(PrintDevice& d) {
+  vprn_beginpage(d);
+  if (d.kind == kKindGdi) {
+    end_gdi_page(d);
+  } else if (is_byte_kind(d.kind)) {
+    if (d.printer.flags & kPrFormFeedLines) {
+      for (int r = d.row; r < d.paper.rows; ++r) vprn_rawwrite(d, "\n");
+    } else if (!(d.printer.flags & kPrFormFeedNone)) {
+      vprn_rawwrite(d, "\f");
+    }
+  }
+  d.page_number += 1;
+  d.row = 0;
+  d.column = 0;
+  d.page_started = 0;
+}
+
+void vprn_moveto(PrintDevice& d, int row, int column) {
+  vprn_beginpage(d);
+  if (d.paper.rows > 0 && d.paper.rows < row) row = d.paper.rows;
+  while (d.row < row) {
+    vprn_newline(d, d.printer.flags);
+    if (d.row == 0) break;  // wrapped to a new page: that was the last step
+  }
+  if (d.kind == kKindGdi) {
+    d.column = column;
+  } else if (d.kind != kKindXml) {
+    while (d.column < column) vprn_putconverted(d, " ");
+  }
+}
+
+void vprn_puttext(PrintDevice& d, std::string_view bytes) {
+  vprn_beginpage(d);
+  vprn_rawwrite(d, bytes);
+  d.column += int(bytes.size());
+}
+
+void vprn_putconverted(PrintDevice& d, std::string_view bytes, std::string* out) {
+  vprn_beginpage(d);
+  std::string scratch;
+  std::string& buf = out ? *out : scratch;
+  convert_into(d, bytes, buf);
+  vprn_rawwrite(d, buf);
+  d.column += int(bytes.size());
+}
+
+void vprn_putconvertedcell(PrintDevice& d, std::string_view bytes, std::string* out) {
+  vprn_beginpage(d);
+  std::string scratch;
+  std::string& buf = out ? *out : scratch;
+  convert_into(d, bytes, buf);
+  if (d.kind == kKindGdi) {
+    draw_text(d, buf);
+  } else {
+    vprn_rawwrite(d, buf);
+    d.column += int(bytes.size());
+  }
+}
+
+int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes, std::string* out) {
+  if (d.kind != kKindXml) return 0;
+  if (tag.empty()) return 1;
+  std::string scratch;
+  std::string& buf = out ? *out : scratch;
+  if (convert)
+    convert_into(d, bytes, buf);
+  else
+    buf.assign(bytes.data(), bytes.size());
+  std::string t(tag);
+  vprn_rawwrite(d, "<" + t + ">");
+  vprn_rawwrite(d, buf);
+  vprn_rawwrite(d, "</" + t + ">\n");
+  d.column += int(bytes.size() + 2 * tag.size() + 6);
+  return 0;
+}
+
+void vprn_putboundary(PrintDevice& d, bool closing, std::string_view tag) {
+  if (d.kind != kKindXml) return;
+  vprn_rawwrite(d, (closing ? "</" : "<") + std::string(tag) + ">\n");
+}
+
+std::string vprn_decodecodes(std::string_view codes) {
+  std::string out;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    char c = codes[i];
+    if (c == '@' || c == '\\' || c == '^') {
+      if (i + 1 >= codes.size()) break;  // a trailing escape character ends the text
+      char next = codes[++i];
+      out.push_back(c == '^' ? char(next & 0x1F) : next);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+void vprn_sendcodes(PrintDevice& d, std::string_view codes) {
+  if (codes.empty()) return;
+  if (!(d.kind == kKindStream || d.kind == kKindStream2 || d.kind == kKindSerial)) return;
+  if (codes.size() >= 2 && codes[0] == '>' && (codes[1] == 'B' || codes[1] == 'T' || codes[1] == 'M')) {
+    if (codes[1] == 'M') return;
+    std::string_view file = codes.substr(2);
+    while (!file.empty() && file.front() == ' ') file.remove_prefix(1);
+    vprn_copyfile(d, file, codes[1] == 'B', true);
+    return;
+  }
+  int column = d.column;
+  vprn_rawwrite(d, vprn_decodecodes(codes));
+  d.column = column;
+}
+
+int vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool convert) {
+  if (!(is_byte_kind(d.kind) || d.kind == kKindSerial)) return 0;
+  int column = d.column;
+  // The file layer gives up one of its reserve descriptors for the open and takes it back.
+  FileHandle* fh = vfh_open(path, binary ? "rb" : "rt");
+  if (!fh || !fh->stream) {
+    if (fh) vfh_close(fh);
+    return 1;
+  }
+  if (binary) {
+    char block[255];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, fh->stream)) > 0) vprn_rawwrite(d, std::string_view(block, n));
+  } else {
+    char line[255];
+    std::string out;
+    while (std::fgets(line, sizeof line, fh->stream)) {
+      size_t n = std::strlen(line);
+      // A text read drops the line end, and with it the carriage return a file from Windows has.
+      if (n > 0 && line[n - 1] == '\n') {
+        --n;
+        if (n > 0 && line[n - 1] == '\r') --n;
+      }
+      std::string_view piece(line, n);
+      if (convert) {
+        convert_into(d, piece, out);
+        vprn_rawwrite(d, out);
+      } else {
+        vprn_rawwrite(d, piece);
+      }
+    }
+  }
+  vfh_close(fh);
+  d.column = column;
+  return 0;
+}

@@ -1,0 +1,70 @@
+// Saving a table file: exclusive lock with the save retry, temporary file, flush, rename.
+#include "store/save_file.h"
+
+#include "app/context.h"
+#include "app/log.h"
+#include "app/logical_dirs.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/system.h"
+
+namespace {
+// The lock our programs take on a table file while one of them writes it.
+int open_lock(const std::string& resolved) {
+  return platform::file_open_unshared(resolved, platform::FileAccess::Read, platform::FileCreation::OpenAlways);
+}
+
+// Opens the lock with the save retry; -1 when it failed or was cancelled.
+int lock_with_retry(const std::string& resolved, std::string_view shown) {
+  const int retries = app().table_save_retries;
+  const int wait_ms = app().table_save_wait_ms;
+  int failures = 0;
+  for (;;) {
+    int fd = open_lock(resolved);
+    if (fd >= 0) return fd;
+    if (retries <= 0) return -1;
+    ++failures;
+    if (failures <= retries) {
+      platform::wait_pumping(wait_ms);
+      continue;
+    }
+    platform::BoxRequest r;
+    r.caption = "File error";
+    r.text = save_retry_text(shown, failures, retries);
+    r.buttons = platform::BoxButtons::RetryCancel;
+    r.icon = platform::BoxIcon::Exclamation;
+    r.task_modal = true;
+    if (platform::msgbox_show(r) != platform::kBoxRetry) return -1;
+  }
+}
+
+bool write_temp(const std::string& temp, std::string_view bytes) {
+  int fd = platform::file_open_unshared(temp, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
+  if (fd < 0) return false;
+  bool ok = platform::file_write(fd, bytes.data(), bytes.size()) && platform::file_sync(fd);
+  platform::file_close(fd);
+  return ok;
+}
+}  // namespace
+
+std::string save_retry_text(std::string_view path, int count, int retries) {
+  std::string text = "An error occured for file " + std::string(path) + " during SaveTableOperation.";
+  if (count - retries < 4) text += " Please try again.";
+  return text;
+}
+
+int save_file(std::string_view path, std::string_view bytes) {
+  std::string resolved = path_resolve(path, kDirDAT);
+  int lock = lock_with_retry(resolved, path);
+  if (lock < 0) return 1;
+  std::string temp =
+      path_dir_part(resolved) + "." + path_file_part(resolved) + "." + std::to_string(platform::process_id()) + ".tmp";
+  int rc = 0;
+  if (!write_temp(temp, bytes) || !platform::file_rename(temp, resolved)) {
+    platform::file_remove(temp);
+    log_message("Could not write table file " + resolved);
+    rc = 2;
+  }
+  platform::file_close(lock);
+  return rc;
+}

@@ -1,0 +1,130 @@
+// Opening and saving tables: description by path, the fixed-length ".tab" data file in
+// both line-end modes, and the hand-over to the XML data file for the XML kinds.
+#include <cstring>
+
+#include "app/logical_dirs.h"
+#include "store/description_file.h"
+#include "store/save_file.h"
+#include "store/table.h"
+#include "store/table_xml.h"
+#include "store/vfh.h"
+
+namespace {
+// An empty record block for the current capacity.
+bool empty_block(Table* t) {
+  try {
+    t->records.assign(size_t(t->capacity) * size_t(t->record_length) + 2, 0);
+  } catch (const std::bad_alloc&) {
+    t->capacity = 0;
+    t->records.assign(2, 0);
+    return false;
+  }
+  return true;
+}
+
+// Reads the whole data file; false when it cannot be opened.
+bool read_whole(const std::string& path, std::string& bytes) {
+  FileHandle* fh = vfh_open(path, "rb");
+  if (!fh) return false;
+  long long size = vfh_size(fh);
+  bool ok = size >= 0;
+  if (ok) {
+    bytes.resize(size_t(size));
+    if (size > 0) ok = vfh_read(fh, size_t(size), bytes.data()) != nullptr;
+    if (ok) bytes.resize(size_t(vfh_lastcount(fh)));
+  }
+  vfh_close(fh);
+  return ok;
+}
+
+// Fills t from the bytes of a ".tab" file: the count, its line end, then the records.
+void load_tab(Table* t, const std::string& bytes) {
+  size_t pos = 0;
+  long long count = 0;
+  while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9') {
+    if (count < 100000000000LL) count = count * 10 + (bytes[pos] - '0');
+    ++pos;
+  }
+  int line_end = 1;
+  if (pos < bytes.size() && bytes[pos] == '\r') {
+    line_end = 2;
+    ++pos;
+  }
+  if (pos < bytes.size()) ++pos;  // the line feed
+  const size_t len = size_t(t->record_length);
+  // A damaged count larger than anything the file could hold is not believed beyond it.
+  long long holdable = len ? (long long)(bytes.size() / len) + 1 : count;
+  if (count > holdable + 1000) count = holdable;
+  if (count > t->capacity) t->capacity = int(count);
+  if (!empty_block(t)) return;
+  t->line_end_mode = line_end;
+  t->used = int(count);
+  char* dest = t->records.data();
+  for (long long n = 0; n < count && pos < bytes.size(); ++n) {
+    size_t take = std::min(len, bytes.size() - pos);
+    std::memcpy(dest + size_t(n) * len, bytes.data() + pos, take);
+    pos += len + size_t(line_end);
+  }
+}
+}  // namespace
+
+Table* tb_describe(std::string_view description_path, std::string_view alias) {
+  std::string path(description_path);
+  if (path_extension(path).empty()) path += ".t";
+  if (Table* t = tb_find(path)) return t;
+  Table* t = tb_create();
+  if (!t) return nullptr;
+  if (!tb_readdesc(t, path, alias) || !tb_allocbuffers(t)) {
+    tb_close(t);
+    return nullptr;
+  }
+  return t;
+}
+
+Table* tb_open(std::string_view description_path, std::string_view alias, int capacity, std::string_view suffix) {
+  Table* t = tb_describe(description_path, alias);
+  if (!t) return nullptr;
+  t->records.clear();
+  std::string data_path = tb_datapath(t, suffix);
+  t->capacity = capacity < 0 ? 0 : capacity;
+  t->used = 0;
+  t->current = 0;
+  if (t->kind == 'X' || t->kind == 'Z') {
+    if (tb_loadxml(t, t->capacity, data_path) != 0) {
+      t->used = 0;
+      empty_block(t);
+    }
+  } else {
+    std::string bytes;
+    if (read_whole(data_path, bytes))
+      load_tab(t, bytes);
+    else
+      empty_block(t);
+  }
+  t->current = 0;
+  return t;
+}
+
+int tb_save(Table* t, std::string_view suffix) {
+  if (!tb_valid(t)) return kTbNotTable;
+  std::string data_path = tb_datapath(t, suffix);
+  if (t->kind == 'X' || t->kind == 'Y') {
+    tb_savexml(t, data_path);
+    return 0;
+  }
+  const std::string_view line_end = t->line_end_mode == 2 ? "\r\n" : "\n";
+  const size_t len = size_t(t->record_length);
+  std::string bytes;
+  bytes.reserve(24 + size_t(t->used) * (len + line_end.size()));
+  bytes += std::to_string(t->used);
+  bytes += line_end;
+  for (int n = 0; n < t->used; ++n) {
+    bytes.append(t->records.data() + size_t(n) * len, len);
+    bytes += line_end;
+  }
+  if (save_file(data_path, bytes) != 0) {
+    tb_error(kTbSaveOpen);
+    return 1;
+  }
+  return 0;
+}

@@ -18,7 +18,7 @@ struct SerialSettings {
   StopBits stop_bits = StopBits::One;
   bool binary = true;
   bool cts_flow = false;  // output waits for CTS
-  bool dsr_flow = false;  // output waits for DSR
+  bool dsr_flow = false;  // output waits for DSR (kept, but the kernel offers no such wait)
   LineControl dtr = LineControl::Enable;
   LineControl rts = LineControl::Enable;
   bool xon_out = false;  // XON/XOFF on output

@@ -178,13 +178,16 @@ void set_label_origin(std::string_view printer, std::string_view paper, std::str
     lhy = (tmarg + field_number(papers, "OFFSET")) * 80 / 10;
   if (tb_used(vsys) > 0) {
     tb_setcurrent(vsys, 1);
+    tb_reload(vsys);
     tb_set(vsys, "LHX", txt_number(lhx));
     tb_set(vsys, "LHY", txt_number(lhy));
     tb_store(vsys);
   } else {
+    // The table is built without records: its one record is made here.
     tb_clear(vsys);
     tb_set(vsys, "LHX", txt_number(lhx));
     tb_set(vsys, "LHY", txt_number(lhy));
+    tb_grow(vsys, 1);
     tb_append(vsys);
   }
 }

@@ -8,6 +8,7 @@
 #include "app/crash_report.h"
 #include "app/job_state.h"
 #include "app/log.h"
+#include "job/registration.h"
 
 namespace {
 // Test builds provoke a crash on request, to check the crash report end to end. The
@@ -34,6 +35,9 @@ int job_sequence() {
   JobRun& run = job_run();
   run.args.file.clear();
   test_crash_trigger();
+
+  // Step 5: a registration written in this start, or one that failed, opens the setup window.
+  if (registration_check() != kRegInPlace) return 1;
 
   job_take_arguments(run);
   if (!run.argument_string.empty()) log_message(run.argument_string);

@@ -19,6 +19,7 @@
 
 #include "app/context.h"
 #include "app/logical_dirs.h"
+#include "tests/support/registration_seed.h"
 
 extern char** environ;
 
@@ -156,7 +157,9 @@ std::string program_path(const std::string& name) {
   return p;
 }
 
-FreshHome::FreshHome() {}
+// A fresh home has the file-type registration of the built program in place, so that a
+// start with a job runs it (tests of the first start clear it with clear_registration).
+FreshHome::FreshHome() { seed_registration(home()); }
 
 RunOptions FreshHome::options() const {
   RunOptions o;

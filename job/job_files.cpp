@@ -1,0 +1,238 @@
+// Temporary, saved and reply files of a job, and the reply queue.
+#include "job/job_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/context.h"
+#include "app/job_state.h"
+#include "app/log.h"
+#include "app/logical_dirs.h"
+#include "app/text.h"
+#include "net/archive.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/system.h"
+#include "store/table.h"
+#include "store/vfh.h"
+
+namespace {
+
+struct ReplyDirectory : ContextState {
+  bool on = false;
+  std::string REPLYDIR;    // as stored
+  std::string REPLYFILEP;  // as stored
+};
+
+ReplyDirectory& reply_state() { return app().state<ReplyDirectory>(); }
+
+std::string data_folder() { return ld_get(kDirDAT); }
+
+// The reply queue as the job start opened it.
+Table* reply_queue() {
+  Table* q = tb_find("replyq.t");
+  if (!q) q = tb_find("DAT:replyq.t");
+  return q;
+}
+
+// Replaces the first occurrence of a placeholder.
+void replace_first(std::string& text, std::string_view placeholder, std::string_view value) {
+  size_t p = text.find(placeholder);
+  if (p != std::string::npos) text.replace(p, placeholder.size(), value);
+}
+
+std::string two_digits(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", n % 100);
+  return b;
+}
+
+// Deletes the first queue record whose fields match; the queue is left on no record.
+bool delete_first(Table* q, std::string_view wid, bool match_wid, std::string_view id) {
+  int wid_index = tb_fieldindex(q, "WID");
+  int id_index = tb_fieldindex(q, "ID");
+  for (int n = 1; n <= tb_used(q); ++n) {
+    if (tb_setcurrent(q, n) != n || tb_reload(q) != 0) break;
+    if (tb_get(q, id_index) != id) continue;
+    if (match_wid && tb_get(q, wid_index) != wid) continue;
+    tb_delete(q);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string jf_temp_folder() { return data_folder() + "_tmp/"; }
+std::string jf_save_folder() { return data_folder() + "_save/"; }
+std::string jf_export_folder() { return data_folder() + "export/"; }
+
+bool jf_make_folder(const std::string& folder) {
+  std::string f = folder;
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  if (platform::folder_exists(f) || platform::make_folder(f)) return true;
+  log_message("Log error cant create path " + folder);
+  return false;
+}
+
+std::string jf_unique_part() {
+  char b[40];
+  std::snprintf(b, sizeof b, "%x%i", platform::tick_count(), platform::process_id());
+  return b;
+}
+
+bool jf_decide_reply_mode(std::string_view workstation_id) {
+  ReplyDirectory& s = reply_state();
+  s = ReplyDirectory{};
+  Table* t = tb_open("vxpodma.t");
+  if (!t) return false;
+  int id = tb_fieldindex(t, "ID");
+  for (int r = tb_first(t); r == 0; r = tb_next(t)) {
+    if (tb_get(t, id) != workstation_id) continue;
+    s.on = true;
+    s.REPLYDIR = tb_get(t, "REPLYDIR");
+    s.REPLYFILEP = tb_get(t, "REPLYFILEP");
+    break;
+  }
+  return s.on;
+}
+
+bool jf_reply_mode() { return app().has_state<ReplyDirectory>() && reply_state().on; }
+
+std::string jf_reply_folder() {
+  if (!jf_reply_mode()) return {};
+  std::string dir = reply_state().REPLYDIR;
+  for (char& c : dir)
+    if (c == '\\') c = '/';
+  // The folder part is judged without a trailing slash, so that "replies/" is still a bare name.
+  std::string bare = dir;
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  bool has_prefix = bare.size() >= 4 && bare[3] == ':';
+  if (has_prefix) {
+    dir = ld_resolve_prefix(dir.substr(0, 4)) + dir.substr(4);
+  } else if (bare.empty() || (bare[0] != '/' && (path_dir_part(bare).empty() || bare.rfind("./", 0) == 0))) {
+    if (bare.rfind("./", 0) == 0) dir = dir.substr(2);
+    dir = data_folder() + dir;
+  }
+  txt_folder_end(dir);
+  return txt_copy(dir, 255);
+}
+
+std::string jf_apply_pattern(std::string_view pattern, std::string_view document_name) {
+  std::string name = path_file_part(document_name);
+  std::string out(pattern);
+  platform::LocalTime now = platform::local_time();
+  replace_first(out, "%f", path_base_name(name));
+  replace_first(out, "%e", path_extension(name));
+  replace_first(out, "%d", two_digits(now.year) + two_digits(now.month) + two_digits(now.day));
+  replace_first(out, "%t", two_digits(now.hour) + two_digits(now.minute) + two_digits(now.second));
+  replace_first(out, "%m", std::to_string(platform::tick_count()));
+  replace_first(out, "%i", std::to_string(platform::process_id()));
+  return txt_copy(out, 255);
+}
+
+int jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
+                      const char* bytes, size_t count, std::string& path) {
+  path.clear();
+  std::string folder = jf_temp_folder();
+  if (!jf_make_folder(folder)) return kStoreNoFolder;
+  // Names come from the job: only file parts may take part, never folders or "..".
+  std::string name = path_file_part(prefix);
+  if (unique) name += jf_unique_part();
+  std::string ext = path_file_part(extension);
+  std::string full = folder + name + ext;
+  if (name.empty() || name == "." || name == ".." || full.size() > 255) {
+    log_message("ERROR savetemp/uncompressing");
+    return kStoreBadName;
+  }
+  path = full;
+  if (!write) return kStoreOk;
+  std::string written = zip ? folder + name + ".zip" : full;
+  FileHandle* fh = vfh_open(written, "wb");
+  bool ok = fh != nullptr;
+  if (ok && count > 0) ok = vfh_write(fh, bytes, count) == 1;
+  if (fh && fh->stream && std::fflush(fh->stream) != 0) ok = false;
+  if (fh) vfh_close(fh);
+  if (!ok) {
+    log_message("ERROR WRITING FILE");
+    return kStoreWrite;
+  }
+  if (!zip) return kStoreOk;
+  int h = arc_create(0, written, kArcUnpackOnly, 0, "");
+  if (arc_unpack(h, kArcOptionRename, 0, "*.*", folder, full) != 0) return kStoreUnpack;
+  vfh_delete(written);
+  return kStoreOk;
+}
+
+std::string jf_save_target(std::string_view document_name) {
+  std::string name = path_file_part(document_name);
+  if (jf_reply_mode()) {
+    std::string folder = jf_reply_folder();
+    if (!jf_make_folder(folder)) return {};
+    const std::string& pattern = reply_state().REPLYFILEP;
+    std::string file = pattern.empty() ? name : jf_apply_pattern(pattern, name);
+    return txt_copy(folder + file, 255);
+  }
+  std::string folder = jf_save_folder();
+  if (!jf_make_folder(folder)) return {};
+  return txt_copy(folder + name, 255);
+}
+
+int jf_save_document(const std::string& stored_file, std::string_view document_name) {
+  std::string target = jf_save_target(document_name);
+  if (target.empty() || path_file_part(target).empty()) return -1;
+  return vfh_copy(stored_file, target);
+}
+
+void jf_record_pending_reply(const Table* data) {
+  if (!data) return;
+  std::string id = tb_get(data, "reply_id");
+  long wait_min = txt_to_long(tb_get(data, "reply_wait_min"));
+  long wait_max = txt_to_long(tb_get(data, "reply_wait_max"));
+  Table* q = reply_queue();
+  if (!q) return;
+  const std::string& wid = job_run().args.wid;
+  delete_first(q, wid, true, id);
+  tb_clear(q);
+  tb_set(q, "WID", wid);
+  tb_set(q, "ID", id);
+  tb_set(q, "TIME_START", txt_time_plus(wait_min));
+  tb_set(q, "TIME_STOP", txt_time_plus(wait_max));
+  if (tb_append(q) == kTbFull) {
+    tb_grow(q, 1);
+    tb_append(q);
+  }
+  tb_save(q);
+}
+
+void jf_apply_response(Table* response) {
+  Table* q = reply_queue();
+  if (!q || !response) return;
+  int id_index = tb_fieldindex(response, "ID");
+  int status_index = tb_fieldindex(response, "STATUS");
+  for (int n = 1; n <= tb_used(response); ++n) {
+    if (tb_setcurrent(response, n) != n || tb_reload(response) != 0) break;
+    std::string id = tb_get(response, id_index);
+    long status = txt_to_long(tb_get(response, status_index));
+    if (status > 0) delete_first(q, {}, false, id);
+  }
+  tb_save(q);
+}
+
+void jf_remove_stale_documents() {
+  std::string folder = jf_temp_folder();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return;
+  int64_t now = platform::time_now();
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    bool pdf = name.rfind("p_", 0) == 0 && name.size() >= 6 && name.compare(name.size() - 4, 4, ".pdf") == 0;
+    bool generic = name.rfind("f_", 0) == 0;
+    if (!pdf && !generic) continue;
+    std::string path = folder + name;
+    int64_t changed = platform::file_mtime(path);
+    if (changed >= 0 && now - changed > kStaleSeconds) platform::file_remove(path);
+  }
+}

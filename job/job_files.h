@@ -1,0 +1,51 @@
+// Files a job leaves behind: stored documents in the temporary folder, saved documents in the
+// save folder or the workstation's reply directory, and the reply queue "replyq.t".
+#pragma once
+#include <string>
+#include <string_view>
+
+struct Table;
+
+// Folders inside the data directory, each ending with "/".
+std::string jf_temp_folder();
+std::string jf_save_folder();
+std::string jf_export_folder();
+// Makes the folder when missing; false (and the log line "Log error cant create path " +
+// folder) when it cannot be made.
+bool jf_make_folder(const std::string& folder);
+// The system tick count in lower-case hexadecimal followed by the process id in decimal.
+std::string jf_unique_part();
+
+// Reply-directory mode: on when "vxpodma.t" opens and holds a record whose ID is the
+// workstation id; that record's REPLYDIR and REPLYFILEP stay current for the run.
+bool jf_decide_reply_mode(std::string_view workstation_id);
+bool jf_reply_mode();
+// The reply directory (ending with "/") in reply-directory mode, relative ones inside the
+// data directory; empty when the mode is off.
+std::string jf_reply_folder();
+
+// The file-name pattern with its placeholders replaced for a document name (at most 255).
+std::string jf_apply_pattern(std::string_view pattern, std::string_view document_name);
+
+// Result codes of storing a document.
+enum StoreResult { kStoreOk = 0, kStoreNoFolder = 1, kStoreBadName = 2, kStoreWrite = 3, kStoreUnpack = 4 };
+
+// Stores decoded bytes in the temporary folder under prefix, the unique part when asked, and
+// extension; with zip the bytes are an archive whose member is written under that name. Only
+// the file parts of prefix and extension are used. path receives the stored file's path (also
+// when write is off).
+int jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
+                      const char* bytes, size_t count, std::string& path);
+// Copies the stored file to the save folder, or to the reply directory in reply-directory
+// mode, under the file part of the document name (or the pattern); 0 or the copy's error.
+int jf_save_document(const std::string& stored_file, std::string_view document_name);
+// The target jf_save_document writes to for a document name (empty when no folder exists).
+std::string jf_save_target(std::string_view document_name);
+
+// Reply queue bookkeeping for the data table's current record.
+void jf_record_pending_reply(const Table* data);
+// Removes the queue records that the response table's records answer with a positive STATUS.
+void jf_apply_response(Table* response);
+// Deletes stored documents ("p_*.pdf" and "f_*") of the temporary folder older than an hour.
+void jf_remove_stale_documents();
+constexpr long kStaleSeconds = 3600;

@@ -1,0 +1,287 @@
+// The job reader's main loop and the dispatch of its tags.
+#include "job/job_reader.h"
+
+#include "app/job_state.h"
+#include "app/log.h"
+#include "app/logical_dirs.h"
+#include "app/text.h"
+#include "job/job_files.h"
+#include "job/job_reader_internal.h"
+#include "store/table.h"
+#include "store/table_xml.h"
+#include "store/vfh.h"
+
+namespace {
+
+bool only_blanks(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (txt_upper_char(static_cast<unsigned char>(a[i])) != txt_upper_char(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// A window needs more text when it has no "<", or no ">" after its first "<".
+bool needs_text(const std::string& scan) {
+  size_t lt = scan.find('<');
+  return lt == std::string::npos || scan.find('>', lt + 1) == std::string::npos;
+}
+
+std::string attr(const JobDocument& doc, std::string_view name, size_t n, std::string_view fallback = {}) {
+  return txt_copy(jr_attribute(doc.attributes, name, fallback), n);
+}
+int attr_int(const JobDocument& doc, std::string_view name) { return int(jr_attribute_int(doc.attributes, name)); }
+
+void syntax_error(JobDocument& doc) {
+  std::string line = "SYNTAX ERROR\n\r" + std::to_string(doc.ScanBuffer.size()) + " >> " + doc.ScanBuffer;
+  log_message(txt_copy(line, 255));
+  jr_end(doc, kJobSyntax);
+}
+
+// The text of a table that could not be built goes to the dump file for the support.
+void dump_table_text(const std::string& text) {
+  FileHandle* fh = vfh_open("CWD:dump.txt", "ab");
+  if (!fh) return;
+  vfh_write(fh, text.data(), text.size());
+  vfh_write(fh, "\r\n", 2);
+  vfh_close(fh);
+}
+
+void on_vtable(JobDocument& doc) {
+  std::string name = attr(doc, "name", kDataTableNameMax);
+  doc.data_table_name = name.empty() ? "data" : name;
+  if (!jr_read_table_content(doc)) {
+    if (doc.ended) return;
+    job_run().result_code = kJobTableContent;
+    return;
+  }
+  Table* t = tb_fromxml(doc.data_table_name, doc.TableTextBuffer);
+  if (!t) {
+    log_message("Could not create xmltable");
+    dump_table_text(doc.TableTextBuffer);
+    jr_end(doc, kJobTableBuild);
+    return;
+  }
+  doc.data_table = t;
+}
+
+void dispatch(JobDocument& doc) {
+  const std::string& tag = doc.tag_name;
+  JobParameters& p = doc.parameters;
+  if (tag == "?xml" || tag == "liveprint" || tag == "/liveprint") return;
+  if (tag == "printjob") {
+    jf_remove_stale_documents();
+    doc.in_printjob = true;
+    return;
+  }
+  if (!doc.in_printjob) return;
+  if (tag == "/printjob") {
+    doc.in_printjob = false;
+  } else if (tag == "codeoutput") {
+    p.name = attr(doc, "name", 255);
+    p.user = attr(doc, "user", 50);
+    p.printer = attr(doc, "printer", 20);
+    p.language = attr(doc, "language", 21);
+    p.copies = attr_int(doc, "count");
+    if (p.copies == 0) p.copies = 1;
+    p.target = attr(doc, "target", 21);
+    p.layout = attr(doc, "layout", 21);
+  } else if (tag == "code") {
+    AttributeTable own = doc.attributes;
+    if (!jr_read_text_content(doc)) return;
+    doc.attributes = own;
+    p.name = attr(doc, "name", 255);
+    p.language = attr(doc, "language", 21, p.language);
+    p.formtype = attr(doc, "formtype", 21);
+    p.labeltype = attr(doc, "labeltype", 21);
+    p.progver = attr(doc, "progver", 20);
+    jr_version_gate(p.progver, p.name);
+  } else if (tag == "/code") {
+    jr_code_output(doc);
+  } else if (tag == "codetemplate") {
+    p.name = attr(doc, "name", 255);
+    p.language = attr(doc, "language", 21);
+    p.location = attr(doc, "location", 21);
+    p.copies = attr_int(doc, "count");
+    p.target = attr(doc, "target", 21);
+    p.layout = attr(doc, "layout", 21);
+    if (p.location == "client") {
+      jr_read_local_template(doc, p.name);
+      p.name = attr(doc, "name", 255);
+      p.formtype = attr(doc, "formtype", 21);
+      p.labeltype = attr(doc, "labeltype", 21);
+    }
+  } else if (tag == "vformcode") {
+    p.name = attr(doc, "name", 255);
+    p.formtype = attr(doc, "formtype", 21);
+    p.labeltype = attr(doc, "labeltype", 21);
+    p.progver = attr(doc, "progver", 20);
+    if (!jr_version_gate(p.progver, p.name)) return;
+    jr_read_text_content(doc);
+  } else if (tag == "/codetemplate") {
+    jr_code_template_output(doc);
+    if (!doc.ended) jr_table_export_and_close(doc);
+  } else if (tag == "formtemplate") {
+    AttributeTable own = doc.attributes;
+    if (!jr_read_text_content(doc)) return;
+    doc.attributes = own;
+    p.name = attr(doc, "name", 255);
+    p.location = attr(doc, "location", 21);
+    p.copies = attr_int(doc, "count");
+    p.target = attr(doc, "target", 21);
+    p.layout = attr(doc, "layout", 21);
+    if (p.location == "client") {
+      jr_read_local_form(doc, p.name);
+    } else if (!jr_read_form_content(doc)) {
+      doc.CodeBuffer.clear();
+    }
+  } else if (tag == "/formtemplate") {
+    jr_form_output(doc);
+    if (!doc.ended) jr_table_export_and_close(doc);
+  } else if (tag == "response") {
+    doc.data_table = nullptr;
+  } else if (tag == "vtable") {
+    on_vtable(doc);
+  } else if (tag == "/response") {
+    jf_apply_response(doc.data_table);
+    jr_close_table(doc, "reply");
+  } else if (tag == "pdf") {
+    p.name = attr(doc, "name", 255);
+    p.user = attr(doc, "user", 50);
+    p.formtype = attr(doc, "formtype", 21, "F");
+    p.file_copies = attr_int(doc, "count");
+    p.target = attr(doc, "target", 21);
+    p.command = attr(doc, "command", 255, "printtoXX");
+    p.compression = attr(doc, "compression", 20);
+    p.length = jr_attribute_int(doc.attributes, "length");
+    if (!jr_read_counted_content(doc, p.length)) return;
+    jr_store_payload(doc, "p_", ".pdf", true, true);
+  } else if (tag == "/pdf") {
+    if (equal_nocase(p.command, "save"))
+      jr_save_stored(doc);
+    else
+      jr_pdf_output(doc);
+  } else if (tag == "generic") {
+    p.name = attr(doc, "name", 255);
+    p.user = attr(doc, "user", 50);
+    p.file_copies = attr_int(doc, "count");
+    p.target = attr(doc, "target", 21);
+    p.layout = attr(doc, "layout", 21);
+    p.compression = attr(doc, "compression", 20);
+    p.command = attr(doc, "command", 255);
+    p.length = jr_attribute_int(doc.attributes, "length");
+    p.returnuri = attr(doc, "returnuri", 255);
+    if (!jr_read_counted_content(doc, p.length)) return;
+    bool write = !equal_nocase(p.command, "new");
+    std::string extension = path_extension(path_file_part(p.name));
+    if (equal_nocase(p.target, "broffact"))
+      jr_store_payload(doc, path_base_name(p.name), extension, false, write);
+    else
+      jr_store_payload(doc, "f_", extension, true, write);
+  } else if (tag == "/generic") {
+    if (equal_nocase(p.target, "broffact"))
+      jr_office_export(doc);
+    else if (equal_nocase(p.command, "save"))
+      jr_save_stored(doc);
+    else
+      jr_shell_output(doc);
+  }
+}
+
+}  // namespace
+
+JobDocument::~JobDocument() {
+  if (file) vfh_close(file);
+}
+
+JobDocument& job_document() { return app().state<JobDocument>(); }
+
+void jr_close_table(JobDocument& doc, std::string_view name) {
+  Table* t = tb_find(txt_concat(name, ".t"));
+  if (!t) return;
+  // The current data table must not outlive the table it names.
+  if (t == doc.data_table) doc.data_table = nullptr;
+  tb_close(t);
+}
+
+void jr_end(JobDocument& doc, int code) {
+  if (code) job_run().result_code = code;
+  if (doc.file) vfh_close(doc.file);
+  doc.file = nullptr;
+  doc.ended = true;
+}
+
+bool jr_file_at_end(const JobDocument& doc) { return !doc.file || doc.read_failed || vfh_eof(doc.file); }
+
+size_t jr_read_chunk(JobDocument& doc, size_t count) {
+  if (jr_file_at_end(doc) || count == 0) return 0;
+  char chunk[kScanChunk];
+  if (count > sizeof chunk) count = sizeof chunk;
+  if (!vfh_read(doc.file, count, chunk)) {
+    doc.read_failed = true;
+    return 0;
+  }
+  long n = vfh_lastcount(doc.file);
+  if (n <= 0) {
+    if (!vfh_eof(doc.file)) doc.read_failed = true;
+    return 0;
+  }
+  doc.ScanBuffer.append(chunk, size_t(n));
+  return size_t(n);
+}
+
+bool jr_version_gate(std::string_view progver, std::string_view name) {
+  const std::string& version = app().program_version;
+  if (progver.empty() || !(std::string_view(version) < progver)) return true;
+  log_message(txt_concat("The output format ", name));
+  log_message(txt_concat("requires software version ", progver));
+  log_message(txt_concat("Current version is ", version));
+  log_message("Please update the software ");
+  jr_end(job_document(), kJobVersion);
+  return false;
+}
+
+void jr_read_job(std::string_view path) {
+  JobDocument& doc = job_document();
+  JobRun& run = job_run();
+  if (doc.file) vfh_close(doc.file);
+  doc.file = vfh_open(path, "rb");
+  doc.ended = false;
+  doc.read_failed = false;
+  if (!doc.file) {
+    run.result_code = kJobFileMissing;
+    doc.ended = true;
+    return;
+  }
+  doc.ScanBuffer.clear();
+  doc.in_printjob = false;
+  doc.data_table = nullptr;
+  for (;;) {
+    if (jr_file_at_end(doc) && only_blanks(doc.ScanBuffer)) {
+      jr_end(doc, 0);
+      doc.ended = false;
+      return;
+    }
+    if (!jr_file_at_end(doc) && needs_text(doc.ScanBuffer) && doc.ScanBuffer.size() < kScanBufferMax) {
+      size_t room = kScanBufferMax - doc.ScanBuffer.size();
+      jr_read_chunk(doc, room < kScanChunk ? room : kScanChunk);
+    }
+    if (only_blanks(doc.ScanBuffer)) continue;
+    std::string rest;
+    if (jr_parse_tag(doc.ScanBuffer, doc.tag_name, doc.attributes, &rest) != 0) {
+      // A window still short of a whole tag waits for more text while the file lasts.
+      if (!jr_file_at_end(doc) && doc.ScanBuffer.size() < kScanBufferMax) continue;
+      syntax_error(doc);
+      return;
+    }
+    doc.ScanBuffer = std::move(rest);
+    dispatch(doc);
+    if (doc.ended) return;
+  }
+}

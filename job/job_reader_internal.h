@@ -1,0 +1,44 @@
+// Pieces of the job reader shared by its files: reading the job file, the content readers,
+// the outputs. Not for other subsystems.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "job/job_reader.h"
+
+// Ends the reading with a result code: the job file is closed.
+void jr_end(JobDocument& doc, int code);
+// Appends up to count bytes of the job file to the scan buffer; the bytes appended.
+size_t jr_read_chunk(JobDocument& doc, size_t count);
+bool jr_file_at_end(const JobDocument& doc);
+// Closes the open table of that name (description path name + ".t"); a current data table
+// that was this table becomes none.
+void jr_close_table(JobDocument& doc, std::string_view name);
+// Makes buf able to hold needed bytes, growing capacity in steps; false when it cannot grow.
+bool jr_reserve(std::string& buf, size_t& capacity, size_t needed, size_t step);
+// For tests: the most bytes a work buffer may grow to (0: no limit).
+void jr_set_buffer_limit(size_t bytes);
+
+// Content readers; each leaves the text that follows in the scan buffer. false when the
+// reading has ended (or, for tables, when the content could not be read).
+bool jr_read_text_content(JobDocument& doc);
+bool jr_read_counted_content(JobDocument& doc, long length);
+bool jr_read_table_content(JobDocument& doc);
+bool jr_read_form_content(JobDocument& doc);
+bool jr_read_local_template(JobDocument& doc, std::string_view path);
+void jr_read_local_form(JobDocument& doc, std::string_view path);
+
+// Outputs at end tags.
+void jr_code_output(JobDocument& doc);
+void jr_code_template_output(JobDocument& doc);
+void jr_form_output(JobDocument& doc);
+void jr_table_export_and_close(JobDocument& doc);
+void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_view extension, bool unique, bool write);
+void jr_pdf_output(JobDocument& doc);
+void jr_shell_output(JobDocument& doc);
+void jr_office_export(JobDocument& doc);
+void jr_save_stored(JobDocument& doc);
+
+// The template engine's merge of ContentBuffer with the data table at its current record
+// into CodeBuffer; 0 on success.
+int jr_merge_template(JobDocument& doc, std::string_view language);

@@ -1,0 +1,170 @@
+// The job reader's label outputs: code output, code sending with binary sections, code
+// template output record by record, and the export of the data table after templates.
+#include <filesystem>
+#include <system_error>
+
+#include "app/boxes.h"
+#include "app/job_state.h"
+#include "app/log.h"
+#include "app/logical_dirs.h"
+#include "app/text.h"
+#include "job/job_files.h"
+#include "job/job_reader_internal.h"
+#include "job/target_resolution.h"
+#include "output/print_device.h"
+#include "platform/files.h"
+#include "store/codecs.h"
+#include "store/table.h"
+#include "store/table_xml.h"
+
+namespace {
+
+constexpr std::string_view kSectionStart = "[binarydata ";
+constexpr std::string_view kSectionEnd = "[/binarydata]";
+
+void cant_open_printer(const JobParameters& p, std::string_view user) {
+  char line[400];
+  std::snprintf(line, sizeof line, "Can't open printer: User=%s PrLang=%s Layout=%s", std::string(user).c_str(),
+                p.language.c_str(), p.layout.c_str());
+  log_message(line);
+  job_run().result_code = kJobNoPrinter;
+}
+
+std::string current_directory() {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
+void change_directory(const std::string& dir) {
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::current_path(dir, ec);
+}
+
+// The record's user and that user's workstation.
+void take_record_user(const Table* data, std::string& user, std::string& workstation) {
+  user = txt_copy(tb_get(data, "vuser"), 50);
+  workstation = user_workstation(user);
+}
+
+}  // namespace
+
+std::vector<CodePiece> jr_code_pieces(const std::string& code) {
+  std::vector<CodePiece> pieces;
+  // A section at the very first character is not recognised: the search starts at the second.
+  size_t start = code.empty() ? std::string::npos : code.find(kSectionStart, 1);
+  if (start == std::string::npos) {
+    pieces.push_back({false, code});
+    return pieces;
+  }
+  size_t pos = 0;
+  while (start != std::string::npos) {
+    size_t header_end = code.find(']', start + kSectionStart.size());
+    size_t body_end = header_end == std::string::npos ? std::string::npos : code.find(kSectionEnd, header_end + 1);
+    // An unclosed section goes out as text, with everything after it.
+    if (body_end == std::string::npos) break;
+    if (start > pos) pieces.push_back({false, code.substr(pos, start - pos)});
+    std::string_view body(code.data() + header_end + 1, body_end - header_end - 1);
+    std::string bytes(body.size() + 1, '\0');
+    size_t n = b64x_decode(0, body.size(), body.data(), bytes.size(), bytes.data());
+    if (n > kBinarySectionMax) n = kBinarySectionMax;
+    bytes.resize(n);
+    pieces.push_back({true, std::move(bytes)});
+    pos = body_end + kSectionEnd.size();
+    start = code.find(kSectionStart, pos);
+  }
+  if (pos < code.size()) pieces.push_back({false, code.substr(pos)});
+  return pieces;
+}
+
+void jr_send_code(int device, const std::string& code, int copies) {
+  if (copies <= 0) return;
+  std::vector<CodePiece> pieces = jr_code_pieces(code);
+  for (int copy = 0; copy < copies; ++copy) {
+    for (const CodePiece& piece : pieces) {
+      // The device converts text through the printer's table into its own copy, so every
+      // copy converts the same unconverted text and sends the same bytes; binary sections are
+      // never converted.
+      if (piece.binary)
+        vprn_write(device, 0, long(piece.bytes.size()), piece.bytes);
+      else if (!piece.bytes.empty())
+        vprn_write(device, 1, -1, piece.bytes);
+    }
+  }
+}
+
+void jr_code_output(JobDocument& doc) {
+  JobRun& run = job_run();
+  const JobParameters& p = doc.parameters;
+  if (run.code_capacity < run.content_capacity) run.code_capacity = run.content_capacity;
+  doc.CodeBuffer = doc.ContentBuffer;
+  int device = !p.printer.empty() ? open_code_device_for_printer(p.printer)
+                                  : open_code_device(p.user, p.language, "T", p.target, p.labeltype);
+  if (!device) return;
+  jr_send_code(device, doc.CodeBuffer, p.copies);
+  close_device(device);
+}
+
+void jr_code_template_output(JobDocument& doc) {
+  Table* data = doc.data_table;
+  if (!data) return;
+  JobRun& run = job_run();
+  JobParameters& p = doc.parameters;
+  doc.saved_directory = current_directory();
+  std::string user, workstation;
+  if (tb_used(data) <= 0 || tb_first(data) != 0) {
+    cant_open_printer(p, p.user);
+    change_directory(doc.saved_directory);
+    return;
+  }
+  if (txt_to_long(tb_get(data, "reply_nolpfile")) >= 1) run.args.replyfile.clear();
+  jf_record_pending_reply(data);
+  take_record_user(data, user, workstation);
+  int device = open_code_device(user, p.language, p.formtype, p.target, p.labeltype);
+  if (!device) {
+    cant_open_printer(p, user);
+    change_directory(doc.saved_directory);
+    return;
+  }
+  std::string device_workstation = workstation;
+  for (;;) {
+    if (workstation != device_workstation) {
+      if (device) close_device(device);
+      device = open_code_device(user, p.language, p.formtype, p.target, p.labeltype);
+      device_workstation = workstation;
+    }
+    if (!device) {
+      cant_open_printer(p, user);
+    } else {
+      std::string language = txt_copy(tb_get(data, "vlang"), 21);
+      pump_one_message();
+      jr_merge_template(doc, language);
+      pump_one_message();
+      jr_send_code(device, doc.CodeBuffer, p.copies);
+    }
+    pump_one_message();
+    if (tb_next(data) != 0) break;
+    jf_record_pending_reply(data);
+    take_record_user(data, user, workstation);
+  }
+  if (device) close_device(device);
+  change_directory(doc.saved_directory);
+}
+
+void jr_table_export_and_close(JobDocument& doc) {
+  const std::string& reply = job_run().args.replyfile;
+  Table* data = tb_find("data.t");
+  if (!reply.empty() && data) {
+    // Written beside the reply file and renamed over it, so that a reader never sees half.
+    std::string part = reply + ".part";
+    std::string written = path_resolve(part + ".xml");
+    bool ok = tb_savexml(data, part) == 0 && platform::file_access(written, 0);
+    if (ok) ok = platform::file_rename(written, path_resolve(reply));
+    if (!ok) {
+      platform::file_remove(written);
+      log_message("Can't create export file " + reply);
+    }
+  } else if (!reply.empty()) {
+    log_message("Can't create export file " + reply);
+  }
+  jr_close_table(doc, "data");
+}

@@ -42,6 +42,7 @@ TableState& state() { return app().state<TableState>(); }
 
 // Loads record n into the record buffer.
 void load(Table* t, int n) {
+  if (t->record_length <= 0) return;
   std::memcpy(t->buffer.data(), t->records.data() + size_t(n - 1) * t->record_length, t->record_length);
 }
 }  // namespace
@@ -94,6 +95,9 @@ RecordDescription* tb_adddesc(Table* t, std::string_view name, int field_capacit
 int tb_allocbuffers(Table* t) {
   if (!tb_valid(t)) return 0;
   try {
+    // A table without fields still gets a real block, so the record copies of zero bytes
+    // never see a null pointer.
+    t->buffer.reserve(size_t(t->record_length) + 1);
     t->buffer.assign(size_t(t->record_length), ' ');
   } catch (const std::bad_alloc&) {
     return 0;
@@ -199,7 +203,8 @@ int tb_capacity(const Table* t) { return tb_valid(t) ? t->capacity : 0; }
 int tb_store(Table* t) {
   if (!tb_valid(t)) return kTbNotTable;
   if (t->current <= 0 || t->current > t->used) return kTbNoRecord;
-  std::memcpy(t->records.data() + size_t(t->current - 1) * t->record_length, t->buffer.data(), t->record_length);
+  if (t->record_length > 0)
+    std::memcpy(t->records.data() + size_t(t->current - 1) * t->record_length, t->buffer.data(), t->record_length);
   return kTbOk;
 }
 
@@ -209,7 +214,8 @@ int tb_append(Table* t) {
   size_t need = size_t(t->capacity) * t->record_length + 2;
   if (t->records.size() < need) t->records.resize(need, 0);
   ++t->used;
-  std::memcpy(t->records.data() + size_t(t->used - 1) * t->record_length, t->buffer.data(), t->record_length);
+  if (t->record_length > 0)
+    std::memcpy(t->records.data() + size_t(t->used - 1) * t->record_length, t->buffer.data(), t->record_length);
   t->current = t->used;
   return kTbOk;
 }

@@ -9,6 +9,8 @@
 #include "store/table.h"
 
 namespace {
+constexpr int kMaxRecordLength = 1 << 26;
+
 // Packed characters: 4-bit codes, 0 nothing, 1 space, 2 "+", 3 "-", 4 ".", 5 "/", 6..15 digits.
 constexpr char kPackedChars[16] = {0, ' ', '+', '-', '.', '/', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 
@@ -257,6 +259,8 @@ int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, st
   }
   f.storage_kind = kind_of(SPEC1);
   f.width = width_of(f.storage_kind, f.LEN);
+  // A record wider than any real table is a damaged description, not a reason to overflow.
+  if (d->total_width > kMaxRecordLength - f.width) return -1;
   f.offset = d->total_width;
   if (f.TYPE == 'L')
     f.value_class = kClassLogical;
@@ -283,7 +287,7 @@ int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, st
 
 int tb_clear(Table* t) {
   if (!tb_valid(t)) return kTbNotTable;
-  std::memset(t->buffer.data(), ' ', t->buffer.size());
+  if (!t->buffer.empty()) std::memset(t->buffer.data(), ' ', t->buffer.size());
   if (t->binary_kinds)
     for (const auto& d : t->descriptions)
       for (const FieldDescriptor& f : d->fields)
@@ -407,13 +411,13 @@ void tb_set(Table* t, int index, std::string_view text) {
       size_t n = std::min(len, text.size());
       if (f.flags & kFlagRaw) {
         // A shorter value than LEN is completed with blanks rather than read past its end.
-        std::memcpy(p, text.data(), n);
+        if (n) std::memcpy(p, text.data(), n);
         std::memset(p + n, ' ', len - n);
       } else if (f.flags & kFlagRight) {
         std::memset(p, ' ', len - n);
-        std::memcpy(p + (len - n), text.data(), n);
+        if (n) std::memcpy(p + (len - n), text.data(), n);
       } else {
-        std::memcpy(p, text.data(), n);
+        if (n) std::memcpy(p, text.data(), n);
         std::memset(p + n, ' ', len - n);
       }
       return;

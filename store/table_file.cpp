@@ -62,7 +62,7 @@ void load_tab(Table* t, const std::string& bytes) {
   char* dest = t->records.data();
   for (long long n = 0; n < count && pos < bytes.size(); ++n) {
     size_t take = std::min(len, bytes.size() - pos);
-    std::memcpy(dest + size_t(n) * len, bytes.data() + pos, take);
+    if (take) std::memcpy(dest + size_t(n) * len, bytes.data() + pos, take);
     pos += len + size_t(line_end);
   }
 }

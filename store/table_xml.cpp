@@ -157,7 +157,7 @@ bool read_records(Table* t, Reader& r, int count) {
       if (index >= 0) tb_set(t, index, content);
       if (r.next(end, nullptr, nullptr) > 0) return false;
     }
-    std::memcpy(slot + size_t(n) * len, t->buffer.data(), len);
+    if (len) std::memcpy(slot + size_t(n) * len, t->buffer.data(), len);
     rc = r.next(tag, nullptr, nullptr);
   }
   return rc == kXmlTag && xml_tagis(tag, "/tabledata");

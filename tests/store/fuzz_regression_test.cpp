@@ -1,0 +1,73 @@
+// Inputs the fuzzing harnesses once tripped over, replayed through the same calls; under the
+// sanitizer build they catch the return of the fault, in the plain build the results.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "store/codecs.h"
+#include "store/description_file.h"
+#include "store/table.h"
+#include "store/table_xml.h"
+#include "test_support.h"
+
+namespace {
+
+// Tables without fields have a record length of 0: every record copy is one of zero bytes.
+TEST(FuzzRegression, TablesWithoutFields) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool builds;
+    int used;
+  } cases[] = {
+      {"no fields, no data", "<vtable><tabledesc name=\"x\" fieldcount=\"0\" labelsize=\"0\"></tabledesc></vtable>",
+       true, 0},
+      {"no fields, two records",
+       "<vtable><tabledesc name=\"x\" fieldcount=\"0\" labelsize=\"0\"></tabledesc>"
+       "<tabledata name=\"x\" recordcount=\"2\"><record><A>1</A></record><record/></tabledata></vtable>",
+       false, 0},
+      {"no fields, one empty record",
+       "<vtable><tabledesc name=\"x\" fieldcount=\"0\" labelsize=\"0\"></tabledesc>"
+       "<tabledata name=\"x\" recordcount=\"1\"><record><A>1</A></record></tabledata></vtable>",
+       true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bmtest::ScopedContext context;
+    Table* t = tb_fromxml("data", c.text);
+    ASSERT_EQ(t != nullptr, c.builds);
+    if (!t) {
+      EXPECT_EQ(tb_count(), 0);
+      continue;
+    }
+    EXPECT_EQ(t->record_length, 0);
+    EXPECT_EQ(tb_used(t), c.used);
+    EXPECT_EQ(tb_clear(t), kTbOk);
+    if (c.used > 0) {
+      EXPECT_EQ(tb_first(t), kTbOk);
+      EXPECT_EQ(tb_store(t), kTbOk);
+      EXPECT_EQ(tb_delete(t), kTbOk);
+    }
+    EXPECT_EQ(tb_grow(t, 1), t->capacity);
+    EXPECT_EQ(tb_append(t), kTbOk);
+    std::string path = context / "nofields.tab";
+    EXPECT_EQ(tb_savexml(t, path), 0);
+    EXPECT_EQ(tb_loadxml(t, 0, path), 0);
+    tb_close(t);
+  }
+}
+
+// An empty description file describes a table without fields.
+TEST(FuzzRegression, EmptyDescriptionFile) {
+  bmtest::ScopedContext context;
+  std::string path = context / "empty.t";
+  bmtest::write_file(path, "");
+  Table* t = tb_create();
+  ASSERT_TRUE(tb_readdesc(t, path));
+  EXPECT_EQ(t->record_length, 0);
+  ASSERT_TRUE(tb_allocbuffers(t));
+  EXPECT_EQ(tb_clear(t), kTbOk);
+  tb_close(t);
+}
+
+}  // namespace

@@ -8,7 +8,7 @@
 #include "store/description_file.h"
 #include "store/table.h"
 #include "store/table_xml.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

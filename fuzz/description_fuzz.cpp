@@ -1,0 +1,46 @@
+// Fuzzes the table description reader: any ".t" text describes a table or is refused,
+// within the bounds of its blocks, and the described table takes a record.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "store/description_file.h"
+#include "store/table.h"
+#include "support/fuzz_support.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = (bmfuzz::fresh_context(), true);
+  (void)ready;
+  const int tables_before = tb_count();
+  std::string path = bmfuzz::write_scratch("fz.t", data, size);
+  Table* t = tb_create();
+  require(t != nullptr);
+  if (tb_readdesc(t, path)) {
+    require(t->indexes.size() <= size_t(kTbMaxIndexes));
+    for (const auto& index : t->indexes) require(index.parts.size() <= size_t(kTbMaxKeyParts));
+    for (const auto& d : t->descriptions) {
+      require(d->field_count >= 0 && d->field_count <= d->field_capacity);
+      require(d->fields.size() == size_t(d->field_count));
+      require(d->label_used <= d->label_size);
+      for (const auto& f : d->fields) require(f.offset >= 0 && f.width >= 0 && f.offset + f.width <= d->total_width);
+    }
+    // Very large declared layouts are refused by the allocation, not by a crash.
+    if (t->record_length >= 0 && t->record_length < (1 << 20) && tb_allocbuffers(t) && tb_grow(t, 2) >= 2) {
+      for (int i = 0; i < tb_fieldcount(t); ++i) tb_set(t, i, "12345678901234567890");
+      require(tb_append(t) == kTbOk);
+      std::string value;
+      for (int i = 0; i < tb_fieldcount(t); ++i) tb_get(t, i, value);
+    }
+  }
+  tb_close(t);
+  require(tb_count() == tables_before);
+  return 0;
+}

@@ -15,7 +15,9 @@ struct PrinterChoice {
 
 // Shows the dialog preset to choice->device (empty: the default printer) and its
 // orientation; setup_only shows the setup form (no copies). True with the choice filled
-// in, false when cancelled. Without a display it is cancelled at once.
+// in, false when cancelled. Without a display it is cancelled at once. The environment
+// variable BM_PRINTDIALOG_ANSWER scripts it for runs of the real program: "cancel", or the
+// name of the queue to choose (driver and port are then looked up at the spooler).
 bool printdialog_run(PrinterChoice* choice, bool setup_only);
 
 // Tests replace the user: the function answers as the dialog would. Empty restores.

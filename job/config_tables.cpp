@@ -18,7 +18,7 @@ struct ProxyState : ContextState {
 Table* use_table(const char* name, bool& opened) {
   opened = false;
   if (Table* t = tb_find(name)) return t;
-  if (!vfh_exists(name)) return nullptr;
+  if (vfh_exists(name) != 0) return nullptr;
   Table* t = tb_open(name);
   opened = t != nullptr;
   return t;
@@ -101,7 +101,7 @@ void config_load_definitions() {
 void config_open_tables() {
   for (const char* name : {kUsersTable, kWkstTable, kPrinterTable, kPaperTable, kReplyqTable, kTovpropTable}) {
     if (tb_find(name)) continue;
-    if (vfh_exists(name)) tb_open(name);
+    if (vfh_exists(name) == 0) tb_open(name);
   }
 }
 

@@ -184,7 +184,12 @@ std::string vprn_decodecodes(std::string_view codes) {
   for (size_t i = 0; i < codes.size(); ++i) {
     char c = codes[i];
     if (c == '@' || c == '\\' || c == '^') {
-      if (i + 1 >= codes.size()) break;  // a trailing escape character ends the text
+      // A trailing caret ends the text; a trailing quote has nothing to quote and stands for
+      // itself, so that "^[@" sends escape and an at sign (the usual printer reset).
+      if (i + 1 >= codes.size()) {
+        if (c != '^') out.push_back(c);
+        break;
+      }
       char next = codes[++i];
       out.push_back(c == '^' ? char(next & 0x1F) : next);
     } else {

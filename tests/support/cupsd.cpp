@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,6 +129,7 @@ bool PrivateCupsd::start() {
 
   // Everything the child needs is made before the fork: it may only exec.
   const std::string conf = d + "/cupsd.conf", files_conf = d + "/cups-files.conf", out_log = d + "/log/stdout";
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     error_ = "fork failed";
@@ -142,6 +144,9 @@ bool PrivateCupsd::start() {
     int in = open("/dev/null", O_RDONLY);
     if (in >= 0) dup2(in, 0);
     setpgid(0, 0);
+    // A test program that dies without its destructors takes the scheduler with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
     execl(cupsd.c_str(), "cupsd", "-f", "-c", conf.c_str(), "-s", files_conf.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

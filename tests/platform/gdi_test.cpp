@@ -272,3 +272,99 @@ TEST_F(Offscreen, UnwritablePdfFailsAtStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 24-bit BMP file of w x h pixels, all of one colour, written as the format keeps it.
+std::string bmp_file(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  int stride = ((24 * w + 31) / 32) * 4;
+  int image = stride * h;
+  std::string s;
+  auto u16 = [&](int v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](int v) {
+    u16(v & 0xFFFF);
+    u16((v >> 16) & 0xFFFF);
+  };
+  s += "BM";
+  u32(14 + 40 + image);
+  u32(0);
+  u32(14 + 40);
+  u32(40);
+  u32(w);
+  u32(h);
+  u16(1);
+  u16(24);
+  u32(0);
+  u32(image);
+  u32(2835);
+  u32(2835);
+  u32(0);
+  u32(0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      s += static_cast<char>(b);
+      s += static_cast<char>(g);
+      s += static_cast<char>(r);
+    }
+    s.append(static_cast<size_t>(stride - 3 * w), '\0');
+  }
+  return s;
+}
+
+TEST_F(Offscreen, BrushesPicturesAndRotatedText) {
+  bmtest::TempDir dir;
+  bmtest::write_file(dir / "blue.bmp", bmp_file(3, 2, 0, 0, 255));
+  auto dc = platform::make_image_dc(dir / "b.png", 300, 300, 300);
+  ASSERT_TRUE(dc->start_doc("b"));
+  dc->start_page();
+  // Cross hatch in black over white: both colours inside the shape.
+  BrushSpec hatch;
+  hatch.kind = BrushKind::Hatch;
+  hatch.hatch = platform::HatchStyle::Cross;
+  hatch.colour = rgb(0, 0, 0);
+  dc->set_bk_colour(rgb(255, 255, 255));
+  auto old_brush = dc->select_object(dc->create_brush(hatch));
+  dc->rectangle({0, 0, 100, 100});
+  dc->select_object(old_brush);
+  EXPECT_TRUE(dc->draw_picture_file(dir / "blue.bmp", {100, 0, 160, 40}));
+  EXPECT_FALSE(dc->draw_picture_file(dir / "missing.bmp", {100, 0, 160, 40}));
+  auto pattern = dc->create_pattern_brush_from_file(dir / "blue.bmp");
+  EXPECT_NE(pattern, 0);
+  EXPECT_EQ(dc->create_pattern_brush_from_file(dir / "missing.bmp"), 0);
+  dc->select_object(pattern);
+  dc->ellipse({200, 0, 300, 100});
+  // Opaque text on a yellow background; text turned by 90 degrees runs upwards.
+  LogicalFont f;
+  f.height = -30;
+  f.escapement = 900;
+  dc->select_object(dc->create_font(f));
+  dc->set_bk_colour(rgb(255, 255, 0));
+  dc->set_bk_mode(BkMode::Opaque);
+  dc->text_out(150, 290, "MMMMMM");
+  dc->end_page();
+  dc->end_doc();
+
+  QImage img(QString::fromStdString(dir / "b.png"));
+  ASSERT_FALSE(img.isNull());
+  int dark = 0, light = 0;
+  for (int y = 5; y < 95; ++y)
+    for (int x = 5; x < 95; ++x) (qGray(img.pixel(x, y)) < 128 ? dark : light)++;
+  EXPECT_GT(dark, 200);
+  EXPECT_GT(light, 2000);
+  EXPECT_EQ(img.pixel(130, 20) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF) << "picture scaled into its rectangle";
+  EXPECT_EQ(img.pixel(170, 20) & 0xFFFFFF, 0xFFFFFFu) << "and not beyond";
+  EXPECT_EQ(img.pixel(250, 50) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF) << "pattern fill";
+  // The turned text's background: a column above the start point, not a row beside it.
+  int yellow_above = 0, yellow_right = 0;
+  for (int y = 150; y < 290; ++y)
+    if ((img.pixel(155, y) & 0xFFFFFF) == (qRgb(255, 255, 0) & 0xFFFFFF)) ++yellow_above;
+  for (int x = 200; x < 300; ++x)
+    if ((img.pixel(x, 280) & 0xFFFFFF) == (qRgb(255, 255, 0) & 0xFFFFFF)) ++yellow_right;
+  EXPECT_GT(yellow_above, 20);
+  EXPECT_EQ(yellow_right, 0);
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ __attribute__((no_sanitize("undefined"))) void test_crash_trigger() {
   const char* what = std::getenv("BM_TEST_CRASH");
   if (!what) return;
   if (std::strcmp(what, "segv") == 0) {
-    int* volatile p = nullptr;
+    volatile int* volatile p = nullptr;
     *p = 1;
   } else if (std::strcmp(what, "fpe") == 0) {
     volatile int zero = 0;

@@ -56,6 +56,13 @@ bool exact_ci(std::string_view text, std::string_view form) {
   return text.size() == form.size() && prefix_ci(text, form);
 }
 
+// Characters that end a run of plain text.
+struct SpecialChars {
+  bool is[256] = {};
+  constexpr SpecialChars() { is['['] = is['$'] = is[kEnd] = true; }
+};
+constexpr SpecialChars kSpecial;
+
 inline bool path_char(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '_' || c == '.';
 }
@@ -127,6 +134,7 @@ class Run {
   bool resolve(std::string_view path, Table*& table, std::string_view& name, bool& known_table);
   void reference_value(std::string_view path, std::string& out);
   void bracketed_value(std::string_view cmd, std::string& out);
+  void coded_value(std::string_view body, std::string& out);
   void replace_references(std::string_view in, std::string& out);
   void plain_reference();
 
@@ -186,11 +194,23 @@ void Run::merge(std::string_view table_name, std::string_view language, std::str
   line_start_ = false;
   table_cache_.clear();
 
-  // Context 0 is the job's data table, opened as "[VTABLE name=...]" would.
-  std::string first = "[VTABLE name=";
-  first.append(table_name);
-  first.push_back(']');
-  open_table(first);
+  // Context 0 is the job's data table, opened as "[VTABLE name=...]" would; a plain name
+  // needs none of the command's parsing.
+  if (table_name.find_first_of(" \t\"[]=") == std::string_view::npos) {
+    tables_.resize(1);
+    TableContext& t = tables_[0];
+    t = TableContext{};
+    t.name = txt_copy(table_name, 10);
+    t.table = t.name;
+    t.found = lookup_table(t.name);
+    depth_ = 1;
+    current_ = 0;
+  } else {
+    std::string first = "[VTABLE name=";
+    first.append(table_name);
+    first.push_back(']');
+    open_table(first);
+  }
 
   while (pos_ < text_.size()) {
     size_t at = pos_;
@@ -211,11 +231,7 @@ void Run::merge(std::string_view table_name, std::string_view language, std::str
     if (c != '[' && c != '$') {
       // Plain text: copy the run up to the next character that matters.
       size_t stop = at + 1;
-      while (stop < text_.size()) {
-        unsigned char x = (unsigned char)text_[stop];
-        if (x == '[' || x == '$' || x == kEnd) break;
-        ++stop;
-      }
+      while (stop < text_.size() && !kSpecial.is[(unsigned char)text_[stop]]) ++stop;
       emit_text(std::string_view(text_.data() + at, stop - at));
       pos_ = stop;
       continue;
@@ -449,6 +465,11 @@ void Run::reference_value(std::string_view path, std::string& out) {
 void Run::bracketed_value(std::string_view cmd, std::string& out) {
   std::string_view body = cmd.substr(2);
   if (!body.empty() && body.back() == ']') body.remove_suffix(1);
+  coded_value(body, out);
+}
+
+// "path:codes" (the inside of a bracketed reference).
+void Run::coded_value(std::string_view body, std::string& out) {
   size_t colon = body.find(':');
   std::string_view path = body.substr(0, colon);
   reference_value(path, out);
@@ -606,10 +627,7 @@ bool Run::evaluate(const Condition& c) {
     left = txt_number(t.count);
   } else {
     size_t dollar = c.name.find('$');
-    if (dollar != std::string::npos) {
-      std::string cmd = "[$" + c.name.substr(dollar + 1) + "]";
-      bracketed_value(cmd, left);
-    }
+    if (dollar != std::string::npos) coded_value(std::string_view(c.name).substr(dollar + 1), left);
   }
   return cmp_values(left, c.mode, c.op, c.value) != 0;
 }

@@ -10,7 +10,9 @@
 
 namespace platform {
 namespace {
-std::unique_ptr<QApplication> g_app;
+// Held outside the static destructors: a program that never calls ev_shutdown would
+// otherwise destroy the application after the Qt libraries' own statics and crash at exit.
+std::unique_ptr<QApplication>& g_app = *new std::unique_ptr<QApplication>();
 bool g_headless = false;
 int g_next_timer = 1;
 std::map<int, QTimer*> g_timers;

@@ -34,8 +34,8 @@ QColor qcolour(Colour c) { return QColor(colour_red(c), colour_green(c), colour_
 // Fonts, painters and images need the application object; a job makes it at start, tests
 // and tools may not have.
 void ensure_gui() {
-  if (QGuiApplication::instance()) return;
-  if (!ev_ready()) ev_init(0, nullptr);
+  if (QGuiApplication::instance() || ev_ready()) return;
+  ev_init(0, nullptr);
 }
 
 // One painter-based device: the objects and the drawing state are ours and are applied to

@@ -31,6 +31,7 @@ struct TableContext {
   Table* found = nullptr;
   int end = 0;
   size_t loop_start = 0;
+  int jumped_at = 0;  // record number at the last jump back to the loop start
 };
 
 struct ConditionContext {
@@ -589,6 +590,7 @@ void Run::record_start(std::string_view) {
   if (t.count > 1 || t.count == -1) {
     t.index = 1;
     t.loop_start = pos_;
+    t.jumped_at = 0;
   }
 }
 
@@ -598,8 +600,12 @@ void Run::record_end() {
   if (t.active && (t.count > 1 || t.count == -1)) {
     t.end = tb_next(t.found);
     t.active = t.end == 0;
-    if ((t.index < t.count || t.count == -1) && t.active) {
+    // A loop whose table does not move forward between passes (another section keeps
+    // resetting the same table) would never end: it ends here instead.
+    int now = tb_current(t.found);
+    if ((t.index < t.count || t.count == -1) && t.active && now > t.jumped_at) {
       ++t.index;
+      t.jumped_at = now;
       pos_ = t.loop_start;
     } else {
       t.index = 0;

@@ -153,6 +153,9 @@ TEST_F(TemplateTest, RecordSections) {
        "Acme & Co:Widget,Gadget,Bolt,Lund"},
       {"VSELECT", "[VTABLE name=cust][VSELECT x]$name[/VTABLE]", "Acme & Co"},
       {"table attribute must exist", "[VTABLE name=lines table=nosuch][RECORD ]$item[/RECORD]x[/VTABLE]", "x"},
+      {"a loop that keeps resetting its table ends",
+       "[VTABLE name=lines count=-1][RECORD ]<[VTABLE name=lines][RECORD ]$item[/RECORD][/VTABLE]>[/RECORD][/VTABLE]",
+       "<Widget><Widget>"},
       {"RECORD without space is text", "[VTABLE name=lines][RECORD]", "[RECORD]"},
   };
   run_cases(cases);

@@ -241,6 +241,7 @@ TEST_F(Offscreen, DocumentReachesTheQueueAsPdf) {
   BM_REQUIRE_TOOL("pdftotext");
   bmtest::PrivateCupsd cupsd;
   ASSERT_TRUE(cupsd.ok()) << cupsd.error();
+  EXPECT_FALSE(platform::make_printer_dc(platform::PrinterTarget{})) << "no queue, no default";
   ASSERT_FALSE(cupsd.add_raw_queue("laser", true).empty());
   platform::PrinterTarget unknown;
   unknown.printer = "nosuchqueue";

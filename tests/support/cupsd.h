@@ -26,8 +26,10 @@ class PrivateCupsd {
   // The environment for run(): CUPS_SERVER set, plus whatever base holds.
   RunOptions options(RunOptions base = {}) const;
 
-  // Adds an enabled raw queue whose output goes to a file in the temporary folder and
-  // answers that file's path (empty on failure). make_default makes it the default queue.
+  // Adds an enabled queue that passes every job through unchanged (raw data, PDF, text)
+  // to a file in the temporary folder, and answers that file's path (empty on failure).
+  // The queue has a one-line filter that copies the job: the scheduler writes nothing to a
+  // file: device for a queue without any filter. make_default makes it the default queue.
   std::string add_raw_queue(const std::string& name, bool make_default = false);
   // Waits until the file has size bytes or more and no job is pending or printing.
   // Answers the file's content (as far as it got within timeout_ms).

@@ -15,6 +15,9 @@ parallel="${BM_FUZZ_PARALLEL:-4}"
 jobs="${BM_FUZZ_JOBS:-6}"
 
 CC=clang CXX=clang++ cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Absolute paths: a harness may change its working folder before it reads the corpus.
+build_dir="$(realpath "$build_dir")"
+root="$PWD"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -36,9 +39,9 @@ run_one() {
   local work="$build_dir/work/$t"
   local artifacts="$build_dir/artifacts/$t/"
   mkdir -p "$work" "$artifacts"
-  if [ -d "fuzz/corpus/$t" ]; then cp -n fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true; fi
+  if [ -d "$root/fuzz/corpus/$t" ]; then cp -n "$root/fuzz/corpus/$t"/* "$work"/ 2>/dev/null || true; fi
   local dict=()
-  if [ -f "fuzz/dict/$t.dict" ]; then dict=("-dict=fuzz/dict/$t.dict"); fi
+  if [ -f "$root/fuzz/dict/$t.dict" ]; then dict=("-dict=$root/fuzz/dict/$t.dict"); fi
   local log="$build_dir/logs/$t.log"
   mkdir -p "$build_dir/logs"
   if "$build_dir/${t}_fuzz" "$work" "${dict[@]}" -max_total_time="$seconds" -timeout=20 \

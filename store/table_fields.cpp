@@ -1,5 +1,6 @@
 // Table fields: definition from a field row, the stored form of every storage kind and the
 // text form it is read and written as.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -150,7 +151,8 @@ void text_to_decimal(const FieldDescriptor& f, std::string_view text, char* p) {
       if (in_decimals) ++taken_decimals;
     }
   }
-  if (f.decimals > 0) digits.append(size_t(f.decimals - taken_decimals), '0');
+  // At most 39 digits are kept, so a declared count of decimals beyond that adds no more.
+  if (f.decimals > 0) digits.append(std::min<size_t>(size_t(f.decimals - taken_decimals), 39), '0');
   if (digits.size() > 39) digits.resize(39);
   size_t len = size_t(f.LEN);
   if (digits.size() < len)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "app/context.h"
@@ -43,8 +44,8 @@ Scratch& scratch() {
 
 const std::string& scratch_dir() { return scratch().path; }
 
-void fresh_context() {
-  const std::string& dir = scratch_dir();
+void fresh_context(const std::string& folder) {
+  const std::string& dir = folder.empty() ? scratch_dir() : folder;
   app_release();
   app();
   for (int i = 0; i < AppContext::kDirectoryCount; ++i) ld_set(i, dir);
@@ -54,6 +55,12 @@ void fresh_context() {
     if (request.buttons == platform::BoxButtons::Ok) return static_cast<int>(platform::kBoxOk);
     return static_cast<int>(platform::kBoxCancel);
   });
+}
+
+std::string read_source(const std::string& relative_path) {
+  std::ifstream in(std::string(BM_SOURCE_DIR) + "/" + relative_path, std::ios::binary);
+  if (!in) std::abort();
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string write_scratch(std::string_view name, std::string_view bytes) {

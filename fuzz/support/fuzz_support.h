@@ -12,8 +12,11 @@ namespace bmfuzz {
 const std::string& scratch_dir();
 
 // Releases the previous context and makes a fresh one whose logical directories all point
-// at the scratch folder; message boxes answer their default without a word.
-void fresh_context();
+// at the scratch folder (or at dir); message boxes answer their default without a word.
+void fresh_context(const std::string& dir = {});
+
+// A file of the source tree (demo tables and other fixtures).
+std::string read_source(const std::string& relative_path);
 
 // Writes bytes to a file in the scratch folder and returns its full path.
 std::string write_scratch(std::string_view name, const uint8_t* data, size_t size);

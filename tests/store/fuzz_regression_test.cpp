@@ -57,6 +57,36 @@ TEST(FuzzRegression, TablesWithoutFields) {
   }
 }
 
+// A packed decimal field may declare far more decimals than it can hold: storing a value
+// keeps the digits that fit and takes no time (it once built a text of a billion zeros).
+TEST(FuzzRegression, DecimalFieldWithHugeDecimalCount) {
+  struct Case {
+    const char* len;
+    const char* value;
+    const char* expected;
+  } cases[] = {
+      {"9.999999999", "-12.5", ""},
+      {"9.111111111111111111111", "3", ""},
+      {"9.2", "-12.5", "-12.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.len);
+    bmtest::ScopedContext context;
+    std::string text = std::string("<vtable><tabledesc name=\"d\" fieldcount=\"1\" labelsize=\"2\">") +
+                       "<record><NAME>A</NAME><IDNO>1</IDNO><TYPE>N</TYPE><LEN>" + c.len +
+                       "</LEN><SPEC1>m</SPEC1><LABEL>A</LABEL></record></tabledesc>" +
+                       "<tabledata name=\"d\" recordcount=\"1\"><record><A>" + c.value +
+                       "</A></record></tabledata></vtable>";
+    Table* t = tb_fromxml("data", text);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(tb_first(t), kTbOk);
+    std::string value = tb_get(t, 0);
+    if (*c.expected) EXPECT_EQ(value, c.expected);
+    EXPECT_LE(value.size(), 45u);
+    tb_close(t);
+  }
+}
+
 // An empty description file describes a table without fields.
 TEST(FuzzRegression, EmptyDescriptionFile) {
   bmtest::ScopedContext context;

@@ -1,0 +1,95 @@
+// Fuzzes the job document reader on whole documents. Each input runs as one job in a fresh
+// context over a small installation in the scratch folder: a user whose workstation sends
+// label code to a ZPL printer writing into a file; nothing resolves for printing on paper,
+// programs cannot be found (PATH is empty) and no print server is reachable, so no process
+// starts and no real printer is touched. The context is released after each input, so a
+// leak of the reader shows.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/context.h"
+#include "app/job_state.h"
+#include "job/config_tables.h"
+#include "job/job_reader.h"
+#include "job/vsys.h"
+#include "output/print_device.h"
+#include "store/table.h"
+#include "support/fuzz_support.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+struct TableFile {
+  const char* name;
+  const char* records;  // the record elements of the XML data file
+  int count;
+};
+
+constexpr TableFile kTables[] = {
+    {"users", "<record><ID>bob</ID><WORKST>W1</WORKST></record><record><ID></ID><WORKST>W1</WORKST></record>", 2},
+    {"wkst",
+     "<record><ID>W1</ID><OT1>T</OT1><PR1>ZEB</PR1><PP1>LAB</PP1><OT2>T</OT2><PR2>ELT</PR2><PP2>LAB</PP2>"
+     "<TG2>side</TG2></record>",
+     1},
+    {"printer",
+     "<record><NAME>ZEB</NAME><TYPE>1</TYPE><PRTYPE>4</PRTYPE><PASSTHRU>1</PASSTHRU><FILTER>1</FILTER>"
+     "<FILEMODE>0</FILEMODE><UNIT>zeb.out</UNIT><INIT>^XA~JS</INIT></record>"
+     "<record><NAME>ELT</NAME><TYPE>2</TYPE><PRTYPE>4</PRTYPE><PASSTHRU>1</PASSTHRU><FILTER>1</FILTER>"
+     "<FILEMODE>1</FILEMODE><UNIT>elt.out</UNIT></record>",
+     2},
+    {"paper",
+     "<record><NAME>LAB</NAME><TYPE>T</TYPE><FIXWIDTH>1</FIXWIDTH><MM>1</MM><TMARG>3</TMARG><LMARG>2</LMARG>"
+     "<MSGAREA>1</MSGAREA><OFFSET>5</OFFSET><COLS>100</COLS><ROWS>50</ROWS></record>",
+     1},
+    {"replyq", "", 0},
+    {"tovprop", "", 0},
+};
+
+std::string data_dir() { return bmfuzz::scratch_dir() + "dat/"; }
+
+void install() {
+  std::error_code ec;
+  std::filesystem::remove_all(data_dir(), ec);
+  std::filesystem::create_directories(data_dir(), ec);
+  for (const TableFile& t : kTables) {
+    std::string desc = bmfuzz::read_source("demo/" + std::string(t.name) + ".t");
+    bmfuzz::write_scratch("dat/" + std::string(t.name) + ".t", desc);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"" + std::string(t.name) +
+                      "\" recordcount=\"" + std::to_string(t.count) + "\">\n" + t.records + "</tabledata>";
+    bmfuzz::write_scratch("dat/" + std::string(t.name) + ".tab.xml", xml);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string& dir = bmfuzz::scratch_dir();
+  std::filesystem::create_directories(dir + "nobin");
+  setenv("PATH", (dir + "nobin").c_str(), 1);
+  setenv("CUPS_SERVER", (dir + "no-cups.sock").c_str(), 1);
+  if (chdir(dir.c_str()) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  install();
+  std::string job = bmfuzz::write_scratch("job.brindlemarch", data, size);
+  bmfuzz::fresh_context(data_dir());
+  config_load_definitions();
+  config_open_tables();
+  require(vsys_build() != nullptr);
+  jr_read_job(job);
+  const int code = job_run().result_code;
+  require(code == kJobOk || code == kJobFileMissing || (code >= kJobVersion && code <= kJobTableContent));
+  vprn_destroyall();
+  app_release();
+  return 0;
+}

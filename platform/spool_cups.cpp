@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/spool.h"
+#include "platform/text_utf8.h"
 
 namespace platform {
 namespace {
@@ -51,7 +52,8 @@ void spool_set_server(const std::string& server) {
 }
 
 int spool_raw_start(const std::string& queue, const std::string& document_name) {
-  const std::string title = document_name.empty() ? "document" : document_name;
+  // Names travel as UTF-8; ours are Windows-1252, and the server refuses other bytes.
+  const std::string title = document_name.empty() ? "document" : cp1252_to_utf8(document_name);
   RawJob job;
   job.queue = queue;
   job.http = connect_server();
@@ -136,8 +138,8 @@ int spool_print_file(const std::string& queue, const std::string& path, const st
   cups_option_t* opts = nullptr;
   int n = 0;
   for (const auto& [name, value] : options) n = cupsAddOption(name.c_str(), value.c_str(), n, &opts);
-  int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), path.c_str(), title.empty() ? "document" : title.c_str(), n,
-                          opts);
+  const std::string name = title.empty() ? "document" : cp1252_to_utf8(title);
+  int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), path.c_str(), name.c_str(), n, opts);
   cupsFreeOptions(n, opts);
   if (id <= 0) {
     set_error("cannot print " + path + " on " + queue);

@@ -40,7 +40,7 @@ TEST_F(SpoolTest, RawJobsArriveByteForByteWhateverTheChunks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string data = all_bytes(c.size);
-    int job = platform::spool_raw_start("lab1", "label job");
+    int job = platform::spool_raw_start("lab1", "F\xF6ljesedel \xE5\xE4\xF6");  // Windows-1252
     ASSERT_GT(job, 0) << platform::spool_last_error();
     for (size_t at = 0; at < data.size(); at += c.chunk)
       ASSERT_TRUE(platform::spool_raw_write(job, data.data() + at, std::min(c.chunk, data.size() - at)));
@@ -83,7 +83,7 @@ TEST_F(SpoolTest, PrintFileSendsTheFileAndCancelSendsNothing) {
   bmtest::TempDir tmp;
   std::string body = "%PDF-1.4 not really\n" + all_bytes(300);
   bmtest::write_file(tmp / "doc.bin", body);
-  ASSERT_GT(platform::spool_print_file("files", tmp / "doc.bin", "doc", {{"copies", "1"}, {"raw", "true"}}), 0)
+  ASSERT_GT(platform::spool_print_file("files", tmp / "doc.bin", "R\xE4kning", {{"copies", "1"}, {"raw", "true"}}), 0)
       << platform::spool_last_error();
   EXPECT_TRUE(cupsd_->wait_for_output("files", body.size()) == body);
 

@@ -9,13 +9,10 @@
 
 namespace {
 
+// At program end every device is freed without closing (vprn_destroyall runs first at the
+// release of the context, while the form side still has its state).
 struct DeviceState : ContextState {
   HandleRegistry<PrintDevice> devices{PrintDevice::kMarker};
-  ~DeviceState() override {
-    // At program end every device is freed without closing; the form side lets go first.
-    for (auto& [h, d] : devices.objects())
-      if (d->form && vprn_form_hooks().release_form) vprn_form_hooks().release_form(*d);
-  }
 };
 
 DeviceState& devices() { return app().state<DeviceState>(); }
@@ -44,6 +41,7 @@ int vprn_create(void* owner_window, std::string_view paper_name, std::string_vie
   FontSetting* font = vprn_findfont(font_key);
   if (!font) return 0;
 
+  app_on_release(&vprn_destroyall);
   auto d = std::make_unique<PrintDevice>();
   d->paper = *paper;
   d->printer = *printer;
@@ -132,6 +130,7 @@ int vprn_destroy(int handle) {
 }
 
 void vprn_destroyall() {
+  if (!app_exists()) return;
   auto& reg = devices().devices;
   while (reg.count() > 0) vprn_destroy(reg.objects().begin()->first);
 }

@@ -24,6 +24,12 @@ void draw_text(PrintDevice& d, std::string_view text) {
   d.dc->text_out(x, y, std::string(text));
 }
 
+// Text of a bar-code item goes to the bar-code renderer (drawn at once in a cell of a
+// printer drawn on, else queued at the current cell); true when it was taken.
+bool to_barcode(PrintDevice& d, std::string_view text, bool in_cell) {
+  return d.current_item && vprn_form_hooks().barcode_text && vprn_form_hooks().barcode_text(d, text, in_cell);
+}
+
 void end_gdi_page(PrintDevice& d) {
   if (vprn_form_hooks().draw_barcodes) vprn_form_hooks().draw_barcodes(d);
   if (d.dc) {
@@ -131,7 +137,7 @@ void vprn_moveto(PrintDevice& d, int row, int column) {
 
 void vprn_puttext(PrintDevice& d, std::string_view bytes) {
   vprn_beginpage(d);
-  vprn_rawwrite(d, bytes);
+  if (!to_barcode(d, bytes, false)) vprn_rawwrite(d, bytes);
   d.column += int(bytes.size());
 }
 
@@ -140,7 +146,7 @@ void vprn_putconverted(PrintDevice& d, std::string_view bytes, std::string* out)
   std::string scratch;
   std::string& buf = out ? *out : scratch;
   convert_into(d, bytes, buf);
-  vprn_rawwrite(d, buf);
+  if (!to_barcode(d, buf, false)) vprn_rawwrite(d, buf);
   d.column += int(bytes.size());
 }
 
@@ -149,12 +155,11 @@ void vprn_putconvertedcell(PrintDevice& d, std::string_view bytes, std::string* 
   std::string scratch;
   std::string& buf = out ? *out : scratch;
   convert_into(d, bytes, buf);
-  if (d.kind == kKindGdi) {
+  if (to_barcode(d, buf, d.kind == kKindGdi)) return;
+  if (d.kind == kKindGdi)
     draw_text(d, buf);
-  } else {
+  else
     vprn_rawwrite(d, buf);
-    d.column += int(bytes.size());
-  }
 }
 
 int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes, std::string* out) {

@@ -208,6 +208,37 @@ TEST_F(StreamDevice, XmlElements) {
   EXPECT_EQ(output(), "");
 }
 
+// The form side as the renderer and section interpreter attach it.
+std::vector<std::string> g_calls;
+int g_item;
+
+TEST_F(StreamDevice, FormHooksTakeBarCodesAndThePageFoot) {
+  PrintDeviceFormHooks hooks;
+  hooks.barcode_text = [](PrintDevice&, std::string_view text, bool in_cell) {
+    g_calls.push_back(std::string(in_cell ? "cell " : "queue ") + std::string(text));
+    return true;
+  };
+  hooks.end_label = [](PrintDevice& d, int flags) {
+    g_calls.push_back("foot " + std::to_string(flags));
+    d.page_begun = 0;
+  };
+  vprn_set_form_hooks(hooks);
+  int h = make(4, 0, 0);
+  ASSERT_EQ(vprn_open(h), 0);
+  PrintDevice& d = *vprn_device(h);
+  vprn_putconvertedcell(d, "plain");
+  EXPECT_EQ(d.column, 0);  // a cell text leaves the column
+  d.current_item = reinterpret_cast<FormItem*>(&g_item);
+  vprn_puttext(d, "4711");
+  EXPECT_EQ(d.column, 4);
+  d.current_item = nullptr;
+  d.page_begun = 1;
+  vprn_close(h);
+  vprn_set_form_hooks({});
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"queue 4711", "foot 0"}));
+  EXPECT_EQ(output(), "plain");
+}
+
 TEST_F(StreamDevice, PassThroughInPiecesOfAtMost65533) {
   std::vector<size_t> pieces;
   std::string sent;

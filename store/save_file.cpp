@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/system.h"
+#include "store/vfh.h"
 
 namespace {
 // The lock our programs take on a table file while one of them writes it.
@@ -55,6 +56,15 @@ std::string save_retry_text(std::string_view path, int count, int retries) {
 
 int save_file(std::string_view path, std::string_view bytes) {
   std::string resolved = path_resolve(path, kDirDAT);
+  // Two descriptors (the lock and the new file) come out of the file layer's reserve.
+  vfh_release();
+  vfh_release();
+  struct Restore {
+    ~Restore() {
+      vfh_reserve();
+      vfh_reserve();
+    }
+  } restore;
   int lock = lock_with_retry(resolved, path);
   if (lock < 0) return 1;
   std::string temp =

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "store/table.h"
 #include "store/table_xml.h"
+#include "store/vfh.h"
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -320,4 +321,22 @@ TEST(TableSave, ProcessKilledDuringTheSaveLeavesTheOldTable) {
   // The next save succeeds over the remains of the killed one.
   EXPECT_EQ(tb_save(t), 0);
   EXPECT_EQ(read_file(ctx / "users.tab"), old);
+}
+
+TEST(TableFile, DescriptorReserveIsGivenBack) {
+  bmtest::ScopedContext ctx;
+  write_file(ctx / "users.t", users_t());
+  const int reserve = vfh_reserve_count();
+  Table* t = tb_open("users.t");
+  tb_open("missing.t");
+  EXPECT_EQ(tb_save(t), 0);
+  app().table_save_retries = 0;
+  {
+    LockHolder holder(ctx / "users.tab");
+    storetest::BoxScript boxes;
+    EXPECT_EQ(tb_save(t), 1);
+  }
+  EXPECT_EQ(tb_savexml(t, "users.tab"), 0);
+  EXPECT_EQ(vfh_reserve_count(), reserve);
+  EXPECT_EQ(vfh_open_count(), 0);
 }

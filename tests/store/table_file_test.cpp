@@ -340,3 +340,27 @@ TEST(TableFile, DescriptorReserveIsGivenBack) {
   EXPECT_EQ(vfh_reserve_count(), reserve);
   EXPECT_EQ(vfh_open_count(), 0);
 }
+
+TEST(TableSave, XmlKindRetriesTooAndReportsZero) {
+  bmtest::ScopedContext ctx;
+  app().table_save_wait_ms = 5;
+  std::string desc = users_t();
+  desc.replace(desc.find(">TYPE T"), 7, ">TYPE X");
+  write_file(ctx / "users.t", desc);
+  const std::string old =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"users\" recordcount=\"0\">\n"
+      "</tabledata>";
+  write_file(ctx / "users.tab.xml", old);
+  Table* t = tb_open("users.t");
+  tb_grow(t, 1);
+  tb_clear(t);
+  tb_append(t);
+  LockHolder holder(ctx / "users.tab.xml");
+  storetest::BoxScript boxes({platform::kBoxCancel});
+  EXPECT_EQ(tb_save(t), 0);  // the XML writer's failure is shown, not returned
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            "An error occured for file users.tab.xml during SaveTableOperation. Please try again.");
+  EXPECT_EQ(boxes.boxes[1].text, "Felkod 97");
+  EXPECT_EQ(read_file(ctx / "users.tab.xml"), old);
+}

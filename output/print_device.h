@@ -169,6 +169,9 @@ void vprn_putboundary(PrintDevice& d, bool closing, std::string_view tag);
 void vprn_sendcodes(PrintDevice& d, std::string_view codes);
 // Copies a file to the device: 0, or 1 when it cannot be opened.
 int vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool convert);
+// Prints text on a printer drawn on as lines from the current cell: a line feed (with or
+// without a carriage return) makes a new line, a form feed a new page.
+void vprn_drawlines(PrintDevice& d, std::string_view text);
 // The bytes as they leave the device, unconverted (the raw write of every kind).
 void vprn_rawwrite(PrintDevice& d, std::string_view bytes);
 // Decodes an init or exit text: "@" and "\" quote the next character, "^" takes its low bits.

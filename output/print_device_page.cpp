@@ -71,6 +71,27 @@ void vprn_rawwrite(PrintDevice& d, std::string_view bytes) {
   }
 }
 
+void vprn_drawlines(PrintDevice& d, std::string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\n' && text[i] != '\f') continue;
+    std::string_view line = text.substr(start, i - start);
+    if (!line.empty() && line.back() == '\r') line = line.substr(0, line.size() - 1);
+    if (!line.empty()) {
+      vprn_beginpage(d);
+      draw_text(d, line);
+      d.column += int(line.size());
+    }
+    if (i < text.size()) {
+      if (text[i] == '\n')
+        vprn_newline(d, d.printer.flags);
+      else
+        vprn_newpage(d);
+    }
+    start = i + 1;
+  }
+}
+
 void vprn_beginpage(PrintDevice& d) {
   if (d.page_started) return;
   d.page_started = 1;

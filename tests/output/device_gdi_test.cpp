@@ -131,7 +131,6 @@ TEST_F(GdiDevice, SixtiethNewLineEndsThePage) {
   EXPECT_EQ(d.page_started, 0);
   vprn_moveto(d, 2, 4);
   vprn_puttext(d, "next");
-  vprn_write(h, 0, -1, "ignored");  // raw text does not reach a printer drawn on
   vprn_close(h);
   const std::vector<std::string> want = {"start_page", "text_out 0,0 top",      "end_page",
                                          "start_page", "text_out 124,116 next", "end_page"};
@@ -139,7 +138,23 @@ TEST_F(GdiDevice, SixtiethNewLineEndsThePage) {
   for (auto& l : seen_.lines)
     if (l.rfind("start_page", 0) == 0 || l.rfind("end_page", 0) == 0 || l.rfind("text_out", 0) == 0) got.push_back(l);
   EXPECT_EQ(got, want);
-  EXPECT_EQ(count(seen_.lines, "ignored"), 0u);
+}
+
+TEST_F(GdiDevice, CodeOutputPrintsAsLines) {
+  int h = make(0x200, 80, 60, 0, 1);
+  ASSERT_EQ(vprn_open(h), 0);
+  ASSERT_EQ(vprn_write(h, 0, -1, "first\r\nsecond\n\nfourth\fnext page\n"), 0);
+  PrintDevice& d = *vprn_device(h);
+  EXPECT_EQ(d.page_number, 2);
+  EXPECT_EQ(d.row, 1);
+  vprn_close(h);
+  std::vector<std::string> got;
+  for (auto& l : seen_.lines)
+    if (l.rfind("start_page", 0) == 0 || l.rfind("end_page", 0) == 0 || l.rfind("text_out", 0) == 0) got.push_back(l);
+  const std::vector<std::string> want = {
+      "start_page", "text_out 0,0 first", "text_out 0,58 second",   "text_out 0,174 fourth",
+      "end_page",   "start_page",         "text_out 0,0 next page", "end_page"};
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(GdiDevice, NewPageEndsAStartedPage) {

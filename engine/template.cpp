@@ -597,7 +597,9 @@ void Run::record_start(std::string_view) {
 void Run::record_end() {
   current_ = depth_ - 1;
   TableContext& t = tables_[size_t(current_)];
-  if (t.active && (t.count > 1 || t.count == -1)) {
+  // Only a section that a RECORD started as a loop repeats (its index is 1 or more); a
+  // context that never had a RECORD has no loop start to go back to.
+  if (t.active && t.index > 0 && (t.count > 1 || t.count == -1)) {
     t.end = tb_next(t.found);
     t.active = t.end == 0;
     // A loop whose table does not move forward between passes (another section keeps

@@ -153,6 +153,8 @@ TEST_F(TemplateTest, RecordSections) {
        "Acme & Co:Widget,Gadget,Bolt,Lund"},
       {"VSELECT", "[VTABLE name=cust][VSELECT x]$name[/VTABLE]", "Acme & Co"},
       {"table attribute must exist", "[VTABLE name=lines table=nosuch][RECORD ]$item[/RECORD]x[/VTABLE]", "x"},
+      {"a RECORD end without its RECORD does not loop",
+       "[VTABLE name=lines count=-1][RECORD ]a[VTABLE name=lines count=-1]b[/RECORD]c", "abc"},
       {"a loop that keeps resetting its table ends",
        "[VTABLE name=lines count=-1][RECORD ]<[VTABLE name=lines][RECORD ]$item[/RECORD][/VTABLE]>[/RECORD][/VTABLE]",
        "<Widget><Widget>"},
@@ -257,6 +259,70 @@ TEST_F(TemplateTest, Assignments) {
     tb_first(cust);
     EXPECT_EQ(merge(c.tpl), c.expected);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Templates stitched from command pieces at random (fixed seed): every run must end, stay
+// within the capacity and leave the tables usable.
+TEST_F(TemplateTest, RandomTemplatesEndWithinTheCapacity) {
+  const char* pieces[] = {
+      "[VTABLE name=lines count=-1]",
+      "[VTABLE name=cust]",
+      "[VTABLE name=nosuch count=2]",
+      "[/VTABLE]",
+      "[RECORD ]",
+      "[/RECORD]",
+      "[IF name=$qty op=greater value=0 mode=num]",
+      "[IF name=index value=2]",
+      "[ANDIF name=$item op=contains value=g]",
+      "[ELSEIF name=$qty value=0]",
+      "[ELSE]",
+      "[ENDIF]",
+      "[/IF]",
+      "[SET name=$qty mode=num op=mul value=-99999999999]",
+      "[SET name=$qty mode=num op=div value=-1]",
+      "[VLANG=en['A','[$item]']]",
+      "['x':A]",
+      "['",
+      "[$price:N8.2&X2&U'#'&A999.1]",
+      "[$item:X21,V]",
+      "$item",
+      "$",
+      "[",
+      "]",
+      "[ ",
+      "$ ",
+      "\n",
+      "\r\n",
+      "<br>",
+      "\xFF",
+      "[!--",
+      "x",
+      "[$vtb.cust.name:F99.99]",
+      "[VSELECT ]",
+      "[$currentindex]",
+      "[B]",
+  };
+  const size_t n = sizeof pieces / sizeof pieces[0];
+  unsigned seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string tpl;
+    int count = 1 + int(next() % 40);
+    for (int i = 0; i < count; ++i) tpl += pieces[next() % n];
+    SCOPED_TRACE(tpl);
+    tb_first(lines);
+    size_t capacity = 1 + next() % 300;
+    std::string out = merge(tpl, round % 2 ? "en" : "sv", capacity);
+    ASSERT_LE(out.size(), capacity);
+  }
+  EXPECT_EQ(tb_used(lines), 3);
 }
 
 }  // namespace

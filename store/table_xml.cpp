@@ -87,6 +87,11 @@ int next_tag(Source& s, std::string& tag, XmlAttributes* attributes, std::string
         slash_before_end = true;
         continue;
       }
+      if (c == '=') {
+        // "name = value": the "=" after blanks closes the entry already made.
+        s.advance();
+        continue;
+      }
       std::string name;
       while ((c = s.peek()) >= 0 && c != '=' && c != '>' && !tag_blank(c) && c != '"') {
         if (name.size() < kXmlAttrMax) name += char(c);

@@ -59,6 +59,7 @@ TEST(XmlTag, ResultsAndLimits) {
       {"<x a=\"1\" b=\"2\"/>", false, kXmlSelfClosing, "x", "1", "2", "", 16},
       {"< \x90tabledata  name=\"u\"   recordcount=\"3\">", false, kXmlTag, "tabledata", "u", "3", "", 41},
       {"<t v=\"a>b\">", false, kXmlTag, "t", "a>b", "", "", 11},
+      {"<t a = \"1\"  b=\"2\">", false, kXmlTag, "t", "1", "2", "", 18},
       {"<12345678901234567>", false, kXmlTag, "12345678901234567", "", "", "", 19},
       {"<123456789012345678>", false, kXmlMalformed, "12345678901234567", "", "", "", 18},
       {"text<a>", false, kXmlNoTag, "", "", "", "", 0},

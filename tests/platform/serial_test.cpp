@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -152,6 +153,26 @@ TEST_F(PtyFixture, BytesArriveUnchangedAndPortIsHeldOnce) {
   int again = platform::serial_open(port_);
   EXPECT_GE(again, 0) << "closing gives the port back";
   platform::serial_close(again);
+}
+
+TEST_F(PtyFixture, XoffHoldsTheOutputAndXonLetsItGo) {
+  int fd = platform::serial_open(port_);
+  ASSERT_GE(fd, 0);
+  SerialSettings s;
+  s.xon_out = s.xon_in = true;
+  ASSERT_TRUE(platform::serial_set_settings(fd, s));
+  ASSERT_EQ(write(master_, "\x13", 1), 1);  // the printer says XOFF
+  usleep(20000);
+  const std::string data = "^XA^FDheld^FS^XZ";
+  long sent = -2;
+  std::thread writer([&] { sent = platform::serial_write(fd, data.data(), data.size(), 5000); });
+  pollfd p{master_, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "nothing leaves the line while it is stopped";
+  ASSERT_EQ(write(master_, "\x11", 1), 1);  // XON
+  EXPECT_EQ(read_master(data.size()), data);
+  writer.join();
+  EXPECT_EQ(sent, static_cast<long>(data.size()));
+  platform::serial_close(fd);
 }
 
 TEST(SerialOpen, RefusesWhatIsNoTerminal) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/codecs.h"
+#include "support/fuzz_support.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ bool url_safe(char c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = (bmfuzz::fresh_context(), true);
+  (void)ready;
   if (size == 0) return 0;
   const int options = data[0] & 3;
   // The second byte picks a short output capacity to check the bounds are kept.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/compare.h"
+#include "support/fuzz_support.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ void check_result(int r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = (bmfuzz::fresh_context(), true);
+  (void)ready;
   // left \0 mode \0 operator \0 right
   auto f = fields(data, size, 4);
   check_result(cmp_values(f[0], f[1], f[2], f[3]));

@@ -4,8 +4,6 @@
 // programs cannot be found (PATH is empty) and no print server is reachable, so no process
 // starts and no real printer is touched. The context is released after each input, so a
 // leak of the reader shows.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -75,7 +73,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(dir + "nobin");
   setenv("PATH", (dir + "nobin").c_str(), 1);
   setenv("CUPS_SERVER", (dir + "no-cups.sock").c_str(), 1);
-  if (chdir(dir.c_str()) != 0) std::abort();
   return 0;
 }
 

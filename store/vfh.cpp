@@ -2,8 +2,10 @@
 #include "store/vfh.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <list>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "app/context.h"
@@ -89,6 +91,14 @@ FileHandle* vfh_open(std::string_view path, std::string_view mode) {
   int old_mode = platform::file_set_error_mode(1);
   vfh_release();
   std::string resolved = path_resolve(path, kDirDAT);
+  // A name with a zero byte in it would be cut there and name another file (often the
+  // folder itself); a folder is never a file to read or write.
+  std::error_code ec;
+  if (resolved.find('\0') != std::string::npos || std::filesystem::is_directory(resolved, ec)) {
+    platform::file_set_error_mode(old_mode);
+    vfh_reserve();
+    return nullptr;
+  }
   auto fh = std::make_unique<FileHandle>();
   fh->path = txt_copy(path, 255);
   fh->mode = txt_copy(mode, 7);

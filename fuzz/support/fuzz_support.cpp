@@ -1,6 +1,8 @@
 // Scratch folder, context and file helpers shared by the harnesses.
 #include "support/fuzz_support.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <system_error>
 
 #include "app/context.h"
+#include "app/crash_report.h"
 #include "app/logical_dirs.h"
 #include "platform/msgbox.h"
 
@@ -26,6 +29,8 @@ struct Scratch {
     setenv("XDG_CONFIG_HOME", made, 1);
     setenv("XDG_RUNTIME_DIR", made, 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Crash reports and dumps are written to the working folder: keep them out of the tree.
+    if (chdir(made) != 0) std::abort();
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
   }
@@ -48,6 +53,8 @@ void fresh_context(const std::string& folder) {
   const std::string& dir = folder.empty() ? scratch_dir() : folder;
   app_release();
   app();
+  // The sanitizers and the fuzzer report crashes themselves, with the stack of the fault.
+  crash_report_remove();
   for (int i = 0; i < AppContext::kDirectoryCount; ++i) ld_set(i, dir);
   platform::msgbox_set_answerer([](const platform::BoxRequest& request) {
     if (request.buttons == platform::BoxButtons::YesNo || request.buttons == platform::BoxButtons::YesNoCancel)

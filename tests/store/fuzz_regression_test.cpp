@@ -8,6 +8,7 @@
 #include "store/description_file.h"
 #include "store/table.h"
 #include "store/table_xml.h"
+#include "store/vfh.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -85,6 +86,34 @@ TEST(FuzzRegression, DecimalFieldWithHugeDecimalCount) {
     EXPECT_LE(value.size(), 45u);
     tb_close(t);
   }
+}
+
+// Names that would reach a folder: one with a zero byte (cut there by the system) and the
+// folder itself. Neither opens, for reading or writing; a plain file still does.
+TEST(FuzzRegression, OpeningAFolderOrANameWithAZeroByte) {
+  bmtest::ScopedContext context;
+  bmtest::write_file(context / "x.t", ">NAME x\n");
+  struct Case {
+    std::string path;
+    const char* mode;
+    bool opens;
+  } cases[] = {
+      {context.dir(), "rb", false},
+      {context.dir() + "/", "rb", false},
+      {std::string("\0\0ta.t", 6), "rb", false},
+      {std::string("x.t\0more", 8), "rb", false},
+      {"DAT:", "rb", false},
+      {context.dir(), "hr", false},
+      {"x.t", "rb", true},
+      {"x.t", "hr", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.mode);
+    FileHandle* fh = vfh_open(c.path, c.mode);
+    EXPECT_EQ(fh != nullptr, c.opens);
+    if (fh) vfh_close(fh);
+  }
+  EXPECT_EQ(tb_describe(std::string("\0\0ta", 4)), nullptr);
 }
 
 // An empty description file describes a table without fields.

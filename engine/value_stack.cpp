@@ -294,18 +294,17 @@ std::string_view vs_top_view(const ValueStack* s) {
 int vs_body_free(const ValueStack* s) { return s->body_max - s->body_used; }
 
 void vs_double_text(double x, int decimals, std::string& out) {
+  // to_chars gives the same digits as the C library's fixed format ("%.*f", "%f").
+  int precision = decimals >= 0 ? decimals : 6;
   char buf[400];
-  int n = decimals >= 0 ? std::snprintf(buf, sizeof buf, "%.*f", decimals, x) : std::snprintf(buf, sizeof buf, "%f", x);
-  if (n < 0) n = 0;
-  if (size_t(n) < sizeof buf) {
-    out.assign(buf, size_t(n));
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, precision);
+  if (r.ec == std::errc()) {
+    out.assign(buf, size_t(r.ptr - buf));
   } else {
-    out.resize(size_t(n) + 1);
-    if (decimals >= 0)
-      std::snprintf(out.data(), out.size(), "%.*f", decimals, x);
-    else
-      std::snprintf(out.data(), out.size(), "%f", x);
-    out.resize(size_t(n));
+    int n = std::snprintf(nullptr, 0, "%.*f", precision, x);
+    out.resize(size_t(n < 0 ? 0 : n) + 1);
+    std::snprintf(out.data(), out.size(), "%.*f", precision, x);
+    out.resize(size_t(n < 0 ? 0 : n));
   }
   if (decimals < 0 && out.find('.') != std::string::npos) {
     while (!out.empty() && out.back() == '0') out.pop_back();

@@ -58,6 +58,24 @@ TEST_F(ValueStackTest, NumbersAreCutToFiveDecimalsAndPoppedAsText) {
   EXPECT_EQ(s->rows_used, 1);
 }
 
+TEST(ValueStackText, NumbersReadLikeTheCLibraryFixedFormat) {
+  const double values[] = {0, -0.0, 0.5, 1.005, 2.675, 12.5, -3.14159, 1e15 + 0.3, 123456789.987654321, 1e-7, 1e300};
+  for (double x : values) {
+    for (int d = 0; d <= 12; ++d) {
+      char expected[400];
+      std::snprintf(expected, sizeof expected, "%.*f", d, x);
+      std::string got;
+      vs_double_text(x, d, got);
+      EXPECT_EQ(got, expected) << x << " with " << d;
+    }
+  }
+  std::string got;
+  vs_double_text(-2.5, -1, got);
+  EXPECT_EQ(got, "-2.5");
+  vs_double_text(1e-7, -1, got);
+  EXPECT_EQ(got, "0");
+}
+
 TEST_F(ValueStackTest, PopNumberReadsEveryType) {
   struct Case {
     std::function<void()> push;

@@ -7,10 +7,14 @@ namespace {
 DcFactory g_dc_factory;
 RawSpool g_spool;
 std::function<std::string()> g_default_printer;
+std::function<void(const std::string&, int*, int*)> g_paper_size;
 }  // namespace
 
 void vprn_set_dc_factory(DcFactory factory) { g_dc_factory = std::move(factory); }
 void vprn_set_rawspool(RawSpool spool) { g_spool = std::move(spool); }
+void vprn_set_paper_size(std::function<void(const std::string&, int*, int*)> lookup) {
+  g_paper_size = std::move(lookup);
+}
 void vprn_set_default_printer(std::function<std::string()> lookup) { g_default_printer = std::move(lookup); }
 
 std::unique_ptr<platform::DeviceContext> backend_make_dc(const platform::PrinterTarget& target) {
@@ -41,4 +45,9 @@ void backend_raw_cancel(int job) {
 std::string backend_default_printer() {
   if (g_default_printer) return g_default_printer();
   return platform::spool_default_printer();
+}
+
+void backend_paper_size(const std::string& queue, int* width, int* length) {
+  if (g_paper_size) return g_paper_size(queue, width, length);
+  platform::spool_paper_size(queue, width, length);
 }

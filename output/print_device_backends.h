@@ -24,9 +24,13 @@ void vprn_set_rawspool(RawSpool spool);  // empty members restore the spooler
 // The default printer's queue name (the spooler's by default).
 void vprn_set_default_printer(std::function<std::string()> lookup);
 
+// The paper of a queue in tenths of a millimetre (the spooler's by default).
+void vprn_set_paper_size(std::function<void(const std::string& queue, int* width, int* length)> lookup);
+
 std::unique_ptr<platform::DeviceContext> backend_make_dc(const platform::PrinterTarget& target);
 int backend_raw_start(const std::string& queue, const std::string& document_name);
 bool backend_raw_write(int job, const void* data, size_t count);
 bool backend_raw_end(int job);
 void backend_raw_cancel(int job);
 std::string backend_default_printer();
+void backend_paper_size(const std::string& queue, int* width, int* length);

@@ -99,7 +99,7 @@ bool open_gdi(PrintDevice& d) {
   target.landscape = d.paper.orient != 0;
   if (!platform::is_pdf_target(target.printer) && !target.printer.empty()) {
     int w = 0, l = 0;
-    platform::spool_paper_size(target.printer, &w, &l);
+    backend_paper_size(target.printer, &w, &l);
     target.paper_width = w;
     target.paper_length = l;
   }

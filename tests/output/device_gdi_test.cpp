@@ -46,12 +46,14 @@ class GdiDevice : public testing::Test {
       return dc;
     });
     vprn_set_default_printer([] { return std::string("office"); });
+    vprn_set_paper_size([](const std::string&, int* w, int* l) { *w = 2159, *l = 2794; });
     vprn_addfont("STD", "", nullptr);
   }
   void TearDown() override {
     vprn_destroyall();
     vprn_set_dc_factory({});
     vprn_set_default_printer({});
+    vprn_set_paper_size({});
     platform::printdialog_set_answerer({});
   }
   int make(uint32_t paper_flags, int cols, int rows, int orient, int prtype, const std::string& port = "") {
@@ -98,6 +100,10 @@ TEST_F(GdiDevice, CellMetricsByPaper) {
     EXPECT_EQ(d.horizontal_resolution, 2480);
     EXPECT_EQ(seen_.target.printer, "laser");
     EXPECT_EQ(seen_.target.landscape, c.orient != 0);
+    // The queue's paper, turned for landscape.
+    EXPECT_EQ(seen_.target.paper_width, 2159);
+    EXPECT_EQ(d.paper_width, c.orient ? 2794 : 2159);
+    EXPECT_EQ(d.paper_length, c.orient ? 2159 : 2794);
     vprn_close(h);
     vprn_destroy(h);
     EXPECT_EQ(count(seen_.lines, "create_font"), 1u);

@@ -75,6 +75,7 @@ struct PrintDevice {
   platform::GdiObject previous_font = 0;
   std::string document_name;  // at most 31 characters
   bool chosen_in_dialog = false;
+  int copies = 1;  // as the print dialog left it
 
   // Byte stream and XML file: a file, a device or a socket://; serial port: its handle.
   std::unique_ptr<platform::ByteStream> stream;

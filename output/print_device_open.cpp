@@ -97,6 +97,7 @@ bool open_gdi(PrintDevice& d) {
   else
     target.printer = queue;
   target.landscape = d.paper.orient != 0;
+  target.copies = d.copies;
   if (!platform::is_pdf_target(target.printer) && !target.printer.empty()) {
     int w = 0, l = 0;
     backend_paper_size(target.printer, &w, &l);

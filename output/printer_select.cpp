@@ -13,6 +13,9 @@ bool printer_dialog_at_open(PrintDevice& d) {
   d.printer.device = txt_copy(choice.device, kPrinterTripleLen);
   d.printer.driver = txt_copy(choice.driver, kPrinterTripleLen);
   d.printer.port = txt_copy(choice.port, kPrinterTripleLen);
+  // The document settings the user changed in the dialog hold for this device.
+  d.copies = choice.copies > 0 ? choice.copies : 1;
+  d.paper.orient = choice.landscape ? 1 : 0;
   // A later open of the same device prints there without asking again.
   d.printer.flags &= ~(kPrDefaultPrinter | kPrDialogPrinter);
   d.chosen_in_dialog = true;

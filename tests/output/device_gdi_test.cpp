@@ -213,12 +213,17 @@ TEST_F(GdiDevice, DialogAtOpenIsAskedOnce) {
     c->device = "chosen";
     c->driver = "Generic PCL";
     c->port = "ipp://host/printers/chosen";
+    EXPECT_FALSE(c->landscape);
+    c->landscape = true;
+    c->copies = 3;
     return true;
   });
   int h = make(0, 80, 60, 0, 2);
   ASSERT_EQ(vprn_open(h), 0);
   PrintDevice& d = *vprn_device(h);
   EXPECT_EQ(seen_.target.printer, "chosen");
+  EXPECT_EQ(seen_.target.copies, 3);
+  EXPECT_TRUE(seen_.target.landscape);
   EXPECT_EQ(d.printer.device, "chosen");
   EXPECT_EQ(d.printer.driver, "Generic PCL");
   EXPECT_EQ(d.printer.port, "ipp://host/printers/chosen");

@@ -269,7 +269,9 @@ TEST_F(StreamDevice, PassThroughInPiecesOfAtMost65533) {
   EXPECT_EQ(vprn_write(h, 0, -1, data), 0);
   vprn_close(h);
   vprn_set_rawspool({});
-  EXPECT_EQ(pieces, (std::vector<size_t>{65533, 4467}));
+  std::string sizes;
+  for (size_t n : pieces) sizes += std::to_string(n) + "\n";
+  EXPECT_EQ(sizes, reference("passthrough_70000_pieces.txt"));
   EXPECT_EQ(sent, data);
   EXPECT_EQ(ended, 1);
 }

@@ -159,7 +159,12 @@ bool PrivateCupsd::start() {
       error_ = "cupsd ended at start: " + read_file(d + "/log/stdout") + error_log();
       return false;
     }
-    if (answers(port_)) return true;
+    // The port was free a moment ago; whoever answers must be our scheduler, which says so
+    // in its own log once it listens.
+    if (answers(port_)) {
+      std::string log = file_exists(d + "/log/error_log") ? read_file(d + "/log/error_log") : "";
+      if (log.find("Listening to 127.0.0.1:" + std::to_string(port_) + " ") != std::string::npos) return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   error_ = "cupsd does not answer on port " + std::to_string(port_);

@@ -245,6 +245,12 @@ TEST_F(GdiDevice, CancelledDialogLeavesTheDeviceClosed) {
   EXPECT_EQ(vprn_device(h)->printer.flags, 0x40u);
 }
 
+TEST_F(GdiDevice, HeadlessDialogIsCancelled) {
+  int h = make(0, 80, 60, 0, 2);
+  EXPECT_EQ(vprn_open(h), kVprnNotOpen);
+  EXPECT_EQ(seen_.made, 0);
+}
+
 TEST_F(GdiDevice, DialogOfAPassThroughPrinter) {
   std::string queue;
   vprn_set_rawspool({[&](const std::string& q, const std::string&) {

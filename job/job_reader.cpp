@@ -268,6 +268,12 @@ void jr_read_job(std::string_view path) {
       doc.ended = false;
       return;
     }
+    if (!jr_file_at_end(doc) && needs_text(doc.ScanBuffer)) {
+      // Text before the first "<" is never part of a tag: dropping it keeps room in the window,
+      // so that a long run of text between tags can neither fill it nor stop the reading.
+      size_t lt = doc.ScanBuffer.find('<');
+      doc.ScanBuffer.erase(0, lt == std::string::npos ? doc.ScanBuffer.size() : lt);
+    }
     if (!jr_file_at_end(doc) && needs_text(doc.ScanBuffer) && doc.ScanBuffer.size() < kScanBufferMax) {
       size_t room = kScanBufferMax - doc.ScanBuffer.size();
       jr_read_chunk(doc, room < kScanChunk ? room : kScanChunk);

@@ -1,0 +1,173 @@
+// The job reader over whole documents: the scan window, content readers, tables and the
+// result codes that end a reading.
+#include <gtest/gtest.h>
+
+#include "app/job_state.h"
+#include "job/job_reader.h"
+#include "job/job_reader_internal.h"
+#include "store/table.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string log;
+  JobDocument* doc;
+};
+
+Outcome read_job(const bmtest::ScopedContext& ctx, const std::string& text) {
+  bmtest::write_file(ctx / "job.brindlemarch", text);
+  job_run().result_code = 0;
+  jr_read_job(ctx / "job.brindlemarch");
+  std::string log = bmtest::file_exists(ctx / "plog.txt") ? bmtest::read_file(ctx / "plog.txt") : "";
+  return {job_run().result_code, log, &job_document()};
+}
+
+const char kTable[] =
+    "<vtable name=\"%s\"><tabledesc name=\"t\" fieldcount=\"1\" labelsize=\"2\">"
+    "<record><NAME>A</NAME><IDNO>1</IDNO><TYPE>C</TYPE><LEN>8</LEN><LABEL>a</LABEL></record></tabledesc>"
+    "<tabledata name=\"t\" recordcount=\"2\"><record><A>one</A></record><record><A>two</A></record></tabledata>"
+    "</vtable>";
+
+std::string table(const std::string& name) {
+  std::string t = kTable;
+  t.replace(t.find("%s"), 2, name);
+  return t;
+}
+
+TEST(ReaderScan, ResultCodesAndLogLines) {
+  std::string padding(600, ' ');
+  struct Case {
+    const char* label;
+    std::string text;
+    int code;
+    const char* log;  // a line that must be in the log, or ""
+  };
+  const Case cases[] = {
+      {"empty document", "", 0, ""},
+      {"only outside printjob", "<?xml version=\"1.0\"?><liveprint><code>^XA</code></liveprint>", 0, ""},
+      {"syntax error", "<liveprint><printjob><code name=\"x\"", 1009, "SYNTAX ERROR\n\r14 >> <code name=\"x\""},
+      {"tag longer than the window", "<liveprint " + std::string(600, 'a') + "=\"1\">", 1009, "SYNTAX ERROR"},
+      {"version gate", "<liveprint><printjob><code name=\"lbl\" progver=\"2.10\">^XA</code>", 1004,
+       "requires software version 2.10"},
+      {"counted content short", "<liveprint><printjob><pdf name=\"a.pdf\" length=\"5000\">QUJD</pdf>", 1005,
+       "TOO MUCH DATA"},
+      {"unfinished table", "<liveprint><printjob>" + table("data").substr(0, 120), 1010, ""},
+      {"table that cannot be built",
+       "<liveprint><printjob><vtable><tabledesc name=\"t\" fieldcount=\"0\"><nonsense/></vtable></printjob>", 1007,
+       "Could not create xmltable"},
+      {"blank padding between tags", "<liveprint>" + padding + "<printjob>" + padding + "</printjob></liveprint>", 0,
+       ""},
+      {"greater-than outside tags", "<liveprint> a > b <printjob> c > d </printjob></liveprint>", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    bmtest::ScopedContext ctx;
+    Outcome o = read_job(ctx, c.text);
+    EXPECT_EQ(o.code, c.code);
+    if (*c.log) {
+      EXPECT_NE(o.log.find(c.log), std::string::npos) << o.log;
+    }
+    EXPECT_EQ(o.doc->file, nullptr);  // closed whenever the reading ends
+  }
+}
+
+TEST(ReaderScan, MissingJobFile) {
+  bmtest::ScopedContext ctx;
+  job_run().result_code = 0;
+  jr_read_job(ctx / "nothing.brindlemarch");
+  EXPECT_EQ(job_run().result_code, kJobFileMissing);
+}
+
+TEST(ReaderScan, TablesAcrossChunkBoundaries) {
+  // Shift the table through every position of a 255-byte chunk so that "</vtable>" straddles
+  // reads at every offset.
+  for (size_t shift = 0; shift < 260; shift += 7) {
+    SCOPED_TRACE(shift);
+    bmtest::ScopedContext ctx;
+    std::string text = "<liveprint><printjob>" + std::string(shift, '\n') + table("items") + "<vtable>" +
+                       table("data").substr(table("data").find('>') + 1) + "</printjob></liveprint>";
+    Outcome o = read_job(ctx, text);
+    EXPECT_EQ(o.code, 0);
+    Table* items = tb_find("items.t");
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(tb_used(items), 2);
+    Table* data = tb_find("data.t");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(o.doc->data_table, data);
+    EXPECT_EQ(o.doc->data_table_name, "data");
+    tb_first(data);
+    EXPECT_EQ(tb_get(data, "A"), "one");
+  }
+}
+
+TEST(ReaderScan, LongTableNamesAreCut) {
+  bmtest::ScopedContext ctx;
+  Outcome o = read_job(ctx, "<liveprint><printjob>" + table("abcdefghijklmnopqrstuvwxyz0123") + "</printjob>");
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.doc->data_table_name, "abcdefghijklmnopqrstuvw");
+  EXPECT_NE(tb_find("abcdefghijklmnopqrstuvw.t"), nullptr);
+}
+
+TEST(ReaderScan, ParametersKeepTheirValues) {
+  bmtest::ScopedContext ctx;
+  Outcome o = read_job(ctx,
+                       "<liveprint><printjob><codeoutput name=\"n\" user=\"u\" printer=\"P\" language=\"zpl\" "
+                       "target=\"t\" layout=\"l\"><code name=\"c\" formtype=\"T\">A &amp; B</code>"
+                       "</codeoutput><codeoutput user=\"v\" count=\"3\"></codeoutput></printjob>");
+  EXPECT_EQ(o.code, 0);
+  const JobParameters& p = o.doc->parameters;
+  EXPECT_EQ(p.user, "v");
+  EXPECT_EQ(p.printer, "");  // overwritten with the empty text
+  EXPECT_EQ(p.copies, 3);
+  EXPECT_EQ(p.name, "");
+  EXPECT_EQ(p.formtype, "T");  // not read by codeoutput
+  EXPECT_EQ(o.doc->ContentBuffer, "A & B");
+}
+
+TEST(ReaderScan, CountedContentLeavesTheRestReadable) {
+  // The payload ends inside the buffered window; the tags after it must still be read.
+  bmtest::ScopedContext ctx;
+  Outcome o = read_job(ctx,
+                       "<liveprint><printjob><generic name=\"x.txt\" command=\"new\" length=\"4\">QUJD</generic>"
+                       "<vtable>" +
+                           table("data").substr(table("data").find('>') + 1) + "</printjob></liveprint>");
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(tb_find("data.t"), nullptr);
+  EXPECT_NE(o.doc->stored_file.find("/_tmp/f_"), std::string::npos);
+  EXPECT_FALSE(bmtest::file_exists(o.doc->stored_file));  // "new" writes nothing
+}
+
+TEST(ReaderScan, TextContentThatCannotGrow) {
+  bmtest::ScopedContext ctx;
+  jr_set_buffer_limit(100000);
+  Outcome o = read_job(ctx, "<liveprint><printjob><code>" + std::string(150000, 'x') + "</code></printjob>");
+  jr_set_buffer_limit(0);
+  EXPECT_EQ(o.code, kJobTooMuchData);
+  EXPECT_NE(o.log.find("TOO MUCH DATA"), std::string::npos);
+}
+
+TEST(ReaderScan, PayloadIsStoredDecoded) {
+  struct Case {
+    const char* label;
+    std::string element;
+    const char* prefix;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"pdf", "<pdf name=\"a.pdf\" command=\"save\" length=\"8\">JVBERi0x</pdf>", "p_", "%PDF-1"},
+      // characters outside the alphabet are skipped by the decoder
+      {"generic", "<generic name=\"../../n.txt\" command=\"save\" length=\"10\">QUJD\nREVG</generic>", "f_", "ABCDEF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    bmtest::ScopedContext ctx;
+    Outcome o = read_job(ctx, "<liveprint><printjob>" + c.element + "</printjob></liveprint>");
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.doc->stored_file.rfind(ctx.dir() + "/_tmp/" + c.prefix, 0), 0u) << o.doc->stored_file;
+    EXPECT_EQ(bmtest::read_file(o.doc->stored_file), c.content);
+  }
+}
+
+}  // namespace

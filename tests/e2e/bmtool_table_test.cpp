@@ -1,6 +1,11 @@
 // bmtool table and b64x run as programs: dump, get, append, set, delete, from-xml on a
 // fresh data directory, the errors that name their problem, and the codec through pipes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -108,6 +113,40 @@ TEST(BmtoolTable, DirOptionAndFromXml) {
   r = tool(home, {"table", "from-xml", other / "bad.xml"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("no table could be built"), std::string::npos);
+}
+
+TEST(BmtoolTable, SaveFailsCleanlyWhileAnotherProcessHoldsTheTable) {
+  bmtest::FreshHome home;
+  setup_users(home);
+  const std::string before = bmtest::read_file(home.data("users.tab"));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    // Holds the lock our programs take on a table file while they write it.
+    int fd = open(home.data("users.tab").c_str(), O_RDONLY);
+    char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, 'y');
+  auto r = tool(home, {"table", "append", "users.t", "ID=carl"});
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("An error occured for file users.tab during SaveTableOperation. Please try again."),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Felkod 97"), std::string::npos);
+  EXPECT_NE(r.err.find("could not save users.t"), std::string::npos);
+  EXPECT_EQ(bmtest::read_file(home.data("users.tab")), before);
+  // free again: the same command goes through
+  EXPECT_EQ(tool(home, {"table", "append", "users.t", "ID=carl"}).exit_code, 0);
+  EXPECT_NE(bmtest::read_file(home.data("users.tab")).find("carl"), std::string::npos);
 }
 
 TEST(BmtoolB64x, EncodeDecodeThroughPipes) {

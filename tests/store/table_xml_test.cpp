@@ -268,3 +268,44 @@ TEST(XmlEscape, EntitiesAndBound) {
   xml_unescape(s);
   EXPECT_EQ(s, "&lt; <>\"\xB4&nbsp;&");
 }
+
+TEST(XmlTable, VtableTextRoundTrip) {
+  bmtest::ScopedContext ctx;
+  Table* t = storetest::make_table({{"NAME", "C", "12", "R"},
+                                    {"QTY", "N", "-6.2", "m"},
+                                    {"ON", "L", "1", "b"},
+                                    {"CODE", "C", "5", "uB"},
+                                    {"N16", "N", "5.", "iX*"}},
+                                   "items");
+  tb_grow(t, 2);
+  const char* rows[][5] = {{"Ax & <b>", "-12.5", "1", "12-3", "7"}, {"", "", "0", "", "70000"}};
+  for (auto& r : rows) {
+    tb_clear(t);
+    for (int i = 0; i < 5; ++i) tb_set(t, i, r[i]);
+    tb_append(t);
+  }
+  const std::string text = tb_toxml(t);
+  Table* u = tb_fromxml("items", text);
+  ASSERT_NE(u, nullptr) << text;
+  ASSERT_EQ(tb_fieldcount(u), 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const FieldDescriptor* a = tb_field(t, i);
+    const FieldDescriptor* b = tb_field(u, i);
+    EXPECT_EQ(b->NAME, a->NAME);
+    EXPECT_EQ(b->LEN, a->LEN);
+    EXPECT_EQ(b->decimals, a->decimals);
+    EXPECT_EQ(b->flags, a->flags);
+    EXPECT_EQ(b->storage_kind, a->storage_kind);
+    EXPECT_EQ(b->label, a->label);
+  }
+  // the XML text carries no packed decimals (their text form is left out of records)
+  ASSERT_EQ(tb_used(u), 2);
+  tb_first(u);
+  EXPECT_EQ(tb_get(u, 0), "    Ax & <b>");
+  EXPECT_EQ(tb_get(u, 1), "");
+  EXPECT_EQ(tb_get(u, 3), " 12-3");  // right-aligned in six positions
+  tb_next(u);
+  EXPECT_EQ(tb_get(u, 4), "4464");
+  EXPECT_EQ(tb_toxml(u), text);
+}

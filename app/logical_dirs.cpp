@@ -8,9 +8,8 @@
 #include "platform/paths.h"
 
 namespace {
-const char* const kPrefixes[AppContext::kDirectoryCount] = {"PRG:", "DAT:", "SHA:", "USR:", "EXT:",
-                                                            "TMP:", "MFD:", "BIN:", "ETC:", "UP1:",
-                                                            "UP2:", "BMP:", "MDD:", "MDX:"};
+const char* const kPrefixes[AppContext::kDirectoryCount] = {
+    "PRG:", "DAT:", "SHA:", "USR:", "EXT:", "TMP:", "MFD:", "BIN:", "ETC:", "UP1:", "UP2:", "BMP:", "MDD:", "MDX:"};
 
 std::string slashes(std::string_view s) {
   std::string out(s);
@@ -119,8 +118,10 @@ void ld_setup_startup() {
   if (program_folder.empty()) program_folder = "./";
 
   std::string docs = platform::documents_folder();
-  if (!docs.empty()) {
-    std::string data = docs + "/" + ctx.product_name;
+  std::string data = docs.empty() ? std::string() : docs + "/" + ctx.product_name;
+  // A documents folder too long for a directory entry counts as unavailable, so that the
+  // data never lands in whatever the current folder happens to be.
+  if (!docs.empty() && data.size() < 255) {
     platform::make_folder(data);
     ld_set(kDirMDD, data);
     ld_set(kDirMDX, data);

@@ -194,3 +194,18 @@ TEST(LogicalDirs, StartupWithoutDocumentsFolderUsesProgramFolder) {
   EXPECT_EQ(ld_get(kDirMDX), mfd);
   EXPECT_EQ(ld_get(kDirDAT), mfd);
 }
+
+TEST(LogicalDirs, StartupWithOverlongDocumentsFolderUsesProgramFolder) {
+  bmtest::TempDir home;
+  std::string deep = home.path();
+  while (deep.size() < 260) deep += "/" + std::string(40, 'd');
+  bmtest::make_dirs(deep);
+  ScopedEnv h("HOME", deep.c_str());
+  ScopedEnv x("XDG_CONFIG_HOME", nullptr);
+  bmtest::ScopedContext ctx;
+  ld_setup_startup();
+  std::string mfd = ld_get(kDirMFD);
+  ASSERT_FALSE(mfd.empty());
+  EXPECT_EQ(ld_get(kDirMDD), mfd);
+  EXPECT_EQ(ld_get(kDirDAT), mfd);
+}

@@ -39,9 +39,9 @@ constexpr TableFile kTables[] = {
      1},
     {"printer",
      "<record><NAME>ZEB</NAME><TYPE>1</TYPE><PRTYPE>4</PRTYPE><PASSTHRU>1</PASSTHRU><FILTER>1</FILTER>"
-     "<FILEMODE>0</FILEMODE><UNIT>zeb.out</UNIT><INIT>^XA~JS</INIT></record>"
+     "<FILEMODE>0</FILEMODE><FONT>STD</FONT><UNIT>zeb.out</UNIT><INIT>^XA~JS</INIT></record>"
      "<record><NAME>ELT</NAME><TYPE>2</TYPE><PRTYPE>4</PRTYPE><PASSTHRU>1</PASSTHRU><FILTER>1</FILTER>"
-     "<FILEMODE>1</FILEMODE><UNIT>elt.out</UNIT></record>",
+     "<FILEMODE>1</FILEMODE><FONT>STD</FONT><UNIT>elt.out</UNIT></record>",
      2},
     {"paper",
      "<record><NAME>LAB</NAME><TYPE>T</TYPE><FIXWIDTH>1</FIXWIDTH><MM>1</MM><TMARG>3</TMARG><LMARG>2</LMARG>"

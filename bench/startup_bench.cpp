@@ -1,0 +1,176 @@
+// Start-to-exit of brindlemarch for a one-label literal ZPL job to a file printer (goal:
+// under 20 ms median), the same steps inside one process to show where the time goes, and
+// the peak memory of a job with a 50 MB payload.
+#include "bench/startup_bench.h"
+
+#include <benchmark/benchmark.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "app/job_state.h"
+#include "app/logical_dirs.h"
+#include "job/config_tables.h"
+#include "job/job_reader.h"
+#include "job/registration.h"
+#include "job/vsys.h"
+#include "output/print_device.h"
+#include "store/table.h"
+
+namespace {
+
+bmbench::Installation& installation() {
+  static bmbench::Installation in;
+  return in;
+}
+
+std::string one_label_path() {
+  static std::string path = [] {
+    std::string p = installation().job_path("label.brindlemarch");
+    bmtest::write_file(p, bmbench::one_label_job());
+    return p;
+  }();
+  return path;
+}
+
+// The label must have reached the file printer; otherwise the program log tells why.
+void check_label(benchmark::State& state) {
+  if (bmtest::file_exists(installation().output()) &&
+      bmtest::read_file(installation().output()).find("^FDBrindlemarch^FS") != std::string::npos)
+    return;
+  std::string log = installation().home().data("plog.txt");
+  std::fprintf(stderr, "%s\n", bmtest::file_exists(log) ? bmtest::read_file(log).c_str() : "(no program log)");
+  state.SkipWithError("the label did not reach the file printer");
+}
+
+// The floor: starting and reaping a program that does nothing.
+void BM_ProcessStartOfTrue(benchmark::State& state) {
+  std::vector<double> times;
+  for (auto _ : state) {
+    auto m = installation().spawn({}, "/bin/true");
+    times.push_back(m.seconds);
+  }
+  state.counters["median_ms"] = bmbench::median(times) * 1000;
+}
+BENCHMARK(BM_ProcessStartOfTrue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+// The whole start: process, Qt, context, six tables, registration check, the job, exit.
+void BM_StartToExitOneLabel(benchmark::State& state) {
+  const std::string job = one_label_path();
+  std::vector<double> times;
+  for (auto _ : state) {
+    auto m = installation().run(job);
+    if (m.exit_code != 0) {
+      state.SkipWithError("brindlemarch did not end with 0");
+      break;
+    }
+    times.push_back(m.seconds);
+  }
+  check_label(state);
+  state.counters["median_ms"] = bmbench::median(times) * 1000;
+}
+BENCHMARK(BM_StartToExitOneLabel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+// The same steps inside this process, one at a time.
+// The data directory of the installation; the program folders are those of the built
+// brindlemarch, whose registration the fresh home holds.
+void point_at_installation() {
+  for (int i = 0; i < AppContext::kDirectoryCount; ++i) ld_set(i, installation().home().data_dir());
+  char real[PATH_MAX];
+  std::string program = bmtest::program_path("brindlemarch");
+  if (realpath(program.c_str(), real)) program = real;
+  ld_set(kDirPRG, path_dir_part(program));
+  ld_set(kDirMFD, path_dir_part(program));
+}
+
+void BM_InProcessContextAndTables(benchmark::State& state) {
+  for (auto _ : state) {
+    app_release();
+    app();
+    point_at_installation();
+    config_load_definitions();
+    config_open_tables();
+    benchmark::DoNotOptimize(tb_count());
+  }
+  app_release();
+}
+BENCHMARK(BM_InProcessContextAndTables)->Unit(benchmark::kMicrosecond);
+
+void BM_InProcessRegistrationCheck(benchmark::State& state) {
+  const std::string& home = installation().home().home();
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  app_release();
+  app();
+  point_at_installation();
+  for (auto _ : state) {
+    if (registration_check() != kRegInPlace) {
+      state.SkipWithError("the registration is not in place");
+      break;
+    }
+  }
+  app_release();
+}
+BENCHMARK(BM_InProcessRegistrationCheck)->Unit(benchmark::kMicrosecond);
+
+void BM_InProcessOneLabelJob(benchmark::State& state) {
+  const std::string job = one_label_path();
+  for (auto _ : state) {
+    state.PauseTiming();
+    app_release();
+    app();
+    point_at_installation();
+    config_load_definitions();
+    config_open_tables();
+    state.ResumeTiming();
+    vsys_build();
+    jr_read_job(job);
+    if (job_run().result_code != 0) {
+      state.SkipWithError("the job failed");
+      break;
+    }
+    vprn_destroyall();
+  }
+  app_release();
+  check_label(state);
+}
+BENCHMARK(BM_InProcessOneLabelJob)->Unit(benchmark::kMicrosecond);
+
+// A generic document of 50 MB (as Base64 in the job, about 67 MB): stored in "_tmp"; no
+// printer takes it. The figure is the peak resident set of the program.
+void BM_PayloadJob50MBPeakMemory(benchmark::State& state) {
+  const std::string job = installation().job_path("payload.brindlemarch");
+  const size_t bytes = 50u << 20;
+  {
+    std::string b64;
+    b64.reserve(bytes / 3 * 4 + 8);
+    // Base64 of a repeating pattern of 3 bytes: "QUJD" is "ABC".
+    for (size_t i = 0; i < bytes / 3; ++i) b64 += "QUJD";
+    bmtest::write_file(job, bmbench::job_document("<generic name=\"big.bin\" user=\"bob\" length=\"" +
+                                                  std::to_string(b64.size()) + "\">" + b64 + "</generic>\n"));
+  }
+  long peak = 0;
+  std::vector<double> times;
+  for (auto _ : state) {
+    auto m = installation().run(job);
+    if (m.exit_code != 0) {
+      state.SkipWithError("brindlemarch did not end with 0");
+      break;
+    }
+    peak = std::max(peak, m.peak_kb);
+    times.push_back(m.seconds);
+  }
+  state.counters["peak_MB"] = double(peak) / 1024;
+  state.counters["median_ms"] = bmbench::median(times) * 1000;
+}
+BENCHMARK(BM_PayloadJob50MBPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

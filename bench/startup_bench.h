@@ -1,0 +1,149 @@
+// What the job benchmarks share: an installation in a fresh home (a user whose workstation
+// sends label code to a ZPL printer writing into a file), job documents, and runs of the
+// real brindlemarch measured from start to exit with their peak memory.
+#pragma once
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace bmbench {
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The XML data file of a configuration table: one record element per row.
+inline std::string table_xml(const std::string& name, const std::vector<std::map<std::string, std::string>>& rows) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"" + name +
+                    "\" recordcount=\"" + std::to_string(rows.size()) + "\">\n";
+  for (const auto& r : rows) {
+    xml += "<record>\n";
+    for (const auto& [field, value] : r) xml += "<" + field + ">" + value + "</" + field + ">\n";
+    xml += "</record>\n";
+  }
+  return xml + "</tabledata>";
+}
+
+struct RunMeasure {
+  int exit_code = -1;
+  double seconds = 0;
+  long peak_kb = 0;  // the child's peak resident set
+};
+
+class Installation {
+ public:
+  Installation() {
+    bmtest::make_dirs(home_.data_dir());
+    const std::string demo = std::string(BM_SOURCE_DIR) + "/demo/";
+    for (const char* t : {"users", "wkst", "printer", "paper", "replyq", "tovprop"})
+      bmtest::write_file(home_.data(std::string(t) + ".t"), slurp(demo + t + ".t"));
+    bmtest::write_file(home_.data("users.tab.xml"),
+                       table_xml("users", {{{"ID", "bob"}, {"WORKST", "W1"}}, {{"ID", ""}, {"WORKST", "W1"}}}));
+    bmtest::write_file(home_.data("wkst.tab.xml"),
+                       table_xml("wkst", {{{"ID", "W1"}, {"OT1", "T"}, {"PR1", "ZEB"}, {"PP1", "LAB"}}}));
+    bmtest::write_file(home_.data("printer.tab.xml"), table_xml("printer", {{{"NAME", "ZEB"},
+                                                                             {"TYPE", "1"},
+                                                                             {"PRTYPE", "4"},
+                                                                             {"PASSTHRU", "1"},
+                                                                             {"FILTER", "1"},
+                                                                             {"FILEMODE", "0"},
+                                                                             {"FONT", "STD"},
+                                                                             {"UNIT", output()}}}));
+    bmtest::write_file(home_.data("paper.tab.xml"),
+                       table_xml("paper", {{{"NAME", "LAB"}, {"TYPE", "T"}, {"MM", "1"}, {"COLS", "100"}}}));
+    bmtest::write_file(home_.data("replyq.tab.xml"), table_xml("replyq", {}));
+    bmtest::write_file(home_.data("tovprop.tab.xml"), table_xml("tovprop", {}));
+    options_ = home_.options();
+  }
+
+  const bmtest::FreshHome& home() const { return home_; }
+  std::string output() const { return home_.home() + "/zeb.out"; }
+  std::string job_path(const std::string& name) const { return home_.home() + "/" + name; }
+
+  // Starts brindlemarch with the job (as the shell's open verb does) and waits for its end.
+  RunMeasure run(const std::string& job) const { return spawn({"-a-file=\"" + job + "\" -wid=\"W1\""}); }
+
+  RunMeasure spawn(const std::vector<std::string>& args, const std::string& program = {}) const {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string kv = *e;
+      size_t eq = kv.find('=');
+      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    for (const auto& u : options_.unset) env.erase(u);
+    for (const auto& [k, v] : options_.env) env[k] = v;
+    std::vector<std::string> env_strings;
+    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_strings{program.empty() ? bmtest::program_path("brindlemarch") : program};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&fa, options_.cwd.c_str());
+    RunMeasure m;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) throw std::runtime_error("cannot start " + argv_strings[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m.peak_kb = usage.ru_maxrss;
+    return m;
+  }
+
+ private:
+  bmtest::FreshHome home_;
+  bmtest::RunOptions options_;
+};
+
+// A job document around the printjob body.
+inline std::string job_document(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<liveprint>\n<printjob>\n" + body +
+         "</printjob>\n</liveprint>\n";
+}
+
+inline std::string one_label_job() {
+  return job_document(
+      "<codeoutput name=\"label\" user=\"bob\" language=\"ZPL\">\n"
+      "<code name=\"label\" language=\"ZPL\">^XA^FO50,50^A0N,40,40^FDBrindlemarch^FS^XZ</code>\n"
+      "</codeoutput>\n");
+}
+
+inline double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace bmbench

@@ -1,0 +1,142 @@
+// Helpers of the document-job end-to-end tests: an installation in a fresh home, job
+// documents with Base64 payloads, a recording stand-in program, a start whose window is
+// closed as a user would.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace docs {
+
+using Row = std::map<std::string, std::string>;
+
+// Writes the description file of a configuration table (from the demo installation) and
+// its records as an XML data file into the data directory.
+inline void table(const bmtest::FreshHome& home, const std::string& name, const std::vector<Row>& rows) {
+  bmtest::make_dirs(home.data_dir());
+  bmtest::write_file(home.data(name + ".t"), bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/" + name + ".t"));
+  std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"" + name +
+                    "\" recordcount=\"" + std::to_string(rows.size()) + "\">\n";
+  for (const Row& r : rows) {
+    xml += "<record>\n";
+    for (auto& [field, value] : r) xml += "<" + field + ">" + value + "</" + field + ">\n";
+    xml += "</record>\n";
+  }
+  xml += "</tabledata>";
+  bmtest::write_file(home.data(name + ".tab.xml"), xml);
+}
+
+// One user (the default user) on workstation W1 whose "F" medium is printer PR on paper A4.
+inline void install(const bmtest::FreshHome& home, const Row& printer) {
+  table(home, "users", {{{"ID", ""}, {"WORKST", "W1"}}});
+  table(home, "wkst", {{{"ID", "W1"}, {"OT1", "F"}, {"PR1", printer.at("NAME")}, {"PP1", "A4"}}});
+  table(home, "printer", {printer});
+  table(home, "paper",
+        {{{"NAME", "A4"}, {"TYPE", "F"}, {"PRINTER", printer.at("NAME")}, {"FONT", "STD"}, {"MM", "1"}}});
+}
+
+inline std::string base64(const std::string& bytes) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    uint32_t v = uint8_t(bytes[i]) << 16 | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]);
+    for (int k = 18; k >= 0; k -= 6) out += a[(v >> k) & 63];
+  }
+  if (i + 1 == bytes.size()) {
+    uint32_t v = uint8_t(bytes[i]) << 16;
+    out += a[(v >> 18) & 63];
+    out += a[(v >> 12) & 63];
+    out += "==";
+  } else if (i + 2 == bytes.size()) {
+    uint32_t v = uint8_t(bytes[i]) << 16 | uint8_t(bytes[i + 1]) << 8;
+    out += a[(v >> 18) & 63];
+    out += a[(v >> 12) & 63];
+    out += a[(v >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+// A job document with one element (pdf or generic) carrying payload.
+inline std::string job(const std::string& element, const std::string& attributes, const std::string& payload) {
+  std::string b = base64(payload);
+  return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<liveprint>\n<printjob>\n<" + element + " " + attributes +
+         " length=\"" + std::to_string(b.size()) + "\">" + b + "</" + element + ">\n</printjob>\n</liveprint>\n";
+}
+
+// A stand-in program that appends its arguments as one line "[a][b]..." to the file out.
+inline void recorder(const std::string& path, const std::string& out) {
+  bmtest::write_file(
+      path, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> '" + out + "'\necho >> '" + out + "'\n");
+  chmod(path.c_str(), 0755);
+}
+
+inline std::string wait_lines(const std::string& path, size_t lines, int timeout_ms = 5000) {
+  std::string text;
+  for (int waited = 0; waited < timeout_ms; waited += 20) {
+    text = bmtest::file_exists(path) ? bmtest::read_file(path) : "";
+    if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines) break;
+    usleep(20000);
+  }
+  return text;
+}
+
+// Runs program until "window shown: Brindlemarch" is on its standard error, then asks it to
+// end as a closed window would; the exit status, or -1 when no window came.
+inline int run_until_window(const std::string& program, const std::vector<std::string>& args,
+                            bmtest::RunOptions options, const std::string& err_file) {
+  options.env["BM_TEST_EVENTS"] = "1";
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    size_t eq = kv.find('=');
+    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  for (const auto& u : options.unset) env.erase(u);
+  for (const auto& [k, v] : options.env) env[k] = v;
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_strings{program};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, options.cwd.c_str());
+  pid_t pid;
+  int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  bool shown = false;
+  for (int waited = 0; waited < 20000 && !shown; waited += 20) {
+    shown = bmtest::read_file(err_file).find("window shown: Brindlemarch") != std::string::npos;
+    int status;
+    if (!shown && waitpid(pid, &status, WNOHANG) == pid) return -1;
+    usleep(20000);
+  }
+  kill(pid, shown ? SIGTERM : SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return shown && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace docs

@@ -13,10 +13,6 @@
 #include "platform/printdialog.h"
 
 namespace platform {
-// The print dialog lives in its own backend; a build without it prints as if the dialog
-// had been cancelled.
-bool printdialog_run(PrinterChoice* choice, bool setup_only) __attribute__((weak));
-
 namespace {
 int g_last_job = 0;
 
@@ -130,7 +126,7 @@ int pdf_print(const std::string& file, const std::string& /*empty*/, const std::
     PrinterChoice choice;
     choice.device = pairs.printer;
     choice.copies = pairs.copies;
-    if (!printdialog_run || !printdialog_run(&choice, false)) return kPdfCancelled;
+    if (!printdialog_run(&choice, false)) return kPdfCancelled;
     if (!choice.device.empty() && choice.device != pairs.printer) {
       pairs.printer = choice.device;
       pairs.file.clear();  // another printer was chosen: it is a queue, not the file

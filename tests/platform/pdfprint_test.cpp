@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include "platform/printdialog.h"
 #include "platform/spool.h"
 #include "tests/support/cupsd.h"
 #include "tests/support/test_support.h"
@@ -98,6 +99,21 @@ TEST(PdfPrint, WithoutServerTheComponentIsMissingButFilePrintersWork) {
   }
   EXPECT_EQ(bmtest::read_file(dir / "out.pdf"), kPdf);
   EXPECT_FALSE(bmtest::file_exists(dir / "dialog.pdf"));
+  // A dialog that keeps the printer prints to it with the copies chosen.
+  int asked = 0;
+  platform::printdialog_set_answerer([&](platform::PrinterChoice* choice, bool setup_only) {
+    ++asked;
+    EXPECT_FALSE(setup_only);
+    EXPECT_EQ(choice->device, "Pdf");
+    EXPECT_EQ(choice->copies, 2);
+    return true;
+  });
+  EXPECT_EQ(platform::pdf_print(dir / "in.pdf", "",
+                                "\"PRINTER=Pdf\",\"COPIES=2\",\"DIALOG=1\",\"FILE=" + dir / "d.pdf" + "\""),
+            platform::kPdfPrinted);
+  platform::printdialog_set_answerer({});
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(bmtest::read_file(dir / "d.pdf"), kPdf);
   EXPECT_EQ(platform::pdf_print(dir / "missing.pdf", "", "\"PRINTER=Pdf\",\"FILE=" + dir / "x.pdf" + "\""),
             platform::kPdfNoFile);
   platform::spool_set_server("");

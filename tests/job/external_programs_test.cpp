@@ -10,6 +10,7 @@
 
 #include "app/logical_dirs.h"
 #include "platform/dde.h"
+#include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "tests/platform/registry_env.h"
 #include "tests/support/test_support.h"
@@ -218,4 +219,35 @@ TEST_F(External, ExtCallStartsTheServerAndExecutes) {
     text = bmtest::read_file(home / "dde.txt");
   EXPECT_EQ(text, "started " + doc + "\n[FilePrint(\"" + doc + "\",\"Q 1\")]\n");
   EXPECT_NE(log().find("ExtCall dde: python3 \"" + server + "\""), std::string::npos) << log();
+}
+
+TEST_F(External, LogViewerOpensTheLogAndTheDataFolder) {
+  const char* old_path = std::getenv("PATH");
+  std::string saved = old_path ? old_path : "";
+  std::vector<platform::BoxRequest> boxes;
+  platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
+    boxes.push_back(r);
+    return platform::kBoxOk;
+  });
+  // No desktop opener at all: the first start fails and says so.
+  bmtest::make_dirs(home / "empty");
+  setenv("PATH", (home / "empty").c_str(), 1);
+  ext_show_log();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot run  notepad.exe");
+  EXPECT_EQ(boxes[0].caption, "Brindlemarch");
+  EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Information);
+
+  // A recording opener: the program log first, then the data folder.
+  bmtest::make_dirs(home / "bin");
+  bmtest::write_file(home / "bin/xdg-open", "#!/bin/sh\nprintf '[%s]\\n' \"$1\" >> \"" + home / "calls.txt" + "\"\n");
+  chmod((home / "bin/xdg-open").c_str(), 0755);
+  setenv("PATH", ((home / "bin") + ":/usr/bin:/bin").c_str(), 1);
+  ext_show_log();
+  setenv("PATH", saved.c_str(), 1);
+  platform::msgbox_set_answerer({});
+  EXPECT_EQ(boxes.size(), 1u);
+  std::string text = wait_calls(home, 2);
+  EXPECT_NE(text.find("[" + ctx / "plog.txt" + "]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[" + ctx.dir() + "/]\n"), std::string::npos) << text;
 }

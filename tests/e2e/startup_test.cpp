@@ -102,14 +102,6 @@ Interactive run_and_close(const std::vector<std::string>& args, bmtest::RunOptio
   return result;
 }
 
-// The first start in a home may set the machine up (and then opens the setup window
-// instead of running the job); each test starts from a home where that has happened.
-void first_start(const bmtest::FreshHome& home) {
-  Interactive r = run_and_close({"-a-wid=\"first start\""}, home.options());
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::remove(home.data("plog.txt").c_str());
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -143,7 +135,6 @@ TEST(Startup, JobStartMakesDataDirAndLogsTheArgumentLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     bmtest::FreshHome home;
-    first_start(home);
     bmtest::RunOptions o = home.options();
     for (const auto& [k, v] : c.env) o.env[k] = v;
     bmtest::RunResult r = bmtest::run(bmtest::program_path("brindlemarch"), {"-a-file=\"job.xml\" -wid=\"W1\""}, o);
@@ -160,7 +151,6 @@ TEST(Startup, JobStartMakesDataDirAndLogsTheArgumentLine) {
 
 TEST(Startup, OverlongCommandLineAndTrailingOptionDoNoHarm) {
   bmtest::FreshHome home;
-  first_start(home);
   std::string job = "-a-file=\"job.xml\" -wid=\"" + std::string(600, 'W') + "\"";
   bmtest::RunResult r =
       bmtest::run(bmtest::program_path("brindlemarch"), {job, "-wpdfretry", "3", "-wpdfsleep"}, home.options());
@@ -191,7 +181,6 @@ TEST(Startup, NoArgumentsOpensTheMainWindowAndEndsWithZero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     bmtest::FreshHome home;
-    first_start(home);
     Interactive r = run_and_close(c.args, home.options());
     EXPECT_TRUE(r.saw_text) << r.err;
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -201,7 +190,6 @@ TEST(Startup, NoArgumentsOpensTheMainWindowAndEndsWithZero) {
 
 TEST(Startup, AboutBoxHeadless) {
   bmtest::FreshHome home;
-  first_start(home);
   Interactive r = run_and_close({"-v"}, home.options());
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string about = R"(message box \[Brindlemarch\] Brindlemarch [^\n]+ [^\n]+ version 20140814 -> ok)";
@@ -267,7 +255,6 @@ TEST(Startup, CrashWritesDumpInTheCurrentFolder) {
 
 TEST(Startup, WarningGoesToLogTxtAndTheProgramGoesOn) {
   bmtest::FreshHome home;
-  first_start(home);
   bmtest::RunOptions o = home.options();
   o.env["BM_TEST_CRASH"] = "warning";
   Interactive r = run_and_close({"-a-wid=\"W1\""}, o);

@@ -1,0 +1,11 @@
+// Where the help file lies.
+#include "app/help_file.h"
+
+#include "app/logical_dirs.h"
+#include "platform/files.h"
+
+std::string app_help_file() {
+  std::string beside = ld_get(kDirMFD) + "TOV.HLP";
+  if (!ld_get(kDirMFD).empty() && platform::file_access(beside, 0)) return beside;
+  return "TOV.HLP";
+}

@@ -36,7 +36,7 @@ VfhState& state() { return app().state<VfhState>(); }
 
 void VfhState::close_one(FileHandle* fh) {
   if (fh->kind == 1) {
-    if (fh->locked_length) platform::file_unlock(fh->handle);
+    if (fh->mode.find('l') != std::string::npos) platform::file_unlock(fh->handle);
     platform::file_close(fh->handle);
   } else if (fh->stream) {
     std::fclose(fh->stream);
@@ -151,7 +151,7 @@ FileHandle* vfh_open(std::string_view path, std::string_view mode) {
     fh->handle = fd;
     fh->descriptor = fd;
     // The open already holds the whole file exclusively; "l" records the locked length.
-    if (has(mode, "l")) fh->locked_length = long(std::max<int64_t>(platform::file_size(fd), 1));
+    if (has(mode, "l")) fh->locked_length = long(platform::file_size(fd));
   }
   FileHandle* raw = fh.release();
   state().handles.push_back(raw);

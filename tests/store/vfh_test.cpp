@@ -111,6 +111,11 @@ TEST(Vfh, SecondExclusiveOpenFails) {
   bmtest::write_file(ctx / "pdf.lck", "held");
   FileHandle* first = vfh_open("pdf.lck", "hlw+b");
   ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->locked_length, 0);  // the size at the open, after truncation
+  FileHandle* plain = vfh_open("plain.dat", "hw");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->locked_length, 0);
+  vfh_close(plain);
   int pool = vfh_reserve_count();
   EXPECT_EQ(vfh_open("pdf.lck", "hlw+b"), nullptr);
   EXPECT_EQ(vfh_open("pdf.lck", "hw"), nullptr);  // no sharing with any handle open
@@ -123,6 +128,15 @@ TEST(Vfh, SecondExclusiveOpenFails) {
   FileHandle* again = vfh_open("pdf.lck", "hlw+b");
   EXPECT_NE(again, nullptr);
   vfh_close(again);
+}
+
+TEST(Vfh, LockedLengthIsTheSizeAtOpen) {
+  bmtest::ScopedContext ctx;
+  bmtest::write_file(ctx / "t.tab", std::string(123, 'r'));
+  FileHandle* fh = vfh_open("t.tab", "hlr+");
+  ASSERT_NE(fh, nullptr);
+  EXPECT_EQ(fh->locked_length, 123);
+  vfh_closeall();
 }
 
 TEST(Vfh, HandleReadShortOfTheCountSetsEnd) {

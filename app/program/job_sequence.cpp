@@ -8,7 +8,12 @@
 #include "app/crash_report.h"
 #include "app/job_state.h"
 #include "app/log.h"
+#include "job/config_tables.h"
+#include "job/job_files.h"
+#include "job/job_reader.h"
 #include "job/registration.h"
+#include "job/vsys.h"
+#include "store/vfh.h"
 
 namespace {
 // Test builds provoke a crash on request, to check the crash report end to end. The
@@ -36,10 +41,16 @@ int job_sequence() {
   run.args.file.clear();
   test_crash_trigger();
 
+  // Steps 2 to 4: definitions, configuration tables, proxy.
+  config_load_definitions();
+  config_open_tables();
+  config_read_proxy();
+
   // Step 5: a registration written in this start, or one that failed, opens the setup window.
   if (registration_check() != kRegInPlace) return 1;
 
   job_take_arguments(run);
+  jf_decide_reply_mode(run.args.wid);
   if (!run.argument_string.empty()) log_message(run.argument_string);
 
   if (run.args.file.empty()) {
@@ -47,5 +58,14 @@ int job_sequence() {
     // The data import arrives with the server exchange; until then nothing is fetched.
     return 0;
   }
+
+  // Step 10: the system table; step 11: the job reader.
+  if (!vsys_build()) {
+    log_message("Could not create xml-sys-table");
+    run.result_code = kJobSysTable;
+    return 0;
+  }
+  jr_read_job(run.args.file);
+  if (run.job_file_fetched) vfh_delete(run.args.file);
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Brindlemarch and runs one job start against the embedded default installation in
-# demo/, in a home folder of its own, then shows the program log.
+# Builds Brindlemarch, installs the embedded default installation of demo/ into a fresh data
+# directory (by default under a temporary HOME, so the user's own never comes into it), runs
+# each sample job through the built program and shows where the output went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -8,17 +9,17 @@ root="$(pwd)"
 bash scripts/build.sh
 
 build_dir="${BM_BUILD_DIR:-build}"
-demo_home="${BM_DEMO_HOME:-$root/$build_dir/demo-home}"
-rm -rf "$demo_home"
-mkdir -p "$demo_home/Documents/Brindlemarch"
-data="$demo_home/Documents/Brindlemarch"
-# The default installation: description files, tables and sample jobs.
-if compgen -G "demo/*" >/dev/null; then
-  cp -r demo/. "$data/"
+if [ -n "${BM_DEMO_HOME:-}" ]; then
+  demo_home="$BM_DEMO_HOME"
+  rm -rf "$demo_home"
+  mkdir -p "$demo_home"
+else
+  demo_home="$(mktemp -d "${TMPDIR:-/tmp}/brindlemarch-demo.XXXXXX")"
 fi
-
-job="$data/job.brindlemarch"
-[ -f "$job" ] || job="$root/demo/job.brindlemarch"
+data="$demo_home/Documents/Brindlemarch"
+mkdir -p "$data"
+# The default installation: description files and their XML data files.
+cp demo/*.t demo/*.tab.xml "$data/"
 
 program="$root/$build_dir/app/program/brindlemarch"
 demo_env=(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$demo_home" XDG_CONFIG_HOME="$demo_home/.config"
@@ -38,13 +39,37 @@ for _ in $(seq 1 100); do
 done
 kill -TERM "$pid" 2>/dev/null || true
 wait "$pid" || true
-grep -v "^QStandardPaths" "$demo_home/first.err" || true
 
-echo "demo: brindlemarch '-a-file=\"$job\" -wid=\"DEMO\"'"
-set +e
-(cd "$demo_home" && "${demo_env[@]}" "$program" "-a-file=\"$job\" -wid=\"DEMO\"")
-status=$?
-set -e
-echo "demo: exit status $status"
+run_job() {  # job file, workstation id, what it shows
+  local job="$root/demo/jobs/$1" wid="$2"
+  echo
+  echo "demo: $3"
+  echo "demo: brindlemarch '-a-file=\"$job\" -wid=\"$wid\"'"
+  set +e
+  (cd "$demo_home" && "${demo_env[@]}" "$program" "-a-file=\"$job\" -wid=\"$wid\"" 2>>"$demo_home/jobs.err")
+  local status=$?
+  set -e
+  echo "demo: exit status $status"
+}
+
+run_job label.brindlemarch DEMO "literal ZPL, two copies, to the label printer ZEBRA (a file)"
+echo "demo: $data/labels.zpl now holds:"
+cat "$data/labels.zpl"
+cp "$data/labels.zpl" "$data/labels.zpl.before"
+
+run_job articles.brindlemarch DEMO "a ZPL code template merged with a ten-record table"
+echo "demo: the template added $(($(wc -l <"$data/labels.zpl") - $(wc -l <"$data/labels.zpl.before"))) lines to $data/labels.zpl; the first label:"
+tail -n +"$(($(wc -l <"$data/labels.zpl.before") + 1))" "$data/labels.zpl" | head -n 5
+rm -f "$data/labels.zpl.before"
+
+run_job invoice.brindlemarch DEMO "a PDF saved for the user (no reply directory for DEMO)"
+echo "demo: saved: $(ls "$data/_save/")  in $data/_save/"
+
+run_job invoice.brindlemarch REPLYDEMO "the same PDF on workstation REPLYDEMO (reply directory \"replies\", pattern %f_%d%e)"
+echo "demo: saved: $(ls "$data/replies/")  in $data/replies/"
+
+echo
+echo "demo: stored documents in $data/_tmp/: $(ls "$data/_tmp/" | tr '\n' ' ')"
 echo "demo: program log $data/plog.txt"
 cat "$data/plog.txt"
+echo "demo: everything is in $demo_home"

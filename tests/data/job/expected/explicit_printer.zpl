@@ -1,0 +1,1 @@
+^XA^FDto shipping^FS^XZ

@@ -1,0 +1,8 @@
+^XA
+^FO40,30^FDFirst^FS
+^FO40,80^FDQty 1^FS
+^XZ
+^XA
+^FO40,30^FDThird^FS
+^FO40,80^FDQty 3^FS
+^XZ

@@ -1,0 +1,4 @@
+^XA
+^FO40,30^FDSecond^FS
+^FO40,80^FDQty 2^FS
+^XZ

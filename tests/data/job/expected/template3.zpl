@@ -1,0 +1,12 @@
+^XA
+^FO40,30^FDNut^FS
+^FO40,80^FDQty 5^FS
+^XZ
+^XA
+^FO40,30^FDWasher^FS
+^FO40,80^FDQty 12^FS
+^XZ
+^XA
+^FO40,30^FDScrew & Bolt^FS
+^FO40,80^FDQty 7^FS
+^XZ

@@ -1,0 +1,131 @@
+// Label jobs run by the real program: literal code, templates record by record, binary
+// sections, the workstation change of a record, and the result codes that end a job.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/job_support.h"
+
+namespace {
+
+using jobtest::JobHome;
+
+TEST(JobLabel, CodeReachesTheLabelPrinterFile) {
+  struct Case {
+    const char* label;
+    std::string body;
+    const char* reference_demo;      // expected labels.zpl ("" : no file)
+    const char* reference_shipping;  // expected shipping.zpl ("" : no file)
+  };
+  const Case cases[] = {
+      {"literal code with copies",
+       "<codeoutput name=\"c\" user=\"anna\" language=\"zpl\" count=\"3\">\r\n<code name=\"c\" formtype=\"T\">"
+       "^XA^FO40,40^A0N,50,50^FDCopy test^FS^XZ\r\n</code>\r\n</codeoutput>\r\n",
+       "literal_copies.zpl", ""},
+      {"code to an explicit printer",
+       "<codeoutput name=\"c\" printer=\"ZEBRA2\" language=\"zpl\"><code>^XA^FDto shipping^FS^XZ</code>"
+       "</codeoutput>\r\n",
+       "", "explicit_printer.zpl"},
+      {"binary sections",
+       "<codeoutput name=\"c\" user=\"anna\" language=\"zpl\"><code>^XA~DG[binarydata name=logo]AP8Q[/binarydata]"
+       "^FS^XZ</code><code>[binarydata x]QUJD[/binarydata]^XZ</code></codeoutput>\r\n",
+       "binary.zpl", ""},
+      {"template over three records",
+       jobtest::vtable("", jobtest::kItemFields,
+                       {{{"vuser", "anna"}, {"article", "Nut"}, {"qty", "5"}},
+                        {{"vuser", "anna"}, {"article", "Washer"}, {"qty", "12"}},
+                        {{"vuser", "anna"}, {"article", "Screw &amp; Bolt"}, {"qty", "7"}}}) +
+           jobtest::label_template(),
+       "template3.zpl", ""},
+      {"a record at another workstation reopens the device",
+       jobtest::vtable("data", jobtest::kItemFields,
+                       {{{"vuser", "anna"}, {"article", "First"}, {"qty", "1"}},
+                        {{"vuser", "bo"}, {"article", "Second"}, {"qty", "2"}},
+                        {{"vuser", "anna"}, {"article", "Third"}, {"qty", "3"}}}) +
+           jobtest::label_template(),
+       "reopen_demo.zpl", "reopen_shipping.zpl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    JobHome home;
+    bmtest::RunResult r = home.start(jobtest::job(c.body));
+    EXPECT_EQ(r.exit_code, 0) << r.err << home.log();
+    EXPECT_EQ(home.file("labels.zpl"), *c.reference_demo ? jobtest::expected(c.reference_demo) : "<missing>");
+    EXPECT_EQ(home.file("shipping.zpl"), *c.reference_shipping ? jobtest::expected(c.reference_shipping) : "<missing>");
+  }
+}
+
+TEST(JobLabel, TemplateEdgeCases) {
+  JobHome home;
+  // Without count the device opens for each record but prints nothing; a table named
+  // otherwise than "data" stays open and is not exported; code outside printjob is ignored.
+  std::string body = jobtest::vtable("", jobtest::kItemFields, {{{"vuser", "anna"}, {"article", "A"}}}) +
+                     jobtest::label_template("") + "</printjob>\r\n<code>^XA outside ^XZ</code>\r\n<printjob>\r\n";
+  bmtest::RunResult r = home.start(jobtest::job(body));
+  EXPECT_EQ(r.exit_code, 0) << home.log();
+  EXPECT_EQ(home.file("labels.zpl"), "");  // opened (and so created), nothing written
+
+  // A template whose records' user cannot be resolved: 1006 and its log line.
+  JobHome other;
+  bmtest::write_file(other.data("users.tab.xml"),
+                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<tabledata name=\"users\" recordcount=\"0\">"
+                     "\r\n</tabledata>");
+  r = other.start(jobtest::job(jobtest::vtable("", jobtest::kItemFields, {{{"vuser", "nobody"}, {"article", "A"}}}) +
+                               jobtest::label_template("count=\"1\" layout=\"L1\"")));
+  EXPECT_EQ(r.exit_code, 1006 % 256);
+  EXPECT_NE(other.log().find("Can't find user: nobody"), std::string::npos) << other.log();
+  EXPECT_NE(other.log().find("Can't open printer: User=nobody PrLang=zpl Layout=L1"), std::string::npos);
+}
+
+TEST(JobLabel, ResultCodesAndTheirLogLines) {
+  struct Case {
+    const char* label;
+    std::string text;  // the whole document
+    int code;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"version gate",
+       jobtest::job("<codeoutput user=\"anna\" language=\"zpl\"><code name=\"big\" progver=\"2.10\">"
+                    "^XA^XZ</code></codeoutput>"),
+       1004,
+       {"The output format big", "requires software version 2.10", "Current version is 2.09",
+        "Please update the software "}},
+      {"syntax error", "<liveprint><printjob><code name=\"x\"", 1009, {"SYNTAX ERROR\n\r14 >> <code name=\"x\""}},
+      {"table that cannot be built",
+       jobtest::job("<vtable><tabledesc name=\"d\" fieldcount=\"1\" labelsize=\"2\"><oops/></tabledesc></vtable>"),
+       1007,
+       {"Could not create xmltable"}},
+      {"too much data",
+       jobtest::job("<pdf name=\"a.pdf\" user=\"anna\" length=\"99999\">JVBERi0x</pdf>"),
+       1005,
+       {"TOO MUCH DATA"}},
+      {"table content that ends early", "<liveprint><printjob><vtable><tabledesc name=\"d\"", 1010, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    JobHome home;
+    bmtest::RunResult r = home.start(c.text);
+    EXPECT_EQ(r.exit_code, c.code % 256) << home.log();
+    for (const std::string& line : c.log) EXPECT_NE(home.log().find(line), std::string::npos) << line << home.log();
+    EXPECT_EQ(home.file("labels.zpl"), "<missing>");
+  }
+}
+
+TEST(JobLabel, MissingJobFile) {
+  JobHome home;
+  bmtest::RunResult r = home.start_file(home.home() + "/no such job.brindlemarch");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(JobLabel, DemoJobsRun) {
+  JobHome home;
+  for (const char* name : {"label", "articles", "invoice"}) {
+    SCOPED_TRACE(name);
+    bmtest::RunResult r = home.start_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/" + name + ".brindlemarch");
+    EXPECT_EQ(r.exit_code, 0) << home.log();
+  }
+  std::string labels = home.file("labels.zpl");
+  EXPECT_EQ(jobtest::count(labels, "^XA"), 2 + 10);
+  EXPECT_EQ(home.file("_save/invoice.pdf"), bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/invoice.pdf"));
+}
+
+}  // namespace

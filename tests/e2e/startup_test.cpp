@@ -139,9 +139,7 @@ TEST(Startup, JobStartMakesDataDirAndLogsTheArgumentLine) {
     for (const auto& [k, v] : c.env) o.env[k] = v;
     bmtest::RunResult r = bmtest::run(bmtest::program_path("brindlemarch"), {"-a-file=\"job.xml\" -wid=\"W1\""}, o);
     ASSERT_FALSE(r.timed_out) << r.err;
-    // job.xml is missing: the job ends with 1 once the job reader looks at it (0 while
-    // nothing reads it); it never opens a window.
-    EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << "\n" << r.err;
+    EXPECT_EQ(r.exit_code, 1) << "job.xml cannot be opened\n" << r.err;
     EXPECT_EQ(r.err.find(kWindowShown), std::string::npos);
     EXPECT_TRUE(is_folder(home.data_dir()));
     std::string log = bmtest::read_file(home.data("plog.txt"));
@@ -155,7 +153,7 @@ TEST(Startup, OverlongCommandLineAndTrailingOptionDoNoHarm) {
   bmtest::RunResult r =
       bmtest::run(bmtest::program_path("brindlemarch"), {job, "-wpdfretry", "3", "-wpdfsleep"}, home.options());
   ASSERT_FALSE(r.timed_out) << r.err;
-  EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << "\n" << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
   // The "-a" argument is cut at 511 characters, the log line too (and loses its ">").
   std::string log = bmtest::read_file(home.data("plog.txt"));
   bool found = false;
@@ -265,4 +263,29 @@ TEST(Startup, WarningGoesToLogTxtAndTheProgramGoesOn) {
       log, std::regex(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d{2}:\d{2}:\d{2} / E0070069 /one/two/three/\r\n)")))
       << log;
   EXPECT_FALSE(bmtest::file_exists(home.home() + "/dump.txt"));
+}
+
+TEST(Startup, ExitStatusIsTheJobResultModulo256) {
+  struct Case {
+    const char* what;
+    const char* job;  // nullptr: no job file
+    int status;
+  };
+  const Case cases[] = {
+      {"job ran", "<liveprint></liveprint>", 0},
+      {"job file cannot be opened (1)", nullptr, 1},
+      {"syntax error (1009)", "not a job document", 1009 % 256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bmtest::FreshHome home;
+    std::string job = home.home() + "/in box/job.brindlemarch"  // a blank inside the quoted value;
+                      bmtest::make_dirs(home.home() + "/in box");
+    if (c.job) bmtest::write_file(job, c.job);
+    bmtest::RunResult r =
+        bmtest::run(bmtest::program_path("brindlemarch"), {"-a-file=\"" + job + "\" -wid=\"W1\""}, home.options());
+    ASSERT_FALSE(r.timed_out) << r.err;
+    EXPECT_EQ(r.exit_code, c.status) << r.err;
+    EXPECT_EQ(r.err.find(kWindowShown), std::string::npos);
+  }
 }

@@ -1,0 +1,268 @@
+// HTTP channels: the registry in the context, the steps of a request and their log lines.
+#include "net/http_client.h"
+
+#include <string>
+
+#include "app/context.h"
+#include "app/handle_registry.h"
+#include "app/log.h"
+#include "app/text.h"
+#include "platform/http.h"
+
+namespace {
+
+struct HttpState : ContextState {
+  HandleRegistry<HttpChannel> channels{kHttpChannelTag};
+  std::string proxy;
+  std::string proxy_bypass;
+};
+
+HttpState& http_state() { return app().state<HttpState>(); }
+
+HttpChannel* channel(int handle) {
+  if (!app_exists() || !app().has_state<HttpState>()) return nullptr;
+  return http_state().channels.find(handle);
+}
+
+// "<step> : Error <n>."
+int log_step(HttpChannel* ch, std::string_view step, int error) {
+  log_message(std::string(step) + " : Error " + std::to_string(error) + ".");
+  if (ch) ch->last_error = error;
+  return error;
+}
+
+bool begins_nocase(std::string_view text, std::string_view head) {
+  if (text.size() < head.size()) return false;
+  std::string start(text.substr(0, head.size()));
+  txt_lower(start);
+  return start == head;
+}
+
+void close_request_handles(HttpChannel* ch) {
+  platform::http_request_close(ch->request);
+  ch->request = nullptr;
+  platform::http_connection_close(ch->connection);
+  ch->connection = nullptr;
+}
+
+// Connects the channel to the site; 0 or the error (not logged here).
+int connect_site(HttpChannel* ch, std::string_view site) {
+  HttpSite s = vhttp_parse_site(site);
+  ch->secure = s.secure;
+  close_request_handles(ch);
+  int error = 0;
+  ch->connection = platform::http_connect(ch->root, s.host, s.port, &error);
+  if (!ch->connection) return error ? error : 1;
+  return 0;
+}
+
+// Texts of the secure-failure reasons, logged as the connection reports them.
+const char* secure_failure_text(uint32_t flag) {
+  switch (flag) {
+    case platform::kSecureRevocationFailed:
+      return "Certification revocation checking has been enabled, but the revocation check failed.";
+    case platform::kSecureInvalidCert:
+      return "SSL certificate is invalid.";
+    case platform::kSecureCertRevoked:
+      return "SSL certificate was revoked.";
+    case platform::kSecureInvalidCa:
+      return "The function is unfamiliar with the Certificate Authority that generated the server's certificate.";
+    case platform::kSecureCertCnInvalid:
+      return "SSL certificate common name (host name field) is incorrect";
+    case platform::kSecureCertDateInvalid:
+      return "SSL certificate date that was received from the server is bad. The certificate is expired.";
+    case platform::kSecureChannelError:
+      return "The application experienced an internal error loading the SSL libraries.";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+HttpChannel::~HttpChannel() {
+  platform::http_request_close(request);
+  platform::http_connection_close(connection);
+  platform::http_session_close(root);
+}
+
+HttpSite vhttp_parse_site(std::string_view site) {
+  HttpSite s;
+  s.secure = begins_nocase(site, "https://");
+  s.port = s.secure ? 443 : 80;
+  size_t scheme = site.find("://");
+  std::string_view host = scheme == std::string_view::npos ? site : site.substr(scheme + 3);
+  size_t colon = host.rfind(':');
+  if (colon != std::string_view::npos) {
+    s.port = int(txt_to_long(host.substr(colon + 1)) & 0xFFFF);
+    host = host.substr(0, colon);
+  }
+  s.host = std::string(host);
+  return s;
+}
+
+int vhttp_create(long owner_window, std::string_view agent, int access_type, int open_flags, std::string_view proxy,
+                 std::string_view proxy_bypass) {
+  auto ch = std::make_unique<HttpChannel>();
+  ch->agent = txt_copy(agent, 255);
+  ch->access_type = access_type;
+  ch->open_flags = open_flags;
+  ch->proxy = txt_copy(proxy, 255);
+  ch->proxy_bypass = txt_copy(proxy_bypass, 255);
+  ch->owner_window = owner_window;
+  HttpChannel* raw = ch.get();
+  int handle = http_state().channels.add(std::move(ch));
+  if (handle) raw->handle = handle;
+  return handle;
+}
+
+int vhttp_open(int handle) {
+  HttpChannel* ch = channel(handle);
+  if (!ch) return kHttpNoChannel;
+  platform::http_session_close(ch->root);
+  int error = 0;
+  ch->root = platform::http_session_open(ch->agent, ch->access_type, ch->proxy, ch->proxy_bypass, &error);
+  if (!ch->root) {
+    log_step(ch, "vhttp_open", error ? error : 1);
+    return kHttpNotOpened;
+  }
+  ch->last_error = 0;
+  return kHttpOk;
+}
+
+int vhttp_connect(int handle, std::string_view site) {
+  HttpChannel* ch = channel(handle);
+  if (!ch) return kHttpNoChannel;
+  int error = connect_site(ch, site);
+  if (error) return log_step(ch, "vhttp_connect", error);
+  ch->last_error = 0;
+  return kHttpOk;
+}
+
+int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object_path, const char* body,
+                      size_t body_length) {
+  HttpChannel* ch = channel(handle);
+  if (!ch) return kHttpNoChannel;
+  platform::http_request_close(ch->request);
+  ch->request = nullptr;
+  int error = 0;
+  ch->request = platform::http_request_open(ch->connection, std::string(verb), std::string(object_path), ch->secure,
+                                            true, &error);
+  if (!ch->request) return log_step(ch, "vhttp_sendrequest OpenRequest", error ? error : 1);
+  static constexpr std::pair<const char*, const char*> kHeaders[] = {
+      {"Accept:*/*", "vhttp_sendrequest AddRequestHeaders Accept"},
+      {"Content-Type: application/x-www-form-urlencoded", "vhttp_sendrequest AddRequestHeaders Content-Type"},
+      {"connection: Keep-Alive", "vhttp_sendrequest AddRequestHeaders Keep-Alive"},
+  };
+  for (auto [header, step] : kHeaders)
+    if (!platform::http_request_add_header(ch->request, header))
+      return log_step(ch, step, platform::kHttpErrInvalidOption);
+  error = platform::http_request_send(ch->request, body, body ? body_length : 0);
+  if (error) return log_step(ch, "vhttp_sendrequest SendRequest", error);
+  int status = platform::http_request_status(ch->request);
+  if (status == 200) {
+    ch->last_error = 0;
+    ch->end_flag = false;
+    return kHttpOk;
+  }
+  if (status != 0) return status;
+  log_step(ch, "vhttp_sendrequest STATUS", 1);
+  return 1;
+}
+
+int vhttp_openURL(int handle, std::string_view site, std::string_view object_path) {
+  HttpChannel* ch = channel(handle);
+  if (!ch) return kHttpNoChannel;
+  // A connection that cannot be made shows up as a failed send.
+  int error = connect_site(ch, site);
+  if (error) return log_step(ch, "vhttp_openURL", error);
+  ch->request = platform::http_request_open(ch->connection, "GET", std::string(object_path), ch->secure, true, &error);
+  if (!ch->request) return log_step(ch, "vhttp_openURL", error ? error : 1);
+  error = platform::http_request_send(ch->request, nullptr, 0);
+  if (error) {
+    uint32_t flag = platform::http_request_secure_failure(ch->request);
+    if (const char* text = secure_failure_text(flag))
+      log_message(std::string(text) + " : Error " + std::to_string(int32_t(flag)) + ".");
+    bool nothing_received = platform::http_request_status(ch->request) == 0;
+    return log_step(ch, nothing_received ? "vhttp_openURL" : "vhttp_sendrequest SendRequest", error);
+  }
+  ch->last_error = 0;
+  ch->end_flag = false;
+  return kHttpOk;
+}
+
+long vhttp_readfile(int handle, char* buffer, size_t size, int which) {
+  HttpChannel* ch = channel(handle);
+  if (!ch || !buffer || size == 0) return -1;
+  if (which != kHttpReadRequest || !ch->request) {
+    log_step(ch, "vhttp_readfile InternetReadFile", platform::kHttpErrIncorrectHandleType);
+    return -1;
+  }
+  size_t want = platform::http_request_available(ch->request);
+  if (want > size - 1) want = size - 1;
+  long n = platform::http_request_read(ch->request, buffer, want);
+  if (n < 0) {
+    buffer[0] = 0;
+    log_step(ch, "vhttp_readfile InternetReadFile", platform::kHttpErrIncorrectHandleState);
+    return -1;
+  }
+  buffer[n] = 0;
+  ch->last_count = n;
+  if (n == 0) ch->end_flag = true;
+  return n;
+}
+
+int vhttp_eof(int handle) {
+  HttpChannel* ch = channel(handle);
+  return ch ? (ch->end_flag ? 1 : 0) : 1;
+}
+
+int vhttp_lasterror(int handle) {
+  HttpChannel* ch = channel(handle);
+  return ch ? ch->last_error : 0;
+}
+
+long vhttp_lastcount(int handle) {
+  HttpChannel* ch = channel(handle);
+  return ch ? ch->last_count : 0;
+}
+
+void vhttp_closerequest(int handle) {
+  if (HttpChannel* ch = channel(handle)) close_request_handles(ch);
+}
+
+int vhttp_close(int handle) {
+  HttpChannel* ch = channel(handle);
+  if (!ch) return kHttpNoChannel;
+  // The connection and request go with the root; a root closed before stays closed.
+  close_request_handles(ch);
+  platform::http_session_close(ch->root);
+  ch->root = nullptr;
+  return kHttpOk;
+}
+
+int vhttp_destroy(int handle) {
+  HttpChannel* ch = channel(handle);
+  if (!ch) return kHttpNoChannel;
+  int code = vhttp_close(handle);
+  http_state().channels.remove(handle);
+  return code;
+}
+
+void vhttp_closeall() {
+  if (app_exists() && app().has_state<HttpState>()) http_state().channels.clear();
+}
+
+int vhttp_count() {
+  if (!app_exists() || !app().has_state<HttpState>()) return 0;
+  return int(http_state().channels.count());
+}
+
+void vhttp_set_proxy(std::string_view proxy, std::string_view proxy_bypass) {
+  HttpState& s = http_state();
+  s.proxy = txt_copy(proxy, 255);
+  s.proxy_bypass = txt_copy(proxy_bypass, 255);
+}
+
+const std::string& vhttp_proxy() { return http_state().proxy; }
+const std::string& vhttp_proxy_bypass() { return http_state().proxy_bypass; }

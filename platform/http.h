@@ -1,0 +1,81 @@
+// The HTTP and HTTPS client beneath the channels: a session (agent and proxy), a connection
+// (host and port) and one request on it, whose response is read in blocks.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Error numbers of the HTTP layer, as the callers log and return them.
+enum HttpError {
+  kHttpErrOutOfHandles = 12001,
+  kHttpErrTimeout = 12002,
+  kHttpErrInternal = 12004,
+  kHttpErrInvalidUrl = 12005,
+  kHttpErrUnrecognizedScheme = 12006,
+  kHttpErrNameNotResolved = 12007,
+  kHttpErrInvalidOption = 12009,
+  kHttpErrShutdown = 12012,
+  kHttpErrIncorrectHandleType = 12018,
+  kHttpErrIncorrectHandleState = 12019,
+  kHttpErrCannotConnect = 12029,
+  kHttpErrConnectionError = 12030,
+  kHttpErrRedirectFailed = 12156,
+  kHttpErrInvalidServerResponse = 12152,
+  kHttpErrSecureFailure = 12175,
+};
+
+// Why a secure connection was refused (one of these, or 0 when it was not refused).
+enum HttpSecureFlag : uint32_t {
+  kSecureRevocationFailed = 1,
+  kSecureInvalidCert = 2,
+  kSecureCertRevoked = 4,
+  kSecureInvalidCa = 8,
+  kSecureCertCnInvalid = 16,
+  kSecureCertDateInvalid = 32,
+  kSecureChannelError = 0x80000000u,
+};
+
+// Access types of a session.
+enum HttpAccess { kHttpAccessDefault = 0, kHttpAccessNoProxy = 1, kHttpAccessNamedProxy = 3 };
+
+struct HttpSession;
+struct HttpConnection;
+struct HttpRequest;
+
+// A session for the user agent. With kHttpAccessNamedProxy the proxy ("host:port", or
+// per-scheme entries "http=host:port;https=host:port") carries every request except those to
+// hosts of the bypass list (entries separated by ";", "," or blanks: host names, "*.domain",
+// and "<local>" for host names without a dot). The default access type takes the proxy of
+// the environment (http_proxy, https_proxy, no_proxy). Null and *error on failure.
+HttpSession* http_session_open(const std::string& agent, int access_type, const std::string& proxy,
+                               const std::string& bypass, int* error);
+void http_session_close(HttpSession* session);
+
+// A connection to host and port (nothing is sent yet). The host must be a plain host name or
+// address; anything else gives kHttpErrInvalidUrl. Null and *error on failure.
+HttpConnection* http_connect(HttpSession* session, const std::string& host, int port, int* error);
+void http_connection_close(HttpConnection* connection);
+
+// A request for verb and object path (Windows-1252; other than plain characters it travels
+// percent-encoded as UTF-8). secure: over TLS, with the server's certificate and host name
+// checked. bypass_cache asks caches and proxies for a fresh answer.
+HttpRequest* http_request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
+                               bool secure, bool bypass_cache, int* error);
+// Adds "Name: value" (or "Name:value") unless a header of that name is there already; false
+// for a text that is no header.
+bool http_request_add_header(HttpRequest* request, const std::string& header);
+// Sends the request with the body and receives the response head and body; 0 or an error.
+int http_request_send(HttpRequest* request, const char* body, size_t length);
+// The status code of the response (0 when none arrived).
+int http_request_status(const HttpRequest* request);
+// Why the secure connection was refused (an HttpSecureFlag), 0 when it was not.
+uint32_t http_request_secure_failure(const HttpRequest* request);
+// Bytes of the response body not read yet.
+size_t http_request_available(const HttpRequest* request);
+// Reads up to size bytes of the body: the count, 0 at the end, -1 when nothing was received.
+long http_request_read(HttpRequest* request, char* buffer, size_t size);
+void http_request_close(HttpRequest* request);
+
+}  // namespace platform

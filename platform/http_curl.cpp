@@ -1,0 +1,404 @@
+// The HTTP client on libcurl easy handles: one handle per connection, the response body
+// kept until it is read.
+#include <curl/curl.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/http.h"
+#include "platform/text_utf8.h"
+
+namespace platform {
+
+struct HttpSession {
+  std::string agent;
+  int access_type = kHttpAccessDefault;
+  std::string proxy;
+  std::vector<std::string> bypass;
+};
+
+struct HttpConnection {
+  HttpSession* session = nullptr;
+  std::string host;
+  int port = 80;
+  CURL* easy = nullptr;
+};
+
+struct HttpRequest {
+  HttpConnection* connection = nullptr;
+  std::string verb;
+  std::string url;
+  bool secure = false;
+  std::vector<std::string> headers;
+  int status = 0;
+  uint32_t secure_failure = 0;
+  bool received = false;
+  std::string body;
+  size_t read_offset = 0;
+};
+
+namespace {
+
+bool global_ready() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+
+bool equal_nocase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// Matches a bypass entry with "*" wildcards against a host, without regard to case.
+bool glob_match(const char* pattern, const char* text) {
+  if (*pattern == 0) return *text == 0;
+  if (*pattern == '*') {
+    for (const char* t = text;; ++t) {
+      if (glob_match(pattern + 1, t)) return true;
+      if (*t == 0) return false;
+    }
+  }
+  return *text != 0 && lower(*pattern) == lower(*text) && glob_match(pattern + 1, text + 1);
+}
+
+std::vector<std::string> split_list(const std::string& text) {
+  std::vector<std::string> out;
+  std::string item;
+  for (char c : text) {
+    if (c == ';' || c == ',' || static_cast<unsigned char>(c) <= ' ') {
+      if (!item.empty()) out.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  if (!item.empty()) out.push_back(item);
+  return out;
+}
+
+// A plain host name or address: letters, digits, ".", "-", "_" and the bytes of other
+// alphabets. Anything else would change which server the request goes to.
+bool plain_host(const std::string& host) {
+  if (host.empty()) return false;
+  for (char ch : host) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '.' || c == '-' || c == '_' || c >= 0x80) continue;
+    return false;
+  }
+  return true;
+}
+
+// The object path as it travels: UTF-8, with blanks, controls, "#", "%" not starting an escape
+// and the bytes of other alphabets percent-encoded; a missing leading "/" is added.
+std::string encode_path(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string utf8 = cp1252_to_utf8(path);
+  std::string out;
+  if (utf8.empty() || utf8[0] != '/') out += '/';
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    bool escape_start = c == '%' && i + 2 < utf8.size() && std::isxdigit(static_cast<unsigned char>(utf8[i + 1])) &&
+                        std::isxdigit(static_cast<unsigned char>(utf8[i + 2]));
+    if (c <= ' ' || c >= 0x7F || c == '#' || c == '"' || c == '<' || c == '>' || (c == '%' && !escape_start)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+// The proxy for a request to host: nullptr to take the environment's, "" for none.
+const char* proxy_for(const HttpSession* s, const std::string& host, bool secure, std::string& storage) {
+  if (s->access_type == kHttpAccessNoProxy) return "";
+  if (s->access_type != kHttpAccessNamedProxy) return nullptr;
+  for (const std::string& entry : s->bypass) {
+    if (entry == "<local>") {
+      if (host.find('.') == std::string::npos) return "";
+    } else if (glob_match(entry.c_str(), host.c_str())) {
+      return "";
+    }
+  }
+  if (s->proxy.find('=') == std::string::npos) {
+    storage = s->proxy;
+  } else {
+    // Per-scheme entries: "http=proxy:8080;https=proxy:8443".
+    storage.clear();
+    const std::string scheme = secure ? "https" : "http";
+    for (const std::string& entry : split_list(s->proxy)) {
+      size_t eq = entry.find('=');
+      if (eq != std::string::npos && equal_nocase(entry.substr(0, eq), scheme)) {
+        storage = entry.substr(eq + 1);
+        break;
+      }
+    }
+  }
+  return storage.c_str();
+}
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+  static_cast<HttpRequest*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+int error_of(CURLcode code) {
+  switch (code) {
+    case CURLE_OK:
+      return 0;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return kHttpErrUnrecognizedScheme;
+    case CURLE_URL_MALFORMAT:
+      return kHttpErrInvalidUrl;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return kHttpErrNameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return kHttpErrCannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return kHttpErrTimeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_USE_SSL_FAILED:
+      return kHttpErrSecureFailure;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return kHttpErrConnectionError;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return kHttpErrInvalidServerResponse;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return kHttpErrRedirectFailed;
+    case CURLE_OUT_OF_MEMORY:
+      return kHttpErrOutOfHandles;
+    default:
+      return kHttpErrInternal;
+  }
+}
+
+// The reason a secure connection was refused, from the certificate check's result.
+uint32_t secure_reason(CURL* easy, CURLcode code) {
+  switch (code) {
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+      return kSecureChannelError;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      break;
+    default:
+      return 0;
+  }
+  long verify = 0;
+  curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verify);
+  // The numbers are the certificate verification results of the TLS library.
+  switch (verify) {
+    case 0:
+    case 62:  // host name mismatch
+      return kSecureCertCnInvalid;
+    case 9:   // not yet valid
+    case 10:  // expired
+      return kSecureCertDateInvalid;
+    case 23:
+      return kSecureCertRevoked;
+    case 2:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return kSecureInvalidCa;
+    case 3:
+    case 11:
+    case 12:
+      return kSecureRevocationFailed;
+    default:
+      return kSecureInvalidCert;
+  }
+}
+
+}  // namespace
+
+HttpSession* http_session_open(const std::string& agent, int access_type, const std::string& proxy,
+                               const std::string& bypass, int* error) {
+  if (!global_ready()) {
+    if (error) *error = kHttpErrInternal;
+    return nullptr;
+  }
+  if (access_type != kHttpAccessDefault && access_type != kHttpAccessNoProxy && access_type != kHttpAccessNamedProxy) {
+    if (error) *error = kHttpErrInvalidOption;
+    return nullptr;
+  }
+  if (access_type == kHttpAccessNamedProxy && split_list(proxy).empty()) {
+    if (error) *error = kHttpErrInvalidOption;
+    return nullptr;
+  }
+  auto* s = new HttpSession;
+  s->agent = agent;
+  s->access_type = access_type;
+  s->proxy = proxy;
+  s->bypass = split_list(bypass);
+  if (error) *error = 0;
+  return s;
+}
+
+void http_session_close(HttpSession* session) { delete session; }
+
+HttpConnection* http_connect(HttpSession* session, const std::string& host, int port, int* error) {
+  int e = 0;
+  if (!session)
+    e = kHttpErrIncorrectHandleType;
+  else if (!plain_host(host) || port <= 0 || port > 65535)
+    e = kHttpErrInvalidUrl;
+  CURL* easy = e ? nullptr : curl_easy_init();
+  if (!e && !easy) e = kHttpErrOutOfHandles;
+  if (error) *error = e;
+  if (e) return nullptr;
+  auto* c = new HttpConnection;
+  c->session = session;
+  c->host = cp1252_to_utf8(host);
+  c->port = port;
+  c->easy = easy;
+  return c;
+}
+
+void http_connection_close(HttpConnection* connection) {
+  if (!connection) return;
+  if (connection->easy) curl_easy_cleanup(connection->easy);
+  delete connection;
+}
+
+HttpRequest* http_request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
+                               bool secure, bool bypass_cache, int* error) {
+  if (!connection || verb.empty()) {
+    if (error) *error = connection ? kHttpErrInvalidOption : kHttpErrIncorrectHandleType;
+    return nullptr;
+  }
+  for (char c : verb)
+    if (!std::isupper(static_cast<unsigned char>(c))) {
+      if (error) *error = kHttpErrInvalidOption;
+      return nullptr;
+    }
+  auto* r = new HttpRequest;
+  r->connection = connection;
+  r->verb = verb;
+  r->secure = secure;
+  r->url = std::string(secure ? "https://" : "http://") + connection->host + ":" + std::to_string(connection->port) +
+           encode_path(path);
+  if (bypass_cache) {
+    r->headers.push_back("Pragma: no-cache");
+    r->headers.push_back("Cache-Control: no-cache");
+  }
+  if (error) *error = 0;
+  return r;
+}
+
+bool http_request_add_header(HttpRequest* request, const std::string& header) {
+  size_t colon = header.find(':');
+  if (!request || colon == 0 || colon == std::string::npos) return false;
+  for (char c : header)
+    if (c == '\r' || c == '\n') return false;
+  std::string name = header.substr(0, colon);
+  for (const std::string& h : request->headers)
+    if (equal_nocase(h.substr(0, h.find(':')), name)) return true;
+  request->headers.push_back(header);
+  return true;
+}
+
+int http_request_send(HttpRequest* request, const char* body, size_t length) {
+  if (!request) return kHttpErrIncorrectHandleType;
+  if (request->received) return kHttpErrIncorrectHandleState;
+  HttpConnection* c = request->connection;
+  CURL* easy = c->easy;
+  curl_easy_reset(easy);
+  request->body.clear();
+  request->read_offset = 0;
+
+  curl_slist* list = nullptr;
+  for (const std::string& h : request->headers) list = curl_slist_append(list, h.c_str());
+  // Large bodies go at once, as the server expects, without waiting for a go-ahead.
+  list = curl_slist_append(list, "Expect:");
+
+  std::string proxy_storage;
+  const char* proxy = proxy_for(c->session, c->host, request->secure, proxy_storage);
+  curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request->secure ? "https" : "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, c->session->agent.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The usual limits of a desktop HTTP client: a minute to connect, half a minute of silence.
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
+  if (proxy) curl_easy_setopt(easy, CURLOPT_PROXY, proxy);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, request);
+  if (request->verb == "GET" && length == 0) {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else if (request->verb == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, length ? body : "");
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(length));
+    if (request->verb != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request->verb.c_str());
+  }
+
+  CURLcode code = curl_easy_perform(easy);
+  curl_slist_free_all(list);
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  request->status = int(status);
+  request->received = true;
+  if (code != CURLE_OK) {
+    request->secure_failure = secure_reason(easy, code);
+    request->body.clear();
+    return error_of(code);
+  }
+  return 0;
+}
+
+int http_request_status(const HttpRequest* request) { return request ? request->status : 0; }
+
+uint32_t http_request_secure_failure(const HttpRequest* request) { return request ? request->secure_failure : 0; }
+
+size_t http_request_available(const HttpRequest* request) {
+  return request ? request->body.size() - request->read_offset : 0;
+}
+
+long http_request_read(HttpRequest* request, char* buffer, size_t size) {
+  if (!request || !request->received || !buffer) return -1;
+  size_t n = request->body.size() - request->read_offset;
+  if (n > size) n = size;
+  request->body.copy(buffer, n, request->read_offset);
+  request->read_offset += n;
+  return long(n);
+}
+
+void http_request_close(HttpRequest* request) { delete request; }
+
+}  // namespace platform

@@ -279,8 +279,9 @@ TEST(Startup, ExitStatusIsTheJobResultModulo256) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     bmtest::FreshHome home;
-    std::string job = home.home() + "/in box/job.brindlemarch"  // a blank inside the quoted value;
-                      bmtest::make_dirs(home.home() + "/in box");
+    // A blank inside the quoted value.
+    std::string job = home.home() + "/in box/job.brindlemarch";
+    bmtest::make_dirs(home.home() + "/in box");
     if (c.job) bmtest::write_file(job, c.job);
     bmtest::RunResult r =
         bmtest::run(bmtest::program_path("brindlemarch"), {"-a-file=\"" + job + "\" -wid=\"W1\""}, home.options());

@@ -1,0 +1,369 @@
+// The element reader: the registration table, its own tag reader, the walk of a form
+// description against the registrations, and the pictures of an "images" container.
+#include "engine/element_reader.h"
+
+#include <climits>
+#include <vector>
+
+#include "app/context.h"
+#include "app/logical_dirs.h"
+#include "app/text.h"
+#include "store/codecs.h"
+#include "store/table_xml.h"
+#include "store/vfh.h"
+
+namespace {
+
+struct Registration {
+  int required = 0;
+  std::string container;
+  int repeatable = 0;
+  std::string item;
+  int has_items = 0;
+  ElemHandler handler;
+  int seen = 0;
+};
+
+struct ElemState : ContextState {
+  std::vector<Registration> registrations;
+};
+
+ElemState& state() { return app().state<ElemState>(); }
+
+// Tag reader results (the same meanings as the table dialect's reader).
+constexpr int kSelfClosing = -1;
+constexpr int kTag = 0;
+
+bool tag_blank(int c) { return c <= 32 || c >= 128; }
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (txt_upper_char(uint8_t(a[i])) != txt_upper_char(uint8_t(b[i]))) return false;
+  return true;
+}
+
+// The document with its reading position.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  int peek() const { return pos_ < text_.size() ? uint8_t(text_[pos_]) : -1; }
+  void advance() { ++pos_; }
+
+  // Reads one tag: its name, optionally its attributes (name, value, ...) and the content up to
+  // the next "<". Returns -1 (self-closing), 0, 1 (no tag) or 2 (malformed).
+  int next(std::string& tag, ElemAttributes* attributes, std::string* content) {
+    tag.clear();
+    if (attributes)
+      for (auto& a : *attributes) a.clear();
+    if (content) content->clear();
+
+    skip_blanks();
+    if (peek() != '<') return kElemNoTag;
+    advance();
+    skip_blanks();
+    int c;
+    while ((c = peek()) >= 0 && c != '>' && !tag_blank(c)) {
+      if (tag.size() == kElemTagNameMax) return kElemBadRoot;
+      tag += char(c);
+      advance();
+    }
+    bool slash_before_end = false;
+    if (c >= 0 && c != '>') {
+      size_t entry = 0;
+      for (;;) {
+        skip_blanks();
+        c = peek();
+        if (c < 0 || c == '>') break;
+        slash_before_end = false;
+        if (c == '"') {
+          advance();
+          std::string value;
+          while ((c = peek()) >= 0 && c != '"') {
+            if (value.size() < kElemAttrMax) value += char(c);
+            advance();
+          }
+          if (c < 0) return kElemBadRoot;
+          advance();
+          store(attributes, entry++, value);
+          continue;
+        }
+        if (c == '=') {
+          advance();
+          continue;
+        }
+        if (c == '/') {
+          advance();
+          slash_before_end = true;
+          continue;
+        }
+        std::string name;
+        while ((c = peek()) >= 0 && c != '=' && c != '>' && c != '"' && !tag_blank(c)) {
+          if (name.size() < kElemAttrMax) name += char(c);
+          advance();
+        }
+        if (c == '=') advance();
+        if (name.size() > 1 && name.back() == '/' && peek() == '>') {
+          slash_before_end = true;
+          name.pop_back();
+        }
+        store(attributes, entry++, name);
+      }
+    }
+    if (peek() != '>') return kElemBadRoot;
+    advance();
+    if (!tag.empty() && tag.back() == '/') {
+      tag.pop_back();
+      return kSelfClosing;
+    }
+    if (slash_before_end) return kSelfClosing;
+    if (content && (tag.empty() || tag[0] != '/')) {
+      // Content beyond the limit is passed over, so that a long value is cut and does not
+      // stand where the next tag is expected.
+      while ((c = peek()) >= 0 && c != '<') {
+        if (c >= 32 && content->size() < kElemContentMax) *content += char(c);
+        advance();
+      }
+      xml_unescape(*content);
+    }
+    return kTag;
+  }
+
+  // Picture content: blanks skipped, then characters up to the next "<" or until size of them
+  // (control characters dropped and not counted) were taken.
+  std::string picture_content(long size) {
+    std::string out;
+    while (peek() >= 0 && peek() <= 32) advance();
+    int c;
+    while (static_cast<long>(out.size()) < size && (c = peek()) >= 0 && c != '<') {
+      if (c >= 32) out += char(c);
+      advance();
+    }
+    return out;
+  }
+
+ private:
+  void skip_blanks() {
+    for (int c = peek(); c >= 0 && tag_blank(c); c = peek()) advance();
+  }
+  static void store(ElemAttributes* attributes, size_t entry, const std::string& text) {
+    if (attributes && entry < attributes->size()) (*attributes)[entry] = text;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+std::string attribute_nocase(const ElemAttributes& attributes, std::string_view name) {
+  for (size_t i = 0; i + 1 < attributes.size(); i += 2)
+    if (!attributes[i].empty() && equal_nocase(attributes[i], name)) return attributes[i + 1];
+  return {};
+}
+
+long to_size(std::string_view text) {
+  long v = txt_to_long(text);
+  if (v < 0) return 0;
+  return v > INT_MAX ? INT_MAX : v;
+}
+
+// Writes a decoded picture into the picture folder. Only the file part of the name counts,
+// so a document cannot place files anywhere else; a name that is no file is passed over.
+void write_picture(std::string_view name, const std::string& bytes) {
+  size_t sep = name.find_last_of(":/\\");
+  std::string file(sep == std::string_view::npos ? name : name.substr(sep + 1));
+  file = txt_copy(file, kElemPictureNameMax);
+  if (file.empty() || file == "." || file == "..") return;
+  FileHandle* fh = vfh_open(ld_get(kDirBMP) + file, "hw");
+  if (!fh) return;
+  if (!bytes.empty()) vfh_write(fh, bytes.data(), bytes.size());
+  vfh_close(fh);
+}
+
+class Walk {
+ public:
+  Walk(std::string_view text, std::vector<Registration>& regs) : r_(text), regs_(regs) {}
+
+  int run() {
+    for (auto& reg : regs_) reg.seen = 0;
+    if (regs_.empty()) return kElemBadRoot;
+    int res = r_.next(tag_, &attrs_, &content_);
+    if (res > 0) return res;
+    if (tag_ != regs_[0].container) return kElemBadRoot;
+    regs_[0].seen = 1;
+    if (res == kSelfClosing) return kElemOk;
+    const std::string root_end = "/" + regs_[0].container;
+    if ((res = read_next()) > 0) return res;
+
+    size_t idx = 0;
+    bool handled = false;  // the current registration's container came right before this tag
+    for (;;) {
+      if (tag_ == root_end) return kElemOk;
+      if (idx > 0 && idx < regs_.size() && handled && tag_ == regs_[idx].container) {
+        if (!regs_[idx].repeatable) return kElemMisplaced;
+      } else if (idx < regs_.size()) {
+        ++idx;
+      }
+      handled = false;
+      if (idx < regs_.size() && tag_ == regs_[idx].container) {
+        if ((res = handle_container(regs_[idx])) != 0) return res;
+        handled = true;
+        if ((res = read_next()) > 0) return res;
+        continue;
+      }
+      if (idx < regs_.size() && regs_[idx].required) return kElemMisplaced;
+      size_t named = find_nocase(tag_);
+      if (named < regs_.size()) {
+        if (idx < regs_.size() && named > idx) continue;  // this turn ends; the tag waits
+        return kElemOutOfOrder;
+      }
+      if ((res = pass_over()) != 0) return res;
+      if ((res = read_next()) > 0) return res;
+    }
+  }
+
+ private:
+  int read_next() {
+    last_ = r_.next(tag_, &attrs_, &content_);
+    return last_;
+  }
+
+  size_t find_nocase(std::string_view name) const {
+    for (size_t i = 0; i < regs_.size(); ++i)
+      if (equal_nocase(regs_[i].container, name)) return i;
+    return regs_.size();
+  }
+
+  // Skips the element just read with everything inside it.
+  int pass_over() {
+    if (last_ == kSelfClosing || (!tag_.empty() && tag_[0] == '/')) return 0;
+    const std::string name = tag_;
+    const std::string end = "/" + name;
+    int depth = 0;
+    std::string t, content;
+    for (;;) {
+      int res = r_.next(t, nullptr, &content);
+      if (res > 0) return res;
+      if (res == kSelfClosing) continue;
+      if (t == name) {
+        ++depth;
+      } else if (t == end) {
+        if (depth == 0) return 0;
+        --depth;
+      }
+    }
+  }
+
+  static void call(const Registration& reg, std::string_view item, const std::string& pairs,
+                   const ElemAttributes& attrs) {
+    if (reg.handler) reg.handler(reg.container, item, txt_copy(pairs, kElemPairsMax), int(kElemAttrEntries), attrs);
+  }
+
+  int handle_container(Registration& reg) {
+    ++reg.seen;
+    const ElemAttributes attrs = attrs_;
+    const bool empty = last_ == kSelfClosing;
+    const std::string end = "/" + reg.container;
+    if (!reg.has_items && reg.container == "images") return empty ? 0 : read_pictures();
+    if (reg.has_items) {
+      if (empty) return 0;
+      std::string t, content;
+      for (;;) {
+        int res = r_.next(t, nullptr, &content);
+        if (res > 0) return res;
+        if (t == end && res == kTag) return 0;
+        if (t != reg.item) return kElemBadItem;
+        std::string pairs;
+        if (res != kSelfClosing && (res = read_item(reg.item, pairs)) != 0) return res;
+        call(reg, reg.item, pairs, attrs);
+      }
+    }
+    call(reg, reg.container, reg.container + "=" + content_ + ",", attrs);
+    if (empty) return 0;
+    std::string t;
+    int res = r_.next(t, nullptr, nullptr);
+    if (res > 0) return res;
+    return t == end ? 0 : kElemOutOfOrder;
+  }
+
+  // The child elements of one item as "name=content," pairs, up to the item's end tag.
+  int read_item(const std::string& item, std::string& pairs) {
+    const std::string end = "/" + item;
+    std::string child, content, close;
+    for (;;) {
+      int res = r_.next(child, nullptr, &content);
+      if (res > 0) return res;
+      if (child == end && res == kTag) return 0;
+      if (!child.empty() && child[0] == '/') return kElemBadChild;
+      // The pairs text is cut to its bound when handed over; stop growing it well before.
+      if (pairs.size() <= kElemPairsMax) pairs += child + "=" + content + ",";
+      if (res == kSelfClosing) continue;
+      res = r_.next(close, nullptr, nullptr);
+      if (res > 0) return res;
+      if (close != "/" + child) return kElemBadChild;
+    }
+  }
+
+  int read_pictures() {
+    std::string t;
+    ElemAttributes attrs;
+    for (;;) {
+      int res = r_.next(t, &attrs, nullptr);
+      if (res > 0) return res;
+      if (t == "/images" && res == kTag) return 0;
+      if (t != "image") return kElemBadChild;
+      if (res == kSelfClosing) continue;  // no content: nothing to write
+      std::string name = txt_copy(attribute_nocase(attrs, "name"), kElemPictureNameMax);
+      long size = to_size(attribute_nocase(attrs, "size"));
+      int options = attribute_nocase(attrs, "compression") == "vbase64x" ? kB64xCompress : 0;
+      std::string data = r_.picture_content(size);
+      write_picture(name, b64x_decode(options, data));
+      res = r_.next(t, nullptr, nullptr);
+      if (res > 0) return res;
+      if (t != "/image") return kElemImageNotClosed;
+    }
+  }
+
+  Reader r_;
+  std::vector<Registration>& regs_;
+  std::string tag_;
+  ElemAttributes attrs_;
+  std::string content_;
+  int last_ = 0;
+};
+
+}  // namespace
+
+void elem_clear() { state().registrations.clear(); }
+
+int elem_register(int required, std::string_view container, int repeatable, std::string_view item, int has_items,
+                  ElemHandler handler) {
+  auto& regs = state().registrations;
+  if (regs.size() >= size_t(kElemMaxRegistrations)) return 1;
+  Registration reg;
+  reg.required = required;
+  reg.container = txt_copy(container, kElemNameMax);
+  reg.repeatable = repeatable;
+  reg.item = txt_copy(item, kElemNameMax);
+  reg.has_items = has_items;
+  reg.handler = std::move(handler);
+  regs.push_back(std::move(reg));
+  return 0;
+}
+
+int elem_read(std::string_view document) {
+  // The walk works on a copy, so that a handler that changes the registrations cannot pull
+  // the table from under it; the counts go back when the table is still the same size.
+  std::vector<Registration> regs = state().registrations;
+  int res = Walk(document, regs).run();
+  auto& live = state().registrations;
+  if (live.size() == regs.size())
+    for (size_t i = 0; i < regs.size(); ++i) live[i].seen = regs[i].seen;
+  return res;
+}
+
+int elem_seen(int index) {
+  const auto& regs = state().registrations;
+  if (index < 0 || size_t(index) >= regs.size()) return -1;
+  return regs[size_t(index)].seen;
+}

@@ -63,7 +63,7 @@ BENCHMARK(BM_ProcessStartOfTrue)->Unit(benchmark::kMillisecond)->UseRealTime()->
 // The whole start: process, Qt, context, six tables, registration check, the job, exit.
 void BM_StartToExitOneLabel(benchmark::State& state) {
   const std::string job = one_label_path();
-  std::vector<double> times;
+  std::vector<double> times, cpu;
   for (auto _ : state) {
     auto m = installation().run(job);
     if (m.exit_code != 0) {
@@ -71,9 +71,13 @@ void BM_StartToExitOneLabel(benchmark::State& state) {
       break;
     }
     times.push_back(m.seconds);
+    cpu.push_back(m.cpu_seconds);
   }
   check_label(state);
   state.counters["median_ms"] = bmbench::median(times) * 1000;
+  // The program's own processor time; the rest of the wall time is waiting (the 10 ms
+  // start timer of the first loop among it).
+  state.counters["cpu_median_ms"] = bmbench::median(cpu) * 1000;
 }
 BENCHMARK(BM_StartToExitOneLabel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 

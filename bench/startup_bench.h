@@ -45,16 +45,19 @@ inline std::string table_xml(const std::string& name, const std::vector<std::map
 struct RunMeasure {
   int exit_code = -1;
   double seconds = 0;
-  long peak_kb = 0;  // the child's peak resident set
+  double cpu_seconds = 0;  // the child's user and system time
+  long peak_kb = 0;        // the child's peak resident set
 };
 
 class Installation {
  public:
-  Installation() {
+  // Without the reply queue ("replyq.t" missing), a job records no pending replies.
+  explicit Installation(bool reply_queue = true) {
     bmtest::make_dirs(home_.data_dir());
     const std::string demo = std::string(BM_SOURCE_DIR) + "/demo/";
     for (const char* t : {"users", "wkst", "printer", "paper", "replyq", "tovprop"})
-      bmtest::write_file(home_.data(std::string(t) + ".t"), slurp(demo + t + ".t"));
+      if (reply_queue || std::string(t) != "replyq")
+        bmtest::write_file(home_.data(std::string(t) + ".t"), slurp(demo + t + ".t"));
     bmtest::write_file(home_.data("users.tab.xml"),
                        table_xml("users", {{{"ID", "bob"}, {"WORKST", "W1"}}, {{"ID", ""}, {"WORKST", "W1"}}}));
     bmtest::write_file(home_.data("wkst.tab.xml"),
@@ -119,6 +122,8 @@ class Installation {
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     m.peak_kb = usage.ru_maxrss;
+    m.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return m;
   }
 

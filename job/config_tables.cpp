@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "app/text.h"
+#include "net/http_client.h"
 #include "output/settings.h"
 #include "platform/codepage.h"
 #include "store/table.h"
@@ -115,6 +116,7 @@ void config_read_proxy() {
   p.use = field_number(t, "PROXYUSE") != 0;
   p.url = p.use ? txt_copy(field_text(t, "PROXYURL"), 255) : std::string();
   p.bypass = p.use ? txt_copy(field_text(t, "PROXYBYPASS"), 255) : std::string();
+  vhttp_set_proxy(p.url, p.bypass);
 }
 
 const ProxySettings& config_proxy() { return app().state<ProxyState>().proxy; }

@@ -13,6 +13,7 @@
 #include "job/job_reader.h"
 #include "job/registration.h"
 #include "job/vsys.h"
+#include "net/upload.h"
 #include "store/vfh.h"
 
 namespace {
@@ -55,8 +56,17 @@ int job_sequence() {
 
   if (run.args.file.empty()) {
     if (run.args.datafile.empty()) return 1;
-    // The data import arrives with the server exchange; until then nothing is fetched.
-    return 0;
+    // Step 9: the data import; a job document in the server's answer becomes the job.
+    std::string fetched;
+    int code = vImport(run.args.user, run.args.datafile, run.args.mode, fetched);
+    if (code != 0) {
+      log_message("vImport: " + std::to_string(code));
+      run.result_code = kJobImportFailed;
+      return 0;
+    }
+    if (fetched.empty()) return 0;
+    run.args.file = fetched;
+    run.job_file_fetched = true;
   }
 
   // Step 10: the system table; step 11: the job reader.

@@ -1,0 +1,366 @@
+// The data upload and the job that comes back: settings, request body, the stored answer and
+// its classification.
+#include "net/upload.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/boxes.h"
+#include "app/log.h"
+#include "app/logical_dirs.h"
+#include "app/text.h"
+#include "net/http_client.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/secret.h"
+#include "platform/system.h"
+#include "store/codecs.h"
+#include "store/table.h"
+#include "store/vfh.h"
+
+namespace {
+
+constexpr size_t kBlock = 512;
+constexpr size_t kTagMax = 255;
+constexpr size_t kPathMax = 1023;
+constexpr const char* kFactoryDefault = "fjord";
+// Where an installation keeps its own default login and password.
+constexpr const char* kDefaultsKey = "SOFTWARE\\Brindlemarch\\Upload";
+
+std::string temp_folder() { return ld_get(kDirDAT) + "_tmp/"; }
+
+bool make_temp_folder(const std::string& folder) {
+  std::string f = folder;
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  return platform::folder_exists(f) || platform::make_folder(f);
+}
+
+// "%s%x%i%s": prefix, tick count in hexadecimal, process id, empty suffix.
+std::string unique_name(const char* prefix) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%s%x%i%s", prefix, platform::tick_count(), platform::process_id(), "");
+  return b;
+}
+
+std::string folder_file(std::string_view folder, std::string_view file_name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + path_file_part(file_name);
+}
+
+Table* open_table(const char* name) {
+  if (Table* t = tb_find(name)) return t;
+  if (vfh_exists(name) != 0) return nullptr;
+  return tb_open(name);
+}
+
+std::string field(const Table* t, std::string_view name) {
+  if (!t || tb_fieldindex(t, name) < 0) return {};
+  return txt_trim_right(tb_get(t, name));
+}
+
+UploadSettings settings_of(const Table* t) {
+  UploadSettings s;
+  s.URLSITE = field(t, "URLSITE");
+  s.URLPATH = field(t, "URLPATH");
+  s.IMPID = field(t, "IMPID");
+  s.COMPANYID = field(t, "COMPANYID");
+  s.LOGIN = field(t, "LOGIN");
+  s.EMAIL = field(t, "EMAIL");
+  s.PARAMETERS = field(t, "PARAMETERS");
+  s.TESTPAR = field(t, "TESTPAR");
+  std::string stored = field(t, "PASSWORD");
+  if (!platform::unprotect(stored, &s.PASSWORD)) {
+    log_message("Upload: the stored password cannot be read");
+    s.PASSWORD.clear();
+  }
+  return s;
+}
+
+std::string installation_default(const char* name) {
+  std::string value;
+  if (!platform::reg_get(platform::RegRoot::LocalMachine, kDefaultsKey, name, value) || value.empty())
+    return kFactoryDefault;
+  std::string plain;
+  return platform::unprotect(value, &plain) && !plain.empty() ? plain : std::string(kFactoryDefault);
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (txt_lower_char(uint8_t(a[i])) != txt_lower_char(uint8_t(b[i]))) return false;
+  return true;
+}
+
+// Values travel form-encoded, so that a "&", "=" or "%" in one cannot split or bend the body.
+std::string form_value(std::string_view value) { return url_encode(0, value); }
+
+int upload(const UploadSettings& settings, const std::string& site, const std::string& path, const std::string& folder,
+           const std::string& copy, std::string_view data_file, std::string& job_file) {
+  std::string answer = unique_name("t_");
+  FileHandle* fh = vfh_open(copy, "rb");
+  if (!fh) {
+    log_message("Can't open datafile " + copy);
+    return kXferServerError;
+  }
+  std::string data;
+  std::string body;
+  try {
+    long long size = vfh_size(fh);
+    if (size > 0) {
+      data.resize(size_t(size));
+      size_t got = 0;
+      while (got < data.size()) {
+        size_t want = std::min(data.size() - got, kVfhSharedBuffer);
+        if (!vfh_read(fh, want, data.data() + got) || vfh_lastcount(fh) <= 0) break;
+        got += size_t(vfh_lastcount(fh));
+      }
+      data.resize(got);
+    }
+    vfh_close(fh);
+    fh = nullptr;
+    if (data.empty()) return kXferNothingToSend;
+    body = upload_body(settings, path_file_part(data_file), data);
+  } catch (const std::bad_alloc&) {
+    if (fh) vfh_close(fh);
+    return kXferNothingToSend;
+  }
+  data.clear();
+  data.shrink_to_fit();
+
+  int code = upload_post_request(site, path, body, folder, answer);
+  if (code == kXferOk) code = upload_classify_response(folder, answer);
+  if (code == kResponseJob) {
+    job_file = folder_file(folder, answer);
+    return kXferOk;
+  }
+  if (code == kResponseNothing) return kXferOk;
+  char line[1024];
+  std::snprintf(line, sizeof line, "Sorry, unable to execute Host=%s Path=%s Proxy=%s", site.c_str(), path.c_str(),
+                vhttp_proxy().c_str());
+  log_message(line);
+  return code;
+}
+
+}  // namespace
+
+int HTTPGetFile(int channel, std::string_view site, const std::string* body, std::string_view object_path,
+                std::string_view folder, std::string_view file_name) {
+  std::string last_block;
+  int code = 0;
+  bool status_failure = false;
+  if (body) {
+    code = vhttp_connect(channel, site);
+    if (code) {
+      log_message("HTTPGetFile:HTTPConnectPost: " + std::to_string(code));
+    } else {
+      code = vhttp_sendrequest(channel, "POST", object_path, body->data(), body->size());
+      if (code) {
+        log_message("HTTPGetFile:vhttp_sendrequest: " + std::to_string(code));
+        log_message("HTTPGetFile:iInternet: " + std::to_string(channel));
+        log_message("HTTPGetFile:sRemoteFile: " + std::string(object_path));
+        log_message("HTTPGetFile:iLen of postdata: " + std::to_string(body->size()));
+        vhttp_closerequest(channel);
+        status_failure = code >= 100 && code < 1000;
+      }
+    }
+  } else {
+    code = vhttp_openURL(channel, site, object_path);
+  }
+
+  int result = kXferOk;
+  if (code == 0) {
+    FileHandle* out = vfh_open(folder_file(folder, file_name), "wb");
+    if (!out) {
+      vhttp_closerequest(channel);
+      return kXferNoResponseFile;
+    }
+    char buffer[kBlock + 1];
+    bool ok = true;
+    while (!vhttp_eof(channel) && vhttp_lasterror(channel) == 0) {
+      long n = vhttp_readfile(channel, buffer, sizeof buffer, kHttpReadRequest);
+      if (n < 0) {
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      last_block.assign(buffer, size_t(n));
+      if (vfh_write(out, buffer, size_t(n)) != 1) {
+        ok = false;
+        break;
+      }
+      pump_one_message();
+    }
+    if (out->stream && std::fflush(out->stream) != 0) ok = false;
+    vfh_close(out);
+    vhttp_closerequest(channel);
+    if (ok) return kXferOk;
+    code = vhttp_lasterror(channel) ? vhttp_lasterror(channel) : kXferFailed;
+  }
+  result = status_failure ? code : kXferFailed;
+
+  log_message("HTTPGetFile: " + std::to_string(code));
+  log_message(std::string(site));
+  log_message(std::string(object_path));
+  log_message(body ? upload_body_for_log(*body) : std::string());
+  log_message(last_block);
+  log_message(std::to_string(body ? body->size() : 0));
+  return result;
+}
+
+int upload_post_request(std::string_view site, std::string_view path, const std::string& body, std::string_view folder,
+                        std::string_view file_name) {
+  const std::string& proxy = vhttp_proxy();
+  int channel = vhttp_create(0, "Brindlemarch", proxy.empty() ? kHttpAccessDefault : kHttpAccessNamedProxy, 0, proxy,
+                             vhttp_proxy_bypass());
+  if (channel == 0) return kXferNotRecognised;
+  if (vhttp_open(channel) != kHttpOk) {
+    vhttp_destroy(channel);
+    return kXferNotRecognised;
+  }
+  std::string object_path = path.empty() ? std::string(kDefaultHandlerPath) : txt_copy(path, kPathMax);
+  int code = HTTPGetFile(channel, site, &body, object_path, folder, file_name);
+  vhttp_close(channel);
+  vhttp_destroy(channel);
+  return code;
+}
+
+int upload_classify_response(std::string_view folder, std::string_view file_name) {
+  FileHandle* fh = vfh_open(folder_file(folder, file_name), "rb");
+  if (!fh) return kResponseUnknown;
+  std::string tag;
+  bool in_tag = false;
+  bool any_byte = false;
+  int result = kResponseUnknown;
+  for (bool done = false; !done;) {
+    char* block = vfh_read(fh, kVfhSharedBuffer);
+    long n = block ? vfh_lastcount(fh) : 0;
+    if (n <= 0) break;
+    any_byte = true;
+    for (long i = 0; i < n && !done; ++i) {
+      char c = block[i];
+      if (!in_tag) {
+        if (c != '<') continue;
+        in_tag = true;
+        tag.assign(1, c);
+        continue;
+      }
+      tag += c;
+      if (c != '>' && tag.size() < kTagMax) continue;
+      in_tag = false;
+      if (tag.rfind(kJobDocumentHead, 0) == 0) {
+        result = kResponseJob;
+        done = true;
+      } else if (tag.rfind("<No information available>", 0) == 0) {
+        result = kResponseNothing;
+        done = true;
+      } else if (tag.rfind("<error ", 0) == 0) {
+        log_message(tag);
+        result = kResponseError;
+        done = true;
+      }
+    }
+  }
+  vfh_close(fh);
+  if (!any_byte) return kResponseNothing;
+  return result;
+}
+
+UploadSettings upload_settings(std::string_view user) {
+  if (Table* users = open_table("users.t")) {
+    int id = tb_fieldindex(users, "ID");
+    for (int r = tb_first(users); id >= 0 && r == 0; r = tb_next(users)) {
+      if (txt_trim_right(tb_get(users, id)) != user) continue;
+      if (txt_to_long(field(users, "USE")) != 0) return settings_of(users);
+      break;
+    }
+  }
+  Table* setup = open_table("tovsetup.t");
+  if (setup && tb_first(setup) == 0) return settings_of(setup);
+  return {};
+}
+
+std::string upload_default_login() { return installation_default("DefaultLogin"); }
+std::string upload_default_password() { return installation_default("DefaultPassword"); }
+
+std::string upload_body(const UploadSettings& s, std::string_view data_file_name, std::string_view data) {
+  std::string body;
+  body += "company=" + form_value(s.COMPANYID);
+  body += "&login=" + form_value(s.LOGIN.empty() ? upload_default_login() : s.LOGIN);
+  body += "&password=" + form_value(s.PASSWORD.empty() ? upload_default_password() : s.PASSWORD);
+  body += "&email=" + form_value(s.EMAIL);
+  body += "&parameters=" + form_value(s.PARAMETERS);
+  body += "&integration=3";
+  body += "&test=" + form_value(s.TESTPAR);
+  body += "&datasource=UPLOAD";
+  body += "&datafilename=" + form_value(data_file_name);
+  body += "&data=";
+  body += url_encode(0, b64x_encode(kB64xOneLine, data));
+  return body;
+}
+
+std::string upload_body_for_log(std::string_view body) {
+  std::string out(body);
+  size_t key = out.find("&password=");
+  if (key == std::string::npos && out.rfind("password=", 0) == 0) key = 0;
+  if (key == std::string::npos) return out;
+  size_t start = out.find('=', key) + 1;
+  size_t end = out.find('&', start);
+  out.erase(start, end == std::string::npos ? std::string::npos : end - start);
+  return out;
+}
+
+int vImport(std::string_view user, std::string_view data_file, std::string_view mode, std::string& job_file) {
+  job_file.clear();
+  std::string folder = temp_folder();
+  if (!make_temp_folder(folder)) {
+    log_message("Can't create path " + folder);
+    return kXferNoTempFolder;
+  }
+  UploadSettings settings = upload_settings(user);
+
+  // The return address an office export left beside the document wins over the settings.
+  std::string site, path;
+  std::string metadata = std::string(data_file) + "_metadata";
+  FileHandle* meta = vfh_open(metadata, "r");
+  bool from_metadata = false;
+  if (meta) {
+    std::string line = txt_trim_right(vfh_gets(meta));
+    vfh_close(meta);
+    size_t slashes = line.find("//");
+    size_t slash = slashes == std::string::npos ? std::string::npos : line.find('/', slashes + 2);
+    if (slash != std::string::npos) {
+      site = line.substr(0, slash);
+      path = "/" + line.substr(slash + 1);
+      from_metadata = true;
+      log_message("Upload returnUri from metafile " + metadata);
+    }
+  } else {
+    log_message("Can't open metadatafile " + metadata);
+  }
+  if (!from_metadata) {
+    site = settings.URLSITE;
+    path = settings.URLPATH;
+    log_message("Upload fallback uri!!");
+  }
+  log_message("Upload to host: " + site);
+  log_message("Upload to path: " + path);
+
+  std::string m(mode);
+  if (m.empty()) m = settings.IMPID;
+  if (m.empty()) m = "UPLOAD";
+  log_message("sMode=" + m);
+  if (!equal_nocase(m, "UPLOAD")) {
+    log_message("Sorry, the -mode value is not recognized");
+    return kXferBadMode;
+  }
+
+  std::string copy = folder + unique_name("d_");
+  int code = vfh_copy(data_file, copy);
+  if (code != 0) return code;
+  code = upload(settings, site, path, folder, copy, data_file, job_file);
+  vfh_delete(copy);
+  return code;
+}

@@ -1,0 +1,397 @@
+// The data upload against a real server on 127.0.0.1: the body field by field, the settings
+// chosen, the return address of a metadata file, the classification of answers, failures.
+#include "net/upload.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "net/http_client.h"
+#include "platform/secret.h"
+#include "store/codecs.h"
+#include "store/table.h"
+#include "tests/support/http_server.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using Record = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kJobAnswer = std::string(kJobDocumentHead) + "\n<liveprint><printjob/></liveprint>\n";
+
+std::string xml_table(const std::string& name, const std::vector<Record>& records) {
+  std::string x = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"" + name + "\" recordcount=\"" +
+                  std::to_string(records.size()) + "\">\n";
+  for (const Record& r : records) {
+    x += "<record>\n";
+    for (const auto& [k, v] : r) x += "<" + k + ">" + v + "</" + k + ">\n";
+    x += "</record>\n";
+  }
+  return x + "</tabledata>\n";
+}
+
+class UploadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+      unsetenv(v);
+    ctx_ = std::make_unique<bmtest::ScopedContext>();
+    // Keys and the registry store of this test stay in its own folder.
+    bmtest::make_dirs(*ctx_ / "config");
+    setenv("XDG_CONFIG_HOME", (*ctx_ / "config").c_str(), 1);
+    for (const char* t : {"users.t", "tovsetup.t"})
+      std::filesystem::copy_file(std::string(BM_TEST_DATA) + "/net/" + t, *ctx_ / t);
+  }
+  void TearDown() override {
+    ctx_.reset();
+    unsetenv("XDG_CONFIG_HOME");
+  }
+
+  // The installation's default connection to server, and the users.
+  void tables(const Record& setup, const std::vector<Record>& users = {}) {
+    bmtest::write_file(*ctx_ / "tovsetup.tab.xml", xml_table("tovsetup", {setup}));
+    std::vector<Record> all = {{{"INFO", "Default user"}, {"USE", "0"}}};
+    all.insert(all.end(), users.begin(), users.end());
+    bmtest::write_file(*ctx_ / "users.tab.xml", xml_table("users", all));
+  }
+  std::string data_file(const std::string& name, const std::string& bytes) {
+    std::string p = *ctx_ / name;
+    bmtest::write_file(p, bytes);
+    return p;
+  }
+  std::string log() const { return bmtest::read_file(*ctx_ / "plog.txt"); }
+  std::vector<std::string> temp_files() const {
+    std::vector<std::string> names;
+    if (std::filesystem::exists(*ctx_ / "_tmp"))
+      for (auto& e : std::filesystem::directory_iterator(*ctx_ / "_tmp")) names.push_back(e.path().filename());
+    return names;
+  }
+
+  std::unique_ptr<bmtest::ScopedContext> ctx_;
+};
+
+Record setup_for(const bmtest::HttpServer& server) {
+  return {{"URLSITE", server.site()},
+          {"URLPATH", "/print/Brindlemarch.ashx"},
+          {"IMPID", "UPLOAD"},
+          {"COMPANYID", "ACME"},
+          {"LOGIN", "lager"},
+          {"PASSWORD", "s3cret"},
+          {"EMAIL", "ops"},
+          {"PARAMETERS", "p1"},
+          {"TESTPAR", ""}};
+}
+
+TEST(UploadBody, FieldsInTheirOrderWithTheDataEncodedTwice) {
+  struct Case {
+    const char* name;
+    UploadSettings settings;
+    const char* file_name;
+    std::string data;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"all fields",
+       {"", "", "", "ACME", "anna", "pw1", "anna", "x1", "t1"},
+       "orders.csv",
+       "ABC",
+       "company=ACME&login=anna&password=pw1&email=anna&parameters=x1&integration=3&test=t1&datasource=UPLOAD"
+       "&datafilename=orders%2ecsv&data=QUJD"},
+      // empty login and password send the installation's defaults; the test key always goes
+      {"defaults",
+       {"", "", "", "", "", "", "", "", ""},
+       "a",
+       "A",
+       "company=&login=fjord&password=fjord&email=&parameters=&integration=3&test=&datasource=UPLOAD"
+       "&datafilename=a&data=QQ%3d%3d"},
+      // a value can neither end its field early nor add one
+      {"form characters in values",
+       {"", "", "", "A&B", "a=b", "p&w%d+", "x@y.se", "k=1&j=2", "on off"},
+       "my file.txt",
+       "\xfb\xff",
+       "company=A%26B&login=a%3db&password=p%26w%25d%2b&email=x%40y%2ese&parameters=k%3d1%26j%3d2&integration=3"
+       "&test=on%20off&datasource=UPLOAD&datafilename=my%20file%2etxt&data=%2b%2f8%3d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bmtest::ScopedContext ctx;
+    EXPECT_EQ(upload_body(c.settings, c.file_name, c.data), c.body);
+  }
+}
+
+TEST(UploadBody, LogFormLeavesOutThePasswordValue) {
+  struct Case {
+    const char* body;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"company=A&login=b&password=secret&email=c", "company=A&login=b&password=&email=c"},
+      {"company=A&password=secret", "company=A&password="},
+      {"password=secret&x=1", "password=&x=1"},
+      {"company=A&login=b", "company=A&login=b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(upload_body_for_log(c.body), c.logged);
+  }
+}
+
+TEST(UploadClassify, FirstKnownTagDecides) {
+  const std::string head = kJobDocumentHead;
+  struct Case {
+    const char* name;
+    std::string content;
+    int result;
+    const char* logged;  // a line the log must hold, or ""
+  };
+  const Case cases[] = {
+      {"job document", head + "\n<liveprint/>", kResponseJob, ""},
+      {"nothing to do", "<No information available>", kResponseNothing, ""},
+      {"server error", "<error code=\"17\" text=\"no such company\">", kResponseError,
+       "<error code=\"17\" text=\"no such company\">"},
+      {"empty file", "", kResponseNothing, ""},
+      {"no known tag", "<html><body>Server Error</body></html>", kResponseUnknown, ""},
+      {"text without tags", "just text", kResponseUnknown, ""},
+      {"other tags before", "<html><p>" + head, kResponseJob, ""},
+      {"first known wins", "<No information available><error x>", kResponseNothing, ""},
+      {"xml head of another kind", "<?xml version=\"1.0\"?><liveprint/>", kResponseUnknown, ""},
+      {"known tag far into the file", std::string(20000, 'x') + "<b>" + std::string(15000, ' ') + "<error late>",
+       kResponseError, "<error late>"},
+      {"unclosed tag", "<error never closed", kResponseUnknown, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bmtest::ScopedContext ctx;
+    bmtest::write_file(ctx / "t_answer", c.content);
+    EXPECT_EQ(upload_classify_response(ctx.dir(), "t_answer"), c.result);
+    std::string log = bmtest::file_exists(ctx / "plog.txt") ? bmtest::read_file(ctx / "plog.txt") : "";
+    if (*c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+  bmtest::ScopedContext ctx;
+  EXPECT_EQ(upload_classify_response(ctx.dir(), "missing"), kResponseUnknown);
+}
+
+TEST_F(UploadTest, JobAnswerBecomesTheJobFileAndTheRequestCarriesTheSetupSettings) {
+  bmtest::HttpServer server;
+  server.set_default({200, kJobAnswer, {}});
+  // anna has no connection of her own: the installation's default is used
+  tables(setup_for(server), {{{"ID", "anna"}, {"USE", "0"}, {"URLSITE", "http://10.255.255.1"}}});
+  std::string file = data_file("orders.csv", "1;2;3\n");
+  std::string job;
+  ASSERT_EQ(vImport("anna", file, "", job), kXferOk) << log();
+  ASSERT_FALSE(job.empty());
+  EXPECT_EQ(job.rfind(*ctx_ / "_tmp/t_", 0), 0u) << job;
+  EXPECT_EQ(bmtest::read_file(job), kJobAnswer);
+  // the copy of the data file is gone; the answer stays for the job reader
+  auto files = temp_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].rfind("t_", 0), 0u);
+
+  auto reqs = server.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].target, "/print/Brindlemarch.ashx");
+  EXPECT_EQ(reqs[0].body,
+            "company=ACME&login=lager&password=s3cret&email=ops&parameters=p1&integration=3&test=&datasource=UPLOAD"
+            "&datafilename=orders%2ecsv&data=" +
+                url_encode(0, b64x_encode(kB64xOneLine, "1;2;3\n")));
+  std::string l = log();
+  for (const char* line : {"Can't open metadatafile ", "Upload fallback uri!!",
+                           "Upload to path: /print/Brindlemarch.ashx", "sMode=UPLOAD"})
+    EXPECT_NE(l.find(line), std::string::npos) << line;
+  EXPECT_NE(l.find("Upload to host: " + server.site()), std::string::npos);
+  EXPECT_EQ(l.find("s3cret"), std::string::npos) << "passwords never go to the log";
+}
+
+TEST_F(UploadTest, SettingsComeFromTheUserOnlyWhenItHasItsOwnConnection) {
+  bmtest::HttpServer installation, own;
+  installation.set_default({200, "<No information available>", {}});
+  own.set_default({200, "<No information available>", {}});
+  tables(setup_for(installation), {{{"ID", "bo"},
+                                    {"USE", "1"},
+                                    {"URLSITE", own.site()},
+                                    {"URLPATH", ""},
+                                    {"COMPANYID", "BO"},
+                                    {"LOGIN", ""},
+                                    {"PASSWORD", platform::protect("b&o")}},
+                                   {{"ID", "cy"}, {"USE", "0"}, {"URLSITE", own.site()}}});
+  struct Case {
+    const char* user;
+    const bmtest::HttpServer* server;
+    const char* target;
+    const char* body_start;
+  };
+  const Case cases[] = {
+      // own connection; the default path; the protected password opened; the default login
+      {"bo", &own, "/Brindlemarch.ashx", "company=BO&login=fjord&password=b%26o&email=&parameters=&integration=3"},
+      {"cy", &installation, "/print/Brindlemarch.ashx", "company=ACME&login=lager&password=s3cret&"},
+      // an unknown user takes the installation's default
+      {"nobody", &installation, "/print/Brindlemarch.ashx", "company=ACME&login=lager&"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    size_t before = c.server->request_count();
+    std::string job = "stale";
+    ASSERT_EQ(vImport(c.user, data_file("d.txt", "x"), "", job), kXferOk) << log();
+    EXPECT_EQ(job, "") << "nothing to do names no job";
+    ASSERT_EQ(c.server->request_count(), before + 1);
+    auto r = c.server->requests().back();
+    EXPECT_EQ(r.target, c.target);
+    EXPECT_EQ(r.body.rfind(c.body_start, 0), 0u) << r.body;
+  }
+  EXPECT_EQ(log().find("b&o"), std::string::npos);
+}
+
+TEST_F(UploadTest, MetadataFileNamesTheReturnAddress) {
+  bmtest::HttpServer configured, returned;
+  configured.set_default({200, kJobAnswer, {}});
+  returned.set_default({200, kJobAnswer, {}});
+  tables(setup_for(configured));
+  struct Case {
+    const char* name;
+    std::string first_line;
+    const bmtest::HttpServer* server;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"return uri", returned.site() + "/office/return.ashx?doc=7\r", &returned, "/office/return.ashx?doc=7"},
+      {"no path after the host", returned.site(), &configured, "/print/Brindlemarch.ashx"},
+      {"no scheme", "just a line", &configured, "/print/Brindlemarch.ashx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = data_file("export.docx", "PK\x03\x04");
+    bmtest::write_file(file + "_metadata", c.first_line + "\nsecond line\n");
+    size_t before = c.server->request_count();
+    std::string job;
+    ASSERT_EQ(vImport("", file, "", job), kXferOk) << log();
+    ASSERT_EQ(c.server->request_count(), before + 1);
+    EXPECT_EQ(c.server->requests().back().target, c.target);
+    EXPECT_NE(c.server->requests().back().body.find("&datafilename=export%2edocx&"), std::string::npos);
+  }
+  EXPECT_NE(log().find("Upload returnUri from metafile " + *ctx_ / "export.docx_metadata"), std::string::npos);
+}
+
+TEST_F(UploadTest, ModesOtherThanUploadAreRefused) {
+  bmtest::HttpServer server;
+  server.set_default({200, "<No information available>", {}});
+  struct Case {
+    const char* mode;
+    const char* impid;
+    int result;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"upload", "", kXferOk, "sMode=upload"},
+      {"", "", kXferOk, "sMode=UPLOAD"},
+      {"", "Upload", kXferOk, "sMode=Upload"},
+      {"DOWNLOAD", "", kXferBadMode, "Sorry, the -mode value is not recognized"},
+      {"", "FTP", kXferBadMode, "sMode=FTP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + "/" + c.impid);
+    Record setup = setup_for(server);
+    setup.emplace_back("IMPID", c.impid);
+    setup.erase(setup.begin() + 2);  // the IMPID of setup_for
+    tables(setup);
+    tb_closeall();
+    size_t before = server.request_count();
+    std::string job;
+    EXPECT_EQ(vImport("", data_file("d.txt", "x"), c.mode, job), c.result);
+    EXPECT_EQ(server.request_count(), before + (c.result == kXferOk ? 1 : 0));
+    EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+  }
+}
+
+TEST_F(UploadTest, FailuresGiveTheirCodesAndLogLines) {
+  bmtest::HttpServer server;
+  struct Case {
+    const char* name;
+    bmtest::HttpReply reply;
+    bool refused;
+    std::string data;  // "" : no data file at all
+    int result;
+    std::vector<std::string> logged;
+  };
+  const Case cases[] = {
+      {"server error answer",
+       {200, "<?xml version=\"1.0\"?><error code=\"3\">", {}},
+       false,
+       "x",
+       kXferServerError,
+       {"<error code=\"3\">",
+        "Sorry, unable to execute Host=" + server.site() + " Path=/print/Brindlemarch.ashx Proxy="}},
+      {"unknown answer", {200, "<html>", {}}, false, "x", kXferNotRecognised, {"Sorry, unable to execute Host="}},
+      {"status 500",
+       {500, "<html>boom</html>", {}},
+       false,
+       "x",
+       500,
+       {"HTTPGetFile:vhttp_sendrequest: 500", "HTTPGetFile:sRemoteFile: /print/Brindlemarch.ashx",
+        "HTTPGetFile:iLen of postdata: ", "HTTPGetFile: 500", "&password=&email=ops"}},
+      {"connection refused",
+       {},
+       true,
+       "x",
+       kXferFailed,
+       {"vhttp_sendrequest SendRequest : Error 12029.", "HTTPGetFile:vhttp_sendrequest: 12029", "HTTPGetFile: 12029"}},
+      {"dropped without an answer",
+       {200, "", {}, true},
+       false,
+       "x",
+       kXferFailed,
+       {"vhttp_sendrequest SendRequest : Error 12030."}},
+      {"empty data file", {}, false, "\x01", kXferNothingToSend, {}},
+      {"missing data file", {}, false, "", kXferNotCopied, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Record setup = setup_for(server);
+    if (c.refused) setup[0].second = "http://127.0.0.1:" + std::to_string(bmtest::unused_port());
+    tables(setup);
+    tb_closeall();
+    if (!c.refused && c.result != kXferNothingToSend && c.result != kXferNotCopied) server.queue(c.reply);
+    std::filesystem::remove(*ctx_ / "plog.txt");
+    std::string file = *ctx_ / "data.bin";
+    std::filesystem::remove(file);
+    if (c.data == "\x01")
+      data_file("data.bin", "");
+    else if (!c.data.empty())
+      data_file("data.bin", c.data);
+    std::string job = "stale";
+    EXPECT_EQ(vImport("", file, "", job), c.result);
+    EXPECT_EQ(job, "");
+    std::string l = bmtest::file_exists(*ctx_ / "plog.txt") ? log() : "";
+    for (const std::string& line : c.logged) EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
+    EXPECT_EQ(l.find("s3cret"), std::string::npos) << "passwords never go to the log";
+    for (const std::string& f : temp_files()) EXPECT_NE(f.rfind("d_", 0), 0u) << "the copy is deleted: " << f;
+  }
+}
+
+TEST_F(UploadTest, ProxySettingsCarryTheUpload) {
+  bmtest::HttpServer origin, proxy;
+  origin.set_default({200, "<No information available>", {}});
+  proxy.set_default({200, kJobAnswer, {}});
+  tables(setup_for(origin));
+  vhttp_set_proxy("127.0.0.1:" + std::to_string(proxy.port()), "");
+  std::string job;
+  ASSERT_EQ(vImport("", data_file("d.txt", "x"), "", job), kXferOk) << log();
+  EXPECT_FALSE(job.empty());
+  EXPECT_EQ(origin.request_count(), 0u);
+  ASSERT_EQ(proxy.request_count(), 1u);
+  EXPECT_EQ(proxy.requests()[0].target, origin.site() + "/print/Brindlemarch.ashx");
+}
+
+TEST_F(UploadTest, TemporaryFolderThatCannotBeMade) {
+  bmtest::write_file(*ctx_ / "_tmp", "a file where the folder belongs");
+  tables({});
+  std::string job;
+  EXPECT_EQ(vImport("", data_file("d.txt", "x"), "", job), kXferNoTempFolder);
+  EXPECT_NE(log().find("Can't create path " + *ctx_ / "_tmp/"), std::string::npos) << log();
+}
+
+}  // namespace

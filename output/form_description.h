@@ -99,9 +99,9 @@ struct FormFont {
   int id = 0;
   platform::GdiObject handle = 0;  // made at device open
   // The logical font as read; a positive height is in points until the fonts are made, when it
-  // becomes minus MulDiv(height, vertical pixels per inch, 72) once, in place. weight 0 is
-  // the face's default weight.
-  platform::LogicalFont font{.weight = 0};
+  // becomes minus MulDiv(height, vertical pixels per inch, 72) once, in place. The weight is
+  // as read: 0 (no "weight") asks for the face's default weight.
+  platform::LogicalFont font;
 };
 
 struct FormColour {

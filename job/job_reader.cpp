@@ -196,9 +196,8 @@ void dispatch(JobDocument& doc) {
 
 }  // namespace
 
-JobDocument::~JobDocument() {
-  if (file) vfh_close(file);
-}
+// The file layer closes what is still open at release; its state may already be gone here.
+JobDocument::~JobDocument() { file = nullptr; }
 
 JobDocument& job_document() { return app().state<JobDocument>(); }
 

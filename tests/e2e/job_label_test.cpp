@@ -75,6 +75,19 @@ TEST(JobLabel, TemplateEdgeCases) {
   EXPECT_NE(other.log().find("Can't open printer: User=nobody PrLang=zpl Layout=L1"), std::string::npos);
 }
 
+TEST(JobLabel, LocalTemplateFile) {
+  JobHome home;
+  // The template lies in the data directory; its header tag names the output and its type.
+  bmtest::write_file(home.data("local.vfc"),
+                     "<vformcode name=\"loc\" formtype=\"T\" labeltype=\"\">^XA^FD$article &amp; co^FS^XZ\r\n"
+                     "</vformcode>\r\nignored after the end");
+  bmtest::RunResult r = home.start(jobtest::job(
+      jobtest::vtable("", jobtest::kItemFields, {{{"vuser", "anna"}, {"article", "Nut"}}}) +
+      "<codetemplate name=\"local.vfc\" location=\"client\" language=\"zpl\" count=\"2\"></codetemplate>\r\n"));
+  EXPECT_EQ(r.exit_code, 0) << home.log();
+  EXPECT_EQ(home.file("labels.zpl"), "^XA^FDNut & co^FS^XZ\r\n^XA^FDNut & co^FS^XZ\r\n");
+}
+
 TEST(JobLabel, ResultCodesAndTheirLogLines) {
   struct Case {
     const char* label;

@@ -1,0 +1,47 @@
+// Code 39: the symbol table and the element run between the "*" start and stop symbols.
+#include <cstring>
+
+#include "output/barcode.h"
+
+namespace {
+
+struct Symbol {
+  char c;
+  const char* elements;  // bar, space, bar, ... nine elements
+};
+
+// The standard Code 39 table: three of the nine elements of each symbol are wide.
+constexpr Symbol kSymbols[] = {
+    {'0', "nnnwwnwnn"}, {'1', "wnnwnnnnw"}, {'2', "nnwwnnnnw"}, {'3', "wnwwnnnnn"}, {'4', "nnnwwnnnw"},
+    {'5', "wnnwwnnnn"}, {'6', "nnwwwnnnn"}, {'7', "nnnwnnwnw"}, {'8', "wnnwnnwnn"}, {'9', "nnwwnnwnn"},
+    {'A', "wnnnnwnnw"}, {'B', "nnwnnwnnw"}, {'C', "wnwnnwnnn"}, {'D', "nnnnwwnnw"}, {'E', "wnnnwwnnn"},
+    {'F', "nnwnwwnnn"}, {'G', "nnnnnwwnw"}, {'H', "wnnnnwwnn"}, {'I', "nnwnnwwnn"}, {'J', "nnnnwwwnn"},
+    {'K', "wnnnnnnww"}, {'L', "nnwnnnnww"}, {'M', "wnwnnnnwn"}, {'N', "nnnnwnnww"}, {'O', "wnnnwnnwn"},
+    {'P', "nnwnwnnwn"}, {'Q', "nnnnnnwww"}, {'R', "wnnnnnwwn"}, {'S', "nnwnnnwwn"}, {'T', "nnnnwnwwn"},
+    {'U', "wwnnnnnnw"}, {'V', "nwwnnnnnw"}, {'W', "wwwnnnnnn"}, {'X', "nwnnwnnnw"}, {'Y', "wwnnwnnnn"},
+    {'Z', "nwwnwnnnn"}, {'-', "nwnnnnwnw"}, {'.', "wwnnnnwnn"}, {' ', "nwwnnnwnn"}, {'$', "nwnwnwnnn"},
+    {'/', "nwnwnnnwn"}, {'+', "nwnnnwnwn"}, {'%', "nnnwnwnwn"}, {'*', "nwnnwnwnn"},
+};
+
+void append(std::vector<BarElement>& out, std::string_view elements) {
+  for (size_t i = 0; i < elements.size(); ++i) out.push_back({i % 2 == 0, elements[i] == 'w'});
+  out.push_back({false, false});  // the gap between symbols
+}
+
+}  // namespace
+
+std::string_view bc_code39_symbol(char c) {
+  if (c == '!') c = '*';
+  for (const Symbol& s : kSymbols)
+    if (s.c == c) return s.elements;
+  return bc_code39_symbol(' ');
+}
+
+std::vector<BarElement> bc_code39(std::string_view text) {
+  std::vector<BarElement> out;
+  append(out, bc_code39_symbol('*'));
+  // A "*" inside the text is not a data character: it would end the symbol early.
+  for (char c : text) append(out, c == '*' ? bc_code39_symbol(' ') : bc_code39_symbol(c));
+  append(out, bc_code39_symbol('*'));
+  return out;
+}

@@ -1,0 +1,62 @@
+// The form side of the print device: the form reader, the renderer and the section
+// interpreter behind the device's hooks.
+#include "output/form_render.h"
+#include "output/section_interpreter.h"
+
+namespace {
+
+int load_form(PrintDevice& d) { return form_device_load(d); }
+
+void make_objects(PrintDevice& d) {
+  if (d.form && d.kind == kKindGdi && d.dc) fr_make_objects(*d.form, *d.dc);
+}
+
+void release_form(PrintDevice& d) {
+  if (!d.form) return;
+  fr_delete_objects(*d.form, d.dc.get());
+  form_release(d.form);
+  d.form = nullptr;
+  d.current_item = nullptr;
+}
+
+int run_section(PrintDevice& d, int slot) { return sect_run(d, slot); }
+
+void end_label(PrintDevice& d, int flags) { sect_endlabel(d, flags); }
+
+void draw_barcodes(PrintDevice& d) { fr_flush_barcodes(d); }
+
+bool draw_cell_text(PrintDevice& d, std::string_view text) {
+  if (!d.current_item) return false;
+  fr_draw_text(d, text, fr_cell_output());
+  return true;
+}
+
+bool barcode_text(PrintDevice& d, std::string_view text, bool in_cell) {
+  const FormBar* bar = fr_item_bar(d);
+  if (!bar) return false;
+  if (in_cell && fr_cell_output() && d.kind == kKindGdi)
+    fr_draw_barcode_now(d, bar->flags, bar->type, bar->mode, bar->args, bar->height, text);
+  else
+    fr_queue_barcode(d, bar->flags, d.row, d.column, bar->type, bar->mode, bar->args, bar->height, text);
+  return true;
+}
+
+}  // namespace
+
+bool& fr_cell_output() {
+  static bool in_cell = false;
+  return in_cell;
+}
+
+void fr_install_hooks() {
+  PrintDeviceFormHooks h;
+  h.load_form = &load_form;
+  h.make_gdi_objects = &make_objects;
+  h.release_form = &release_form;
+  h.run_section = &run_section;
+  h.end_label = &end_label;
+  h.draw_barcodes = &draw_barcodes;
+  h.draw_cell_text = &draw_cell_text;
+  h.barcode_text = &barcode_text;
+  vprn_set_form_hooks(h);
+}

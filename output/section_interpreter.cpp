@@ -1,0 +1,358 @@
+// Running a section: slots, the fit of body sections, item placement and actions, the line
+// end, and the page head and foot flow around sections.
+#include <cstdio>
+
+#include "app/text.h"
+#include "output/form_render.h"
+#include "output/section_interpreter_internal.h"
+#include "store/table.h"
+
+namespace {
+
+constexpr uint32_t T(char a, char b = 0) { return form_type_code(a, b); }
+// Call-form items may nest; a section that calls itself would otherwise never end.
+constexpr int kMaxNesting = 16;
+int g_depth = 0;
+FormDescription* g_own_form = nullptr;
+
+int divisor_of(const PrintDevice& d) { return d.divisor > 0 ? d.divisor : 1; }
+
+// The pixel rectangle of an item at (row, column).
+platform::Rect item_rect(const PrintDevice& d, const FormItem& it, int row, int column) {
+  int cw = d.char_width, lh = d.line_height, div = divisor_of(d);
+  platform::Rect r;
+  r.left = fr_muldiv(cw, column, div) + d.label_column * d.label_shift + fr_muldiv(cw, it.x_hundredths, div) / 100;
+  r.top = fr_muldiv(lh, row, div) + fr_muldiv(lh, it.y_hundredths, div) / 100;
+  r.right = r.left + fr_muldiv(it.width, cw, div) + fr_muldiv(cw, it.width_hundredths, div) / 100;
+  r.bottom = r.top + fr_muldiv(it.height, lh, div) + fr_muldiv(lh, it.height_hundredths, div) / 100;
+  return r;
+}
+
+bool is_xml(const PrintDevice& d) { return d.kind == kKindXml; }
+
+// Text at the position: the XML element of the item's tag, else converted text.
+void put_text(PrintDevice& d, const FormItem& it, std::string_view text) {
+  if (is_xml(d))
+    vprn_putelement(d, it.tag, 1, text);
+  else
+    vprn_putconverted(d, text);
+}
+
+// Text in the item's cell: the XML element, else converted text drawn in the cell.
+void put_cell(PrintDevice& d, const FormItem& it, std::string_view text) {
+  if (is_xml(d)) {
+    vprn_putelement(d, it.tag, 1, text);
+    return;
+  }
+  fr_cell_output() = true;
+  vprn_putconvertedcell(d, text);
+  fr_cell_output() = false;
+}
+
+// "^B", a bar type letter, four width digits, ",", a height, ",", the data.
+struct InlineBar {
+  char type = 0;
+  std::array<int, 4> widths{};
+  int height = 0;
+  std::string data;
+};
+bool inline_bar(std::string_view text, InlineBar& out) {
+  if (text.size() <= 11 || text.substr(0, 2) != "^B") return false;
+  out.type = text[2];
+  for (int i = 0; i < 4; ++i) {
+    char c = text[size_t(3 + i)];
+    out.widths[size_t(i)] = c >= '0' && c <= '9' ? c - '0' : 0;
+  }
+  size_t comma = text.find(',', 7);
+  if (comma == std::string_view::npos) return false;
+  size_t second = text.find(',', comma + 1);
+  if (second == std::string_view::npos) return false;
+  out.height = int(txt_to_long(txt_copy(text.substr(comma + 1, second - comma - 1), 31)));
+  out.data = std::string(text.substr(second + 1));
+  return true;
+}
+
+void queue_inline(PrintDevice& d, const InlineBar& b, std::string_view data, int row, int column) {
+  fr_queue_barcode(d, 0, row, column, b.type, 0, b.widths, b.height, data);
+}
+
+int number_of(std::string_view text) { return int(txt_to_long(txt_copy(text, 31))); }
+
+// The fill character centred text of a "W" item.
+std::string centred_fill(const PrintDevice& d, std::string_view text, int column) {
+  int width = d.paper.cols - d.paper.rmarg - column;
+  if (width <= 0 || text.empty()) return {};
+  std::string out(size_t(width), text[0]);
+  int start = (width - int(text.size())) / 2;
+  for (size_t i = 0; i < text.size(); ++i) {
+    int at = start + int(i);
+    if (at >= 0 && at < width) out[size_t(at)] = text[i];
+  }
+  return out;
+}
+
+void run_nested(PrintDevice& d, int slot) {
+  int rows = d.section_rows;
+  FormItem* item = d.current_item;
+  platform::Rect rect = d.rectangle;
+  sect_run(d, slot);
+  d.section_rows = rows;
+  d.current_item = item;
+  d.rectangle = rect;
+}
+
+// "CF": the nested section in slot 7, whose former contents come back afterwards.
+int call_form(PrintDevice& d, std::string_view text) {
+  std::string file, section;
+  size_t comma = text.find(',');
+  if (comma == std::string_view::npos) {
+    section = std::string(text);
+  } else {
+    file = std::string(text.substr(0, comma));
+    section = std::string(text.substr(comma + 1));
+  }
+  std::string old_name = d.paper.section_names[7], old_file = d.paper.section_forms[7];
+  d.paper.section_names[7] = txt_copy(section, kSectionNameLen);
+  d.paper.section_forms[7] = txt_copy(file, kSectionFormLen);
+  int rows = d.section_rows;
+  FormItem* item = d.current_item;
+  platform::Rect rect = d.rectangle;
+  int rc = sect_run(d, 7);
+  d.section_rows = rows;
+  d.current_item = item;
+  d.rectangle = rect;
+  d.paper.section_names[7] = old_name;
+  d.paper.section_forms[7] = old_file;
+  return rc;
+}
+
+void condition_item(const PrintDevice& d, SectionRun& run, uint32_t type, std::string_view text) {
+  auto parent_taken = [&](int level) { return level <= 0 ? true : run.taken[size_t(level - 1)]; };
+  int L = run.level;
+  if (type == T('I', 'F')) {
+    if (L >= kConditionLevels - 1) return;
+    ++run.level;
+    bool v = parent_taken(run.level) && sect_condition(d, text);
+    run.active[size_t(run.level)] = run.taken[size_t(run.level)] = v;
+  } else if (type == T('E', 'I')) {
+    if (L <= 0) return;
+    if (!run.taken[size_t(L)]) {
+      bool v = parent_taken(L) && sect_condition(d, text);
+      run.active[size_t(L)] = run.taken[size_t(L)] = v;
+    } else {
+      run.active[size_t(L)] = false;
+    }
+  } else if (type == T('E', 'L')) {
+    if (L <= 0) return;
+    bool v = parent_taken(L) && !run.taken[size_t(L)];
+    run.active[size_t(L)] = run.taken[size_t(L)] = v;
+  } else if (type == T('I', 'E')) {
+    if (run.level > 0) --run.level;
+  }
+}
+
+// One item's action; a nonzero answer ends the run with it.
+int act(PrintDevice& d, SectionRun& run, const FormItem& it, int row, int column) {
+  const uint32_t type = it.type;
+  if (type == T('A')) {
+    int target = number_of(sect_substitute(d, &it, it.text));
+    if (target == 0) return 0;
+    target = target < 0 ? target + d.paper.rows - d.paper.bmarg : target + d.paper.tmarg;
+    if (d.row < target) vprn_moveto(d, target, 0);
+    run.base_row = d.row;
+  } else if (type == T('B')) {
+    vprn_copyfile(d, it.text, true, false);
+  } else if (type == T('C')) {
+    if (d.kind == kKindPassThrough || d.kind == kKindStream || d.kind == kKindStream2 || d.kind == kKindSerial) {
+      int col = d.column;
+      vprn_rawwrite(d, vprn_decodecodes(it.text));
+      d.column = col;
+    }
+  } else if (type == T('D') || type == T('J')) {
+    std::string value;
+    if (!sect_field_value(d, it, value)) return 0;
+    vprn_moveto(d, row, column);
+    InlineBar bar;
+    if (inline_bar(it.text, bar))
+      queue_inline(d, bar, value, row, column);
+    else
+      put_text(d, it, value);
+  } else if (type == T('d')) {
+    std::string value;
+    if (!sect_field_value(d, it, value)) return 0;
+    put_cell(d, it, value);
+  } else if (type == T('F')) {
+    vprn_newpage(d);
+  } else if (type == T('Q')) {
+    std::string bytes(it.text);
+    for (char& c : bytes) c = char(static_cast<unsigned char>(c) - 64);
+    vprn_moveto(d, row, column);
+    if (is_xml(d))
+      vprn_putelement(d, it.tag, 0, bytes);
+    else
+      vprn_puttext(d, bytes);
+  } else if (type == T('S')) {
+    std::string text = sect_sysvar(d, it.text);
+    vprn_moveto(d, row, column);
+    put_text(d, it, text);
+  } else if (type == T('T')) {
+    std::string text = sect_substitute(d, &it, it.text);
+    vprn_moveto(d, row, column);
+    InlineBar bar;
+    if (inline_bar(text, bar))
+      queue_inline(d, bar, bar.data, row, column);
+    else
+      put_text(d, it, text);
+  } else if (type == T('t')) {
+    put_cell(d, it, sect_substitute(d, &it, it.text));
+  } else if (type == T('W')) {
+    std::string text = centred_fill(d, it.text, column);
+    vprn_moveto(d, row, column);
+    if (!text.empty()) vprn_putconverted(d, text);
+  } else if (type == T('X')) {
+    vprn_copyfile(d, it.text, false, false);
+  } else if (type == T('x')) {
+    sect_directive(d, run, it.text);
+    if (run.ended) return run.result;
+  } else if (type == T('r') || type == T('o') || type == T('e') || type == T('c') || type == T('l') || type == T('i')) {
+    fr_shape(d, type);
+  } else if (type == T('B', 'M') || type == T('b', 'm')) {
+    fr_bitmap(d, it.text);
+  } else if (type == T('b', 'd')) {
+    std::string file;
+    if (sect_field_value(d, it, file)) fr_bitmap(d, file);
+  } else if (type == T('C', 'F')) {
+    if (g_depth >= kMaxNesting) return 0;
+    return call_form(d, it.text);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void sect_head_after_margin(PrintDevice& d) {
+  vprn_newpage(d);
+  if (d.paper.tmarg < d.paper.rows - d.paper.bmarg)
+    while (d.row < d.paper.tmarg) {
+      vprn_newline(d, d.printer.flags);
+      if (d.row == 0) break;
+    }
+  run_nested(d, 1);
+  run_nested(d, 2);
+}
+
+int sect_run(PrintDevice& d, int slot) {
+  if (slot < 0 || slot > 9) return kVprnBadSlot;
+  const std::string& name = d.paper.section_names[size_t(slot)];
+  if (name.empty()) return kVprnNoForm;
+  const std::string& file = d.paper.section_forms[size_t(slot)];
+  // While a section of another form file runs, d.form is that form; slots without a file
+  // still take their sections from the device's own form.
+  FormDescription* own = g_depth == 0 ? d.form : g_own_form;
+  FormDescription* form = file.empty() ? own : form_find(file);
+  if (!form) return kVprnNoForm;
+  FormSection* section = form_section(*form, name);
+  if (!section) return kVprnNoSection;
+  if (section->items.empty()) return kVprnNoItems;
+  d.section_rows = section->items.back().y + 1;
+
+  FormDescription* device_form = d.form;
+  FormDescription* outer_own = g_own_form;
+  g_own_form = own;
+  ++g_depth;
+  if (!d.page_begun) sect_beginpage(d);
+  const int rows = section->items.back().y + 1;
+  d.section_rows = rows;
+  const bool body = slot >= 6;
+  if (body) {
+    if (d.paper.rows > 0) {
+      if (d.paper.rows - d.paper.bmarg - rows < d.row) {
+        sect_head_after_margin(d);
+      } else if (d.row == 0) {
+        run_nested(d, 1);
+        run_nested(d, 2);
+      }
+      d.section_rows = rows;
+    }
+    vprn_putboundary(d, false, section->name);
+  }
+
+  // Field lookups and the renderer take the tables and entries of the section's own form.
+  d.form = form;
+  SectionRun run;
+  run.base_row = d.row;
+  run.left_offset = d.paper.horzcols * d.label_column + d.paper.lmarg;
+  int rc = 0;
+  FormItem* outer_item = d.current_item;
+  for (FormItem& it : section->items) {
+    int column = it.x < 0 ? d.paper.cols - d.paper.rmarg + it.x : it.x + run.left_offset;
+    int row = run.base_row + it.y;
+    d.rectangle = item_rect(d, it, row, column);
+    d.current_item = &it;
+    if (it.type == T('I', 'F') || it.type == T('E', 'I') || it.type == T('E', 'L') || it.type == T('I', 'E')) {
+      condition_item(d, run, it.type, it.text);
+      continue;
+    }
+    if (run.level > 0 && !run.active[size_t(run.level)]) continue;
+    rc = act(d, run, it, row, column);
+    if (rc != 0) break;
+  }
+  d.current_item = outer_item;
+  d.form = device_form;
+  if (rc == 0) {
+    if (body) vprn_putboundary(d, true, section->name);
+    if (run.line_feed && section->items.back().type != T('A')) {
+      if (d.paper.rows == 0 || d.row + 1 < d.paper.rows)
+        vprn_newline(d, (d.device_flags & kDevNoLineEnd) ? 0x8000u : d.printer.flags);
+      else
+        vprn_newpage(d);
+    }
+  }
+  --g_depth;
+  g_own_form = outer_own;
+  return rc;
+}
+
+void sect_beginpage(PrintDevice& d) {
+  if (d.page_begun) return;
+  d.page_begun = 1;
+  d.page_ending = 0;
+  run_nested(d, 0);
+  if (d.paper.tmarg < d.paper.rows - d.paper.bmarg)
+    while (d.row < d.paper.tmarg) {
+      vprn_newline(d, d.printer.flags);
+      if (d.row == 0) break;
+    }
+  run_nested(d, 1);
+  run_nested(d, 2);
+  d.label_top_row = d.row;
+}
+
+void sect_endlabel(PrintDevice& d, int force) {
+  if (!d.page_begun) return;
+  d.page_ending = 1;
+  run_nested(d, 3);
+  run_nested(d, 4);
+  run_nested(d, 5);
+  d.label_column += 1;
+  if (d.label_column < d.paper.horznos) {
+    d.row = d.label_top_row;
+  } else {
+    d.label_column = 0;
+    d.label_row += 1;
+    if (d.label_row < d.paper.vertnos) {
+      int target = d.label_top_row + d.paper.vertrows;
+      // A target beyond the sheet would be passed by the wrap to a new page: stop there.
+      while (d.row < target) {
+        vprn_newline(d, d.printer.flags);
+        if (d.row == 0) break;
+      }
+    } else {
+      if (force || d.row > 0) vprn_newpage(d);
+      d.page_number = 1;
+      d.label_row = 0;
+    }
+  }
+  d.page_begun = 0;
+  d.page_ending = 0;
+}

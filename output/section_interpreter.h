@@ -1,0 +1,30 @@
+// The section interpreter: runs the sections of a form on a print device item by item, with
+// the page and label flow around them, conditions, field values, format codes and the
+// system variables.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "output/form_description.h"
+#include "output/print_device.h"
+
+// Runs section slot 0 to 9: 0, or 1108, 1105, 1106, 1110, 1175, or a nested section's error.
+int sect_run(PrintDevice& d, int slot);
+// The page head flow when no page has begun.
+void sect_beginpage(PrintDevice& d);
+// The page foot and label grid flow when a page has begun; force is 1 for "NEWPAGE".
+void sect_endlabel(PrintDevice& d, int force);
+
+// A condition item's text against the form's tables.
+bool sect_condition(const PrintDevice& d, std::string_view text);
+// Escapes, then field references, replaced; item (may be null) gives the decimals of codes.
+std::string sect_substitute(const PrintDevice& d, const FormItem* item, std::string_view text);
+// The value reformatted by format codes ("^F" and codes up to "," or the end).
+std::string sect_format(const PrintDevice& d, const FormItem* item, std::string_view value, std::string_view codes);
+// The value of a data field item ("D", "J", "d"); false when the item has no table or field.
+bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& out);
+// A system variable by name; empty for an unknown name.
+std::string sect_sysvar(const PrintDevice& d, std::string_view name);
+// The ISO 8601 week of a date text ("YYYY-MM-DD", "YYMMDD", ...) as YYWW; empty when the
+// date cannot be read or lies outside 1940 to 2099.
+std::string sect_isoweek(std::string_view date);

@@ -1,0 +1,388 @@
+// Data for section items: conditions on table fields, field values (with the layout proof),
+// escapes and field references in texts, and the format codes.
+#include <cstring>
+
+#include "app/text.h"
+#include "engine/compare.h"
+#include "engine/template_format.h"
+#include "engine/value_stack.h"
+#include "output/section_interpreter.h"
+#include "store/table.h"
+
+namespace {
+
+constexpr size_t kNameMax = 19;
+constexpr size_t kRefTableMax = 19, kRefFieldMax = 39, kRefCodesMax = 76;
+constexpr size_t kConditionValueMax = 19;
+// Widths and positions in codes are bounded so that an odd code cannot build a huge text.
+constexpr long kNumberMax = 1000;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+Table* table_of(const PrintDevice& d, std::string_view name) { return d.form ? form_table(*d.form, name) : nullptr; }
+
+// A working stack made once and reset per value.
+ValueStack* work_stack() {
+  static struct Holder {
+    ValueStack* s = vs_create(20, 64000);
+    ~Holder() { vs_release(s); }
+  } holder;
+  vs_reset(holder.s);
+  return holder.s;
+}
+
+long read_digits(std::string_view s, size_t& i) {
+  long v = 0;
+  while (i < s.size() && is_digit(s[i])) {
+    if (v < kNumberMax) v = v * 10 + (s[i] - '0');
+    ++i;
+  }
+  return v > kNumberMax ? kNumberMax : v;
+}
+
+std::string_view read_quoted(std::string_view s, size_t& i) {
+  if (i >= s.size() || (s[i] != '\'' && s[i] != '"')) return {};
+  char q = s[i++];
+  size_t start = i;
+  while (i < s.size() && s[i] != q) ++i;
+  std::string_view text = s.substr(start, i - start);
+  if (i < s.size()) ++i;
+  return text;
+}
+
+void push_number(ValueStack* s, double x, int decimals) {
+  std::string text;
+  vs_double_text(x, decimals, text);
+  vs_push_text(s, text);
+}
+
+double pop_number(ValueStack* s) { return vs_pop_number(s); }
+
+struct Code {
+  char letter = 0;
+  bool n_given = false, m_given = false;
+  int n = 0, m = 0;
+  std::string_view quoted;
+};
+
+void apply(ValueStack* s, const Code& c, const FormItem* item) {
+  const int item_decimals = item ? item->decimals : 0;
+  const int n = c.n, m = c.m;
+  switch (c.letter) {
+    case 'A':
+      vs_set_length(s, n, char(c.m_given ? (m & 255) : 255));
+      break;
+    case 'B':
+      vs_trim_right(s);
+      vs_right_align(s, n, char(c.m_given ? (m & 255) : 255));
+      break;
+    case 'D': {
+      double x = pop_number(s);
+      if (x == 0)
+        vs_push_text(s, "", 0, 0);
+      else
+        push_number(s, x, c.n_given ? n : item_decimals);
+      break;
+    }
+    case 'F': {
+      double x = pop_number(s);
+      vs_push_number(s, x);
+      vs_thousands(s, c.n_given ? n : 0, c.m_given ? m : 0);
+      break;
+    }
+    case 'G':
+      vs_lower(s);
+      break;
+    case 'H':
+      vs_keep_last(s, n);
+      break;
+    case 'J':
+      vs_trim_right(s);
+      vs_right_align(s, n, ' ');
+      break;
+    case 'K':
+      vs_remove_char(s, char(n & 255));
+      break;
+    case 'L':
+      vs_set_length(s, n, ' ');
+      break;
+    case 'M':
+      // Without a length the value is left as it is.
+      if (c.m_given) {
+        if (n > vs_top_length(s)) {
+          vs_pop(s);
+          vs_push_text(s, "", 0, 0);
+        }
+        vs_substring(s, n, m);
+      }
+      break;
+    case 'N': {
+      double x = pop_number(s);
+      if (x == 0) {
+        vs_push_text(s, "", 0, 0);
+      } else {
+        push_number(s, x, c.m_given ? m : item_decimals);
+        if (c.n_given && n > 0) vs_right_align(s, n, ' ');
+      }
+      break;
+    }
+    case 'P':
+      vs_digits_only(s);
+      break;
+    case 'R':
+      vs_from(s, n);
+      break;
+    case 'S':
+      vs_trim_left(s);
+      break;
+    case 'T':
+      vs_trim_right(s);
+      break;
+    case 'U':
+      vs_mask(s, c.quoted);
+      break;
+    case 'V':
+      vs_upper(s);
+      break;
+    case 'X':
+      switch (n) {
+        case 1: {
+          vs_trim_right(s);
+          int digits = item ? item->digits : 0;
+          if (vs_top_length(s) < digits) {
+            vs_push_text(s, "\t", 1, 0);
+            vs_join(s);
+          } else if (vs_top_length(s) > digits) {
+            vs_set_length(s, digits, ' ');
+          }
+          break;
+        }
+        case 2:
+          vs_label_escape(s);
+          break;
+        case 3:
+          vs_empty_if_equal(s, c.quoted);
+          break;
+        case 4:
+          vs_replace_char(s, '.', ',');
+          break;
+        case 10:
+          push_number(s, pop_number(s), 0);
+          break;
+        case 21:
+        case 22: {
+          std::string out;
+          tpl_code128_switches(vs_top_view(s), out);
+          vs_pop(s);
+          vs_push_text(s, out);
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The escapes "\0x" and two hexadecimal digits, or "\0" and three digits.
+std::string unescape(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  while (i < text.size()) {
+    size_t at = text.find("\\0", i);
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(i, at - i));
+    std::string_view rest = text.substr(at + 2);
+    if (rest.size() >= 3 && rest[0] == 'x' && hex(rest[1]) >= 0 && hex(rest[2]) >= 0) {
+      out.push_back(char(hex(rest[1]) * 16 + hex(rest[2])));
+      i = at + 5;
+    } else if (rest.size() >= 3 && rest[0] >= '1' && rest[0] <= '3' && rest[1] >= '1' && rest[1] <= '9' &&
+               rest[2] >= '1' && rest[2] <= '9') {
+      out.push_back(char(((rest[0] - '0') * 64 + (rest[1] - '0') * 8 + (rest[2] - '0')) & 0xFF));
+      i = at + 5;
+    } else {
+      // The first "\0" that forms no escape stops the processing: it and the rest stay.
+      i = at;
+      break;
+    }
+  }
+  out.append(text.substr(i));
+  return out;
+}
+
+// A field's text, trailing blanks removed unless the device keeps them.
+std::string field_text(const PrintDevice& d, const Table* t, int index) {
+  std::string v = tb_get(t, index);
+  if (!(d.device_flags & kDevNoTrim)) v = txt_trim_right(v);
+  return v;
+}
+
+bool compare_numbers(double a, std::string_view op, double b) {
+  if (op == "!=" || op == "#" || op == "<>") return a != b;
+  if (op == "<") return a < b;
+  if (op == ">") return a > b;
+  if (op == "<=") return a <= b;
+  if (op == ">=") return a >= b;
+  return a == b;
+}
+
+bool compare_texts(std::string_view a, std::string_view op, std::string_view b) {
+  if (op == "?=") return cmp_wildcard(a, b) != 0;
+  int c = a.compare(b);
+  if (op == "!=" || op == "#" || op == "<>") return c != 0;
+  if (op == "<") return c < 0;
+  if (op == ">") return c > 0;
+  if (op == "<=") return c <= 0;
+  if (op == ">=") return c >= 0;
+  return c == 0;
+}
+
+}  // namespace
+
+bool sect_condition(const PrintDevice& d, std::string_view text) {
+  if (text.empty() || text[0] != '$') return true;
+  size_t i = 1;
+  std::string table, field;
+  while (i < text.size() && text[i] != '.' && !is_blank(text[i])) table.push_back(text[i++]);
+  if (i >= text.size() || text[i] != '.' || table.empty() || table.size() > kNameMax) return false;
+  ++i;
+  // Field names are digits and characters above "?".
+  while (i < text.size() && (is_digit(text[i]) || static_cast<unsigned char>(text[i]) > '?'))
+    field.push_back(text[i++]);
+  if (field.empty() || field.size() > kNameMax) return false;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  std::string op;
+  while (i < text.size() && op.size() < 2 && std::strchr("!#&<=>?|", text[i]) && text[i] != 0) op.push_back(text[i++]);
+  while (i < text.size() && is_blank(text[i])) ++i;
+  std::string value;
+  while (i < text.size() && !is_blank(text[i]) && value.size() < kConditionValueMax) value.push_back(text[i++]);
+
+  Table* t = table_of(d, table);
+  if (!t) return false;
+  int index = tb_fieldindex(t, field);
+  if (index < 0) return false;
+  std::string v = tb_get(t, index);
+  char type = tb_fieldtype(t, index);
+  if (type == 'L') return !v.empty() && v[0] == '1';
+  if (type == 'N') {
+    double x = vs_read_number(v);
+    if (op.empty()) return x != 0;
+    return compare_numbers(x, op, vs_read_number(value));
+  }
+  // Text fields are kept padded to their width; the padding is no part of the value compared.
+  return compare_texts(txt_trim_right(v), op, value);
+}
+
+std::string sect_format(const PrintDevice& d, const FormItem* item, std::string_view value, std::string_view codes) {
+  (void)d;
+  if (codes.substr(0, 2) != "^F") return std::string(value);
+  codes.remove_prefix(2);
+  ValueStack* s = work_stack();
+  vs_push_text(s, "", 0, 0);  // the result
+  vs_push_text(s, value);     // the open piece
+  bool open = true;
+  size_t i = 0;
+  while (i < codes.size()) {
+    char letter = codes[i++];
+    if (letter == ',') break;
+    if (letter == '&') {
+      if (open) vs_join(s);
+      vs_push_text(s, value);
+      open = true;
+      continue;
+    }
+    if (letter == '=') {
+      if (open) vs_join(s);
+      open = false;
+      continue;
+    }
+    if (letter < 'A' || letter > 'X' || !open) continue;
+    Code c;
+    c.letter = letter;
+    if (i < codes.size() && is_digit(codes[i])) {
+      c.n_given = true;
+      c.n = int(read_digits(codes, i));
+    }
+    if (i < codes.size() && codes[i] == '.') {
+      ++i;
+      if (i < codes.size() && is_digit(codes[i])) {
+        c.m_given = true;
+        c.m = int(read_digits(codes, i));
+      }
+    }
+    if (letter == 'U' || (letter == 'X' && c.n == 3)) c.quoted = read_quoted(codes, i);
+    // A value grown beyond what the working stack holds is left as it is.
+    if (vs_body_free(s) < 3 * vs_top_length(s) + 3 * int(kNumberMax) + 400) break;
+    apply(s, c, item);
+  }
+  if (open) vs_join(s);
+  return std::string(vs_top_view(s));
+}
+
+bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& out) {
+  out.clear();
+  if (item.table_name.empty() || !d.form) return false;
+  Table* t = table_of(d, item.table_name);
+  if (!t) return false;
+  int index = tb_fieldindex(t, item.field_name);
+  if (index < 0) return false;
+  if (d.device_flags & kDevFieldNames) {
+    // The layout proof: "table.field" in the item's width, dots for the rest.
+    std::string proof = item.table_name + "." + txt_trim_right(txt_padded(item.field_name, size_t(item.digits), 255));
+    size_t n = size_t(item.digits > 0 ? item.digits : 0);
+    if (proof.size() > n) proof = proof.substr(proof.size() - n);
+    proof.append(n - proof.size(), '.');
+    out = proof;
+    return true;
+  }
+  std::string v = tb_get(t, index);
+  if (item.value_kind == kValueDecimal) {
+    const FieldDescriptor* f = tb_field(t, index);
+    int decimals = item.digits > 0 ? item.decimals : (f ? f->decimals : 0);
+    double x = vs_read_number(v);
+    if (x == 0)
+      v.clear();
+    else
+      vs_double_text(x, decimals, v);
+  }
+  if (!(d.device_flags & kDevNoTrim)) v = txt_trim_right(v);
+  out = sect_format(d, &item, v, item.text);
+  return true;
+}
+
+std::string sect_substitute(const PrintDevice& d, const FormItem* item, std::string_view text) {
+  std::string src = unescape(text);
+  std::string out;
+  size_t i = 0;
+  while (i < src.size()) {
+    size_t at = src.find("[$", i);
+    if (at == std::string::npos) break;
+    out.append(src, i, at - i);
+    size_t close = src.find(']', at + 2);
+    if (close == std::string::npos) return out;
+    std::string_view ref(src.data() + at + 2, close - at - 2);
+    size_t colon = ref.find(':');
+    std::string_view name = ref.substr(0, colon);
+    std::string_view codes = colon == std::string_view::npos ? std::string_view() : ref.substr(colon + 1);
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return out;
+    std::string_view table = name.substr(0, dot), field = name.substr(dot + 1);
+    if (table.size() > kRefTableMax || field.size() > kRefFieldMax || codes.size() > kRefCodesMax) return out;
+    if (Table* t = table_of(d, table)) {
+      int index = tb_fieldindex(t, field);
+      if (index >= 0) out += sect_format(d, item, field_text(d, t, index), "^F" + std::string(codes) + ",");
+    }
+    i = close + 1;
+  }
+  if (i < src.size()) out.append(src, i, std::string::npos);
+  return out;
+}

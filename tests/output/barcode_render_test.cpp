@@ -1,0 +1,141 @@
+// Bar codes drawn on a picture and read back by a real bar-code reader, and the pixel sizes
+// of the drawing on the recording surface.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "output/form_render.h"
+#include "platform/gdi_recording.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A device drawn on with only what the bar-code renderer reads: the surface and its sizes.
+struct Canvas {
+  PrintDevice d;
+  explicit Canvas(std::unique_ptr<platform::DeviceContext> dc) {
+    d.kind = kKindGdi;
+    d.horizontal_resolution = dc->device_caps(platform::DeviceCap::HorzRes);
+    d.vertical_resolution = dc->device_caps(platform::DeviceCap::VertRes);
+    d.dc = std::move(dc);
+  }
+};
+
+BarcodeQueueItem node(char type, std::string data, std::array<int, 4> widths, int height, int mode = 0) {
+  BarcodeQueueItem n;
+  n.type = type;
+  n.data = std::move(data);
+  n.widths = widths;
+  n.height = height;
+  n.mode = mode;
+  return n;
+}
+
+// The reader's full path from PATH (the runner starts programs by path).
+std::string on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    std::string candidate = all.substr(start, end - start) + "/" + name;
+    if (bmtest::file_exists(candidate)) return candidate;
+    start = end + 1;
+  }
+  return name;
+}
+
+class BarcodeDecode : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+  bmtest::TempDir dir_;
+};
+
+TEST_F(BarcodeDecode, ReaderReadsWhatWasDrawn) {
+  BM_REQUIRE_TOOL("zbarimg");
+  struct Case {
+    const char* name;
+    BarcodeQueueItem bar;
+    const char* decoded;  // the reader's "type:data"
+  };
+  const Case cases[] = {
+      {"code 128 in set C then B", node('F', "1234ABC", {110, 0, 0, 0}, 15), "CODE-128:1234ABC"},
+      {"code 128 lower case and digits", node('F', "order-778899x", {110, 0, 0, 0}, 15), "CODE-128:order-778899x"},
+      {"code 128 forced set A", node('F', "ABC", {110, 0, 0, 0}, 15, 10), "CODE-128:ABC"},
+      {"code 39", node('B', "BM-2026.5", {1, 1, 3, 3}, 60), "CODE-39:BM-2026.5"},
+      {"interleaved 2 of 5", node('A', "12345678", {1, 1, 3, 3}, 60), "I2/5:12345678"},
+      {"EAN-13", node('D', "4006381333931", {100, 0, 0, 0}, 20), "EAN-13:4006381333931"},
+      {"EAN-8", node('D', "96385074", {100, 0, 0, 0}, 20), "EAN-8:96385074"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string png = dir_ / ("bar" + std::to_string(i++) + ".png");
+    {
+      Canvas canvas(platform::make_image_dc(png, 1400, 500, 300));
+      auto& dc = *canvas.d.dc;
+      ASSERT_TRUE(dc.start_doc("bars"));
+      ASSERT_TRUE(dc.start_page());
+      EXPECT_TRUE(fr_draw_barcode(canvas.d, 150, 100, c.bar));
+      dc.end_page();
+      dc.end_doc();
+    }
+    bmtest::RunResult r = bmtest::run(on_path("zbarimg"), {"--quiet", png});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(c.decoded) + "\n");
+  }
+}
+
+TEST(BarcodeSizes, PixelsFollowTheDeviceResolution) {
+  // Width-coded kinds: an element of w/300 inch is 2w + 1 pixels, bars 5 x height tall;
+  // Code 128: modules of a percentage of a third of a millimetre, the height in millimetres.
+  struct Case {
+    const char* name;
+    BarcodeQueueItem bar;
+    int dpi;
+    int first_bar_pixels;  // lines drawn for the first bar
+    int bar_height;
+  };
+  const Case cases[] = {
+      {"code 39 at 300 dpi", node('B', "1", {1, 1, 3, 3}, 10), 300, 3, 50},
+      {"code 39 at 600 dpi", node('B', "1", {1, 1, 3, 3}, 10), 600, 5, 100},
+      {"code 128 default module", node('F', "A", {0, 0, 0, 0}, 10), 300, 2 * 4, 118},
+      {"code 128 module 200 percent", node('F', "A", {200, 0, 0, 0}, 10), 300, 2 * 8, 118},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int w = 2480 * c.dpi / 300, h = 3508 * c.dpi / 300;
+    auto rec = std::make_unique<platform::RecordingDC>(w, h, c.dpi);
+    platform::RecordingDC* seen = rec.get();
+    Canvas canvas(std::move(rec));
+    ASSERT_TRUE(fr_draw_barcode(canvas.d, 10, 20, c.bar));
+    // The first bar: consecutive move_to lines at x = 10, 11, ...
+    int lines = 0, expect_x = 10, height = -1;
+    const auto& ls = seen->lines();
+    for (size_t k = 0; k + 1 < ls.size(); ++k) {
+      if (ls[k].rfind("move_to ", 0) != 0) continue;
+      int x = 0, y = 0, x2 = 0, y2 = 0;
+      std::sscanf(ls[k].c_str(), "move_to %d,%d", &x, &y);
+      std::sscanf(ls[k + 1].c_str(), "line_to %d,%d", &x2, &y2);
+      if (x != expect_x) break;
+      ++lines;
+      ++expect_x;
+      height = y2 - y;
+    }
+    EXPECT_EQ(lines, c.first_bar_pixels);
+    EXPECT_EQ(height, c.bar_height);
+  }
+}
+
+TEST(BarcodeSizes, UnknownTypeAndShortEanDrawNothing) {
+  Canvas canvas(std::make_unique<platform::RecordingDC>(2480, 3508, 300));
+  auto* rec = static_cast<platform::RecordingDC*>(canvas.d.dc.get());
+  EXPECT_FALSE(fr_draw_barcode(canvas.d, 0, 0, node('Z', "123", {1, 1, 3, 3}, 10)));
+  rec->clear();
+  EXPECT_TRUE(fr_draw_barcode(canvas.d, 0, 0, node('D', "9638507", {100, 0, 0, 0}, 10)));
+  for (const std::string& l : rec->lines()) EXPECT_EQ(l.rfind("line_to", 0), std::string::npos) << l;
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Form description registry: the cache by name, the tree and its release, the tables a
+// description reads from, and the load at device open.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/context.h"
+#include "app/text.h"
+#include "output/form_description.h"
+#include "output/print_device.h"
+#include "store/table.h"
+#include "store/table_xml.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const char* const kSmall =
+    "<vformat><form name=\"MAIN\" rows=\"1\" size=\"9\"><formitem><label>x</label></formitem>"
+    "</form></vformat>";
+
+class FormRegistryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { form_releaseall(); }
+  bmtest::ScopedContext ctx_;
+};
+
+TEST_F(FormRegistryTest, CacheByName) {
+  FormDescription* a = form_load(nullptr, "invoice", kSmall);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->tag, FormDescription::kMarker);
+  EXPECT_EQ(form_count(), 1u);
+  // The same name answers the cached description without reading the new text.
+  EXPECT_EQ(form_load(nullptr, "invoice", "<broken"), a);
+  EXPECT_EQ(form_load(nullptr, "invoice"), a);
+  EXPECT_EQ(form_find("invoice"), a);
+  EXPECT_EQ(form_find("INVOICE"), nullptr);
+  // Without text only the cache answers.
+  EXPECT_EQ(form_load(nullptr, "other"), nullptr);
+  // A failed read leaves nothing registered.
+  EXPECT_EQ(form_load(nullptr, "broken", "<vformat><font></font><font></font></vformat>"), nullptr);
+  EXPECT_EQ(form_find("broken"), nullptr);
+  EXPECT_EQ(form_count(), 1u);
+  // An empty text is a failed read too.
+  EXPECT_EQ(form_load(nullptr, "empty", ""), nullptr);
+  EXPECT_EQ(form_count(), 1u);
+}
+
+TEST_F(FormRegistryTest, TreeAndRelease) {
+  FormDescription* a = form_load(nullptr, "a", kSmall);
+  FormDescription* b = form_load(nullptr, "b", kSmall);
+  FormDescription* c = form_load(nullptr, "c", kSmall);
+  ASSERT_TRUE(a && b && c);
+  FormDescription* b1 = form_load(b, "b1", kSmall);
+  FormDescription* b2 = form_load(b, "b2", kSmall);
+  FormDescription* b11 = form_load(b1, "b11", kSmall);
+  ASSERT_TRUE(b1 && b2 && b11);
+  EXPECT_EQ(form_count(), 6u);
+  EXPECT_EQ(b1->parent, b);
+  EXPECT_EQ(b->first_child, b1);
+  EXPECT_EQ(b->last_child, b2);
+  EXPECT_EQ(b1->next, b2);
+  EXPECT_EQ(b2->previous, b1);
+  // Found depth first from anywhere in the tree.
+  EXPECT_EQ(form_find("b11"), b11);
+  EXPECT_EQ(form_load(nullptr, "b2", kSmall), b2);
+
+  // Releasing a description takes its children with it and closes the gap.
+  form_release(b);
+  EXPECT_EQ(form_count(), 2u);
+  EXPECT_EQ(a->next, c);
+  EXPECT_EQ(c->previous, a);
+  EXPECT_EQ(form_find("b11"), nullptr);
+  form_release(a);
+  EXPECT_EQ(c->previous, nullptr);
+  EXPECT_EQ(form_find("c"), c);
+  form_releaseall();
+  EXPECT_EQ(form_count(), 0u);
+  // A record that is no description is refused.
+  FormDescription stray;
+  stray.tag = 0;
+  form_release(&stray);
+  EXPECT_EQ(form_load(&stray, "under stray", kSmall), nullptr);
+}
+
+TEST_F(FormRegistryTest, ContextReleaseFreesTheDescriptions) {
+  ASSERT_NE(form_load(nullptr, "kept", kSmall), nullptr);
+  app_release();
+  EXPECT_EQ(form_count(), 0u);
+  EXPECT_EQ(form_find("kept"), nullptr);
+}
+
+class FormTablesTest : public FormRegistryTest {
+ protected:
+  void SetUp() override {
+    std::string data = std::string(BM_TEST_DATA) + "/forms/";
+    bmtest::write_file(ctx_ / "cust.t", bmtest::read_file(data + "cust.t"));
+    bmtest::write_file(ctx_ / "cust.tab.xml", bmtest::read_file(data + "cust.tab.xml"));
+  }
+  // The job's data table: built from a vtable, records only in memory.
+  static Table* job_table() {
+    return tb_fromxml("data",
+                      "<vtable name=\"data\"><tabledesc name=\"data\" fieldcount=\"1\" labelsize=\"7\">"
+                      "<record><NAME>AMOUNT</NAME><IDNO>1</IDNO><TYPE>N</TYPE><LEN>8</LEN><LABEL>Amount</LABEL>"
+                      "</record></tabledesc><tabledata name=\"data\" recordcount=\"2\"><record><AMOUNT>12.50</AMOUNT>"
+                      "</record><record><AMOUNT>7</AMOUNT></record></tabledata></vtable>");
+  }
+};
+
+TEST_F(FormTablesTest, OpenTables) {
+  Table* data = job_table();
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->used, 2);
+  FormDescription* f = form_load(nullptr, "tables",
+                                 "<vformat><files><filesitem><name>cust</name></filesitem>"
+                                 "<filesitem><name>data</name></filesitem><filesitem><name>missing</name></filesitem>"
+                                 "<filesitem><name></name></filesitem></files></vformat>");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->files.size(), 4u);
+  form_open_tables(*f);
+
+  Table* cust = f->files[0].table;
+  ASSERT_NE(cust, nullptr);
+  EXPECT_EQ(cust->used, 2);
+  ASSERT_EQ(tb_first(cust), 0);
+  EXPECT_EQ(txt_trim_right(tb_get(cust, "NAME")), "Ada");
+
+  // The job's table is used as it stands: its records are those the job brought.
+  EXPECT_EQ(f->files[1].table, data);
+  EXPECT_EQ(data->used, 2);
+  ASSERT_EQ(tb_first(data), 0);
+  EXPECT_EQ(txt_trim_right(tb_get(data, "AMOUNT")), "12.50");
+
+  EXPECT_EQ(f->files[2].table, nullptr);
+  EXPECT_EQ(f->files[3].table, nullptr);
+
+  struct Case {
+    const char* name;
+    Table* table;
+  };
+  const Case cases[] = {
+      {"cust", cust},       {"cust.t", cust}, {"DAT:forms/cust.tab", cust}, {"/x/y/data.xml", data}, {"CUST", nullptr},
+      {"missing", nullptr}, {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(form_table(*f, c.name), c.table);
+  }
+
+  // The job closes its table by name; the description no longer hands it out, and the next
+  // open finds the table the next job part brings.
+  tb_closename("data");
+  EXPECT_EQ(form_table(*f, "data"), nullptr);
+  Table* again = job_table();
+  ASSERT_NE(again, nullptr);
+  form_open_tables(*f);
+  EXPECT_EQ(form_table(*f, "data"), again);
+  EXPECT_EQ(form_table(*f, "cust"), cust);  // kept open
+}
+
+TEST_F(FormTablesTest, LoadAtDeviceOpen) {
+  job_table();
+  std::string text =
+      "<vformat><files><filesitem><name>data</name></filesitem></files>"
+      "<form name=\"MAIN\" rows=\"1\" size=\"20\"><formitem><type>D</type><fieldname>AMOUNT</fieldname>"
+      "<label></label></formitem></form></vformat>";
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    const char* source;
+    std::string form_text;
+    int result;
+  };
+  const Case cases[] = {
+      {"form text read under the source name", kDevFormText, "invoice", text, 0},
+      {"the same name again reuses it", kDevFormText, "invoice", "<other/>", 0},
+      {"without form text the cache answers", 0, "invoice", "", 0},
+      {"without form text nothing else", 0, "unknown", text, kVprnNoForm},
+      {"form text that cannot be read", kDevFormText, "bad", "<vformat><pen></pen><font></font></vformat>",
+       kVprnNoForm},
+  };
+  FormDescription* first = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintDevice d;
+    d.device_flags = c.flags;
+    d.source_name = c.source;
+    d.form_text = c.form_text;
+    EXPECT_EQ(form_device_load(d), c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(d.form, nullptr);
+      continue;
+    }
+    ASSERT_NE(d.form, nullptr);
+    if (!first) first = d.form;
+    EXPECT_EQ(d.form, first);
+    EXPECT_EQ(form_table(*d.form, "data"), tb_find("data.t"));
+    ASSERT_NE(form_section(*d.form, "MAIN"), nullptr);
+  }
+  EXPECT_EQ(form_count(), 1u);
+}
+
+}  // namespace

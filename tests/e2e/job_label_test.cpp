@@ -75,6 +75,22 @@ TEST(JobLabel, TemplateEdgeCases) {
   EXPECT_NE(other.log().find("Can't open printer: User=nobody PrLang=zpl Layout=L1"), std::string::npos);
 }
 
+TEST(JobLabel, EveryCopyConvertsTextAndNoBinaryBytes) {
+  JobHome home;
+  // ZEBRA converts from the Windows code page to the PC code page (filter type 2).
+  std::string printers = home.file("printer.tab.xml");
+  const std::string plain = "<FILTER>0</FILTER>\r\n<FILTERTYPE>0</FILTERTYPE>";
+  size_t p = printers.find(plain);
+  ASSERT_NE(p, std::string::npos);
+  printers.replace(p, plain.size(), "<FILTER>1</FILTER>\r\n<FILTERTYPE>2</FILTERTYPE>");
+  bmtest::write_file(home.data("printer.tab.xml"), printers);
+  bmtest::RunResult r = home.start(jobtest::job(
+      "<codeoutput user=\"anna\" language=\"zpl\" count=\"2\"><code>^XA^FD\xE5[binarydata b]5Q==[/binarydata]^XZ"
+      "</code></codeoutput>"));
+  EXPECT_EQ(r.exit_code, 0) << home.log();
+  EXPECT_EQ(home.file("labels.zpl"), "^XA^FD\x86\xE5^XZ^XA^FD\x86\xE5^XZ") << home.log();
+}
+
 TEST(JobLabel, LocalTemplateFile) {
   JobHome home;
   // The template lies in the data directory; its header tag names the output and its type.

@@ -78,6 +78,16 @@ TEST(Archive, HandlesAndMissingLibrary) {
   EXPECT_EQ(arc_find(a), nullptr);
 }
 
+TEST(Archive, HandlesRunFromOneTo32760) {
+  bmtest::ScopedContext ctx;
+  int last = 0;
+  for (int i = 0; i < kArchiveHandleWrap; ++i) last = arc_create(0, fixture("one.zip"), kArcUnpackOnly, 0, "");
+  EXPECT_EQ(last, kArchiveHandleWrap);
+  // every number in use: no record can be had
+  EXPECT_EQ(arc_create(0, fixture("one.zip"), kArcUnpackOnly, 0, ""), 0);
+  EXPECT_EQ(arc_count(), kArchiveHandleWrap);
+}
+
 TEST(Archive, FilterSelectsMembers) {
   bmtest::ScopedContext ctx;
   int h = arc_create(0, fixture("two.zip"), kArcUnpackOnly, 0, "");

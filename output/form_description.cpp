@@ -55,6 +55,12 @@ void link(FormDescription* parent, FormDescription* f) {
   last = f;
 }
 
+bool is_registered(const FormDescription* list, const FormDescription* f) {
+  for (; list; list = list->next)
+    if (list == f || is_registered(list->first_child, f)) return true;
+  return false;
+}
+
 size_t count_in(const FormDescription* f) {
   size_t n = 0;
   for (; f; f = f->next) n += 1 + count_in(f->first_child);
@@ -110,7 +116,8 @@ FormDescription* form_load(FormDescription* parent, std::string_view cache_name,
 }
 
 void form_release(FormDescription* form) {
-  if (!form || form->tag != FormDescription::kMarker || !app_exists()) return;
+  // Only a description of the registry is freed (never one a caller holds itself).
+  if (!form || !app_exists() || !is_registered(state().first, form)) return;
   unlink(form);
   delete form;
 }
@@ -131,8 +138,19 @@ int form_device_load(PrintDevice& d) {
     f = form_find(d.source_name);
   if (!f) return kVprnNoForm;
   form_open_tables(*f);
-  d.form = f;
+  if (d.form != f) {
+    if (d.form) form_device_release(d);
+    ++f->users;
+    d.form = f;
+  }
   return 0;
+}
+
+void form_device_release(PrintDevice& d) {
+  FormDescription* f = d.form;
+  d.form = nullptr;
+  if (!f || !app_exists() || !is_registered(state().first, f)) return;
+  if (--f->users <= 0) form_release(f);
 }
 
 void form_open_tables(FormDescription& form) {

@@ -204,6 +204,7 @@ struct FormDescription {
   std::vector<FormFile> files;           // at most 40
   std::vector<FormSection*> sections;    // creation order; owned by the description
   platform::GdiObject default_font = 0;  // dialogs only; none when printing
+  int users = 0;                         // devices whose form this is (form_device_load)
 
   FormDescription() = default;
   FormDescription(const FormDescription&) = delete;
@@ -237,6 +238,9 @@ int form_read(FormDescription& form, std::string_view cache_name, std::string_vi
 // source name), otherwise only a description already cached under the source name is used;
 // then its tables are opened and the device's form set. 0, or 1105 (kVprnNoForm).
 int form_device_load(PrintDevice& d);
+// The release at device destroy: the device lets go of its form, and the description is
+// released when no other device still holds it. d.form is none afterwards.
+void form_device_release(PrintDevice& d);
 
 // Opens the table "<name>.t" of each file entry; a failed open leaves the entry without table.
 void form_open_tables(FormDescription& form);

@@ -199,4 +199,38 @@ TEST_F(FormTablesTest, LoadAtDeviceOpen) {
   EXPECT_EQ(form_count(), 1u);
 }
 
+TEST_F(FormRegistryTest, DevicesShareADescriptionUntilTheLastLetsGo) {
+  PrintDevice a, b, c;
+  for (PrintDevice* d : {&a, &b}) {
+    d->device_flags = kDevFormText;
+    d->source_name = "shared";
+    d->form_text = kSmall;
+    ASSERT_EQ(form_device_load(*d), 0);
+  }
+  ASSERT_EQ(a.form, b.form);
+  ASSERT_EQ(form_device_load(a), 0);  // a second open of the same device holds it once
+  EXPECT_EQ(a.form->users, 2);
+  form_device_release(a);
+  EXPECT_EQ(a.form, nullptr);
+  EXPECT_EQ(form_find("shared"), b.form);  // still held by b
+  form_device_release(b);
+  EXPECT_EQ(form_find("shared"), nullptr);
+  EXPECT_EQ(form_count(), 0u);
+  form_device_release(c);  // no form: nothing happens
+
+  // A description released by other means is not released twice through a device.
+  c.device_flags = kDevFormText;
+  c.source_name = "gone";
+  c.form_text = kSmall;
+  ASSERT_EQ(form_device_load(c), 0);
+  form_releaseall();
+  form_device_release(c);
+  EXPECT_EQ(c.form, nullptr);
+
+  // A description the caller holds itself is never freed by the registry.
+  FormDescription own;
+  form_release(&own);
+  EXPECT_EQ(own.tag, FormDescription::kMarker);
+}
+
 }  // namespace

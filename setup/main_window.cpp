@@ -1,16 +1,14 @@
-// The main window frame on Qt Widgets.
+// The main window frame on Qt Widgets, holding the setup panel.
 #include "setup/main_window.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QMainWindow>
-#include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/context.h"
 #include "platform/events.h"
-#include "platform/text_utf8.h"
+#include "setup/client_panel.h"
+#include "setup/setup_dialog.h"
 
 namespace {
 class MainWindow : public QMainWindow {
@@ -18,13 +16,12 @@ class MainWindow : public QMainWindow {
   MainWindow() {
     setWindowTitle("Brindlemarch");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    auto* panel = new QWidget(this);
-    auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(new QLabel(QString::fromStdString(
-        platform::cp1252_to_utf8("Brindlemarch version " + app().program_version))));
-    setCentralWidget(panel);
+                   Qt::WindowCloseButtonHint);
+    // Hidden and disabled until the panel has set itself up.
+    setEnabled(false);
+    panel_ = setup_open_panel(this);
   }
+  ClientPanel* panel() const { return panel_; }
 
  protected:
   void showEvent(QShowEvent* e) override {
@@ -32,16 +29,21 @@ class MainWindow : public QMainWindow {
     if (std::getenv("BM_TEST_EVENTS")) std::fprintf(stderr, "window shown: %s\n", "Brindlemarch");
   }
   void closeEvent(QCloseEvent* e) override {
+    // The panel learns first that the program is closing.
+    if (panel_) panel_->mark_closing();
     e->accept();
     platform::ev_quit(0);
   }
+
+ private:
+  ClientPanel* panel_ = nullptr;
 };
 }  // namespace
 
 int setup_run_main_window() {
   MainWindow window;
   platform::ev_on_terminate([&window] { window.close(); });
-  window.show();
+  if (!window.panel()) return 0;
   platform::ev_run();
   return 0;
 }

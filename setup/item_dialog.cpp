@@ -1,0 +1,106 @@
+// The item dialog pattern shared by the user, workstation, printer and paper dialogs.
+#include "setup/item_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/text.h"
+#include "store/table.h"
+
+ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table, bool add, QWidget* parent)
+    : SetupDialog(resource, title, parent), table_(table), add_(add) {
+  auto* outer = new QVBoxLayout(this);
+  body_ = new QVBoxLayout;
+  outer->addLayout(body_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  auto button = [this, buttons](const char* text, int id) {
+    auto* b = setup_id(new QPushButton(QString::fromUtf8(text), this), id);
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+    return b;
+  };
+  ok_ = button("OK", kIdOk);
+  cancel_ = button("Avbryt", kIdCancel);
+  apply_ = button("Utför", kIdApply);
+  ok_->setDefault(true);
+  outer->addLayout(buttons);
+
+  connect(ok_, &QPushButton::clicked, this, [this] {
+    result_ = kItemByOk;
+    if (apply())
+      accept();
+    else if (key_)
+      key_->setFocus();
+  });
+  connect(apply_, &QPushButton::clicked, this, [this] {
+    result_ = kItemByApply;
+    if (!apply() && key_) key_->setFocus();
+  });
+  // Anything applied earlier with Utför stays.
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void item_clear_buffer(Table* t) { tb_clear(t); }
+
+void ItemDialog::finish_opening(QLineEdit* key, const char* key_field, int key_read_len) {
+  key_ = key;
+  key_field_ = key_field;
+  key_read_len_ = key_read_len;
+  if (key_) key_->setEnabled(add_);
+  for (QLineEdit* e : findChildren<QLineEdit*>()) connect(e, &QLineEdit::textChanged, this, [this] { mark_changed(); });
+  for (QComboBox* c : findChildren<QComboBox*>())
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { mark_changed(); });
+  for (QCheckBox* c : findChildren<QCheckBox*>()) connect(c, &QCheckBox::toggled, this, [this] { mark_changed(); });
+  apply_->setEnabled(false);
+}
+
+void ItemDialog::mark_changed() { apply_->setEnabled(true); }
+
+namespace {
+// The key as the duplicate check compares it: trailing blanks are padding in a stored field.
+std::string compare_form(std::string_view text, int n) {
+  std::string s = txt_trim_right(txt_copy(text, size_t(n)));
+  txt_lower(s);
+  return s;
+}
+}  // namespace
+
+// Read from the stored records, so that the record buffer keeps what the controls will fill.
+bool ItemDialog::duplicate(const std::string& key) const {
+  int index = tb_fieldindex(table_, key_field_);
+  if (index < 0) return false;
+  std::string stored;
+  for (int n = 1; n <= tb_used(table_); ++n) {
+    tb_getfrom(table_, index, tb_record(table_, n), stored);
+    if (compare_form(stored, key_read_len_) == key) return true;
+  }
+  return false;
+}
+
+bool ItemDialog::apply() {
+  if (!tb_valid(table_)) return false;
+  if (add_ && key_) {
+    std::string key = compare_form(setup_cp(key_->text()), key_read_len_);
+    if (duplicate(key)) {
+      setup_warning(kDuplicateIdText);
+      return false;
+    }
+  }
+  if (!store_controls()) return false;
+  if (add_) {
+    if (tb_used(table_) >= tb_capacity(table_)) tb_grow(table_, 1);
+    if (tb_append(table_) != kTbOk) return false;
+    add_ = false;
+    if (key_) key_->setEnabled(false);
+  } else if (tb_store(table_) != kTbOk) {
+    return false;
+  }
+  tb_save(table_);
+  apply_->setEnabled(false);
+  return true;
+}

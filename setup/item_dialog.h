@@ -1,0 +1,53 @@
+// The item dialog pattern: one record of a table edited in add or modify mode, applied with
+// OK or Utför.
+#pragma once
+#include <string>
+
+#include "setup/list_dialog.h"
+
+class QBoxLayout;
+class QLineEdit;
+class QPushButton;
+
+// Results of an item dialog.
+enum ItemResult { kItemNothing = 0, kItemByOk = 1, kItemByApply = 2 };
+
+class ItemDialog : public SetupDialog {
+ public:
+  // table holds the record to modify in its record buffer (add false) or gets a new one.
+  ItemDialog(const char* resource, const QString& title, Table* table, bool add, QWidget* parent);
+  int result_code() const { return result_; }
+  bool add_mode() const { return add_; }
+  Table* table() const { return table_; }
+  QPushButton* apply_button() const { return apply_; }
+
+ protected:
+  // The layout that takes the dialog's own controls, above the buttons.
+  QBoxLayout* body() const { return body_; }
+  // Called last by the constructor of a dialog: the key edit, its field and how many of its
+  // characters the duplicate check reads; clears the record buffer in add mode, disables the key in
+  // modify mode, watches every control for changes and disables Utför.
+  void finish_opening(QLineEdit* key, const char* key_field, int key_read_len);
+  // Enables Utför (any change of a control).
+  void mark_changed();
+  // Writes the controls into the record buffer; false stops the apply.
+  virtual bool store_controls() = 0;
+
+ private:
+  bool apply();
+  bool duplicate(const std::string& key) const;
+
+  Table* table_;
+  bool add_;
+  int result_ = kItemNothing;
+  QBoxLayout* body_ = nullptr;
+  QLineEdit* key_ = nullptr;
+  std::string key_field_;
+  int key_read_len_ = 0;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* apply_ = nullptr;
+};
+
+// The table's record buffer before an add-mode dialog fills its controls.
+void item_clear_buffer(Table* t);

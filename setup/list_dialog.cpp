@@ -1,0 +1,139 @@
+// The list dialog pattern shared by the users, workstations, printers and papers lists.
+#include "setup/list_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/text.h"
+#include "job/config_tables.h"
+#include "setup/pictures.h"
+#include "store/table.h"
+
+ListDialog::ListDialog(const ListDialogSpec& spec, QWidget* parent)
+    : SetupDialog(spec.resource, spec.title, parent), spec_(spec) {
+  auto* outer = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  outer->addLayout(left, 1);
+  outer->addLayout(right);
+
+  auto* head = new QHBoxLayout;
+  head->addWidget(new PictureButton(spec.picture_id, spec.bitmap, this), 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  for (size_t i = 0; i + 1 < spec.texts.size(); ++i) {
+    auto* l = new QLabel(spec.texts[i], this);
+    l->setWordWrap(true);
+    texts->addWidget(l);
+  }
+  texts->addStretch();
+  head->addLayout(texts, 1);
+  left->addLayout(head);
+  if (!spec.texts.empty()) left->addWidget(new QLabel(spec.texts.back(), this));
+  list_ = setup_id(new QListWidget(this), spec.list_id);
+  list_->setMinimumSize(260, 180);
+  left->addWidget(list_, 1);
+
+  auto button = [this, right](const char* text, int id) {
+    QString t = QString::fromUtf8(text);
+    if (!spec_.mnemonics) t.remove('&');
+    auto* b = setup_id(new QPushButton(t, this), id);
+    b->setAutoDefault(false);
+    right->addWidget(b);
+    return b;
+  };
+  modify_ = button("&Modifiera", kIdModify);
+  add_ = button("&Addera", kIdAdd);
+  delete_ = button("&Radera", kIdDelete);
+  extra_ = new QVBoxLayout;
+  right->addLayout(extra_);
+  right->addStretch();
+  QPushButton* ok = button("OK", kIdOk);
+  QPushButton* cancel = button("Avbryt", kIdCancel);
+
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { select(row); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
+    if (modify_->isEnabled()) item(false);
+  });
+  connect(modify_, &QPushButton::clicked, this, [this] { item(false); });
+  connect(add_, &QPushButton::clicked, this, [this] { item(true); });
+  connect(delete_, &QPushButton::clicked, this, [this] { remove(); });
+  // The item dialogs and Radera have written the table files already.
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  enable_record_buttons(false);
+  add_->setEnabled(false);
+}
+
+void ListDialog::open_table(Table* table) {
+  table_ = table;
+  add_->setEnabled(table_ != nullptr);
+  fill();
+  select(list_->count() > 0 ? 0 : -1);
+}
+
+void ListDialog::fill() {
+  QSignalBlocker block(list_);
+  list_->clear();
+  if (!table_) return;
+  for (int rc = tb_first(table_); rc == 0; rc = tb_next(table_))
+    list_->addItem(setup_qt(field_text(table_, spec_.display_field)));
+}
+
+void ListDialog::select(int row) {
+  if (list_->currentRow() != row) {
+    QSignalBlocker block(list_);
+    list_->setCurrentRow(row);
+  }
+  bool ok = table_ && row >= 0 && tb_setcurrent(table_, row + 1) == row + 1 && tb_reload(table_) == 0;
+  enable_record_buttons(ok);
+}
+
+void ListDialog::enable_record_buttons(bool on) {
+  modify_->setEnabled(on);
+  delete_->setEnabled(on);
+}
+
+void ListDialog::item(bool add) {
+  if (!table_ || (!add && !modify_->isEnabled())) return;
+  if (run_item(add) > 0) {
+    changed_ = true;
+    // The key is taken from the record buffer before the refill reads every record.
+    std::string key = field_text(table_, spec_.key_field);
+    fill();
+    int row = 0;
+    for (int n = 1; n <= tb_used(table_); ++n) {
+      std::string k;
+      tb_getfrom(table_, tb_fieldindex(table_, spec_.key_field), tb_record(table_, n), k);
+      if (txt_trim_right(k) == key) {
+        row = n - 1;
+        break;
+      }
+    }
+    select(list_->count() > 0 ? row : -1);
+  } else {
+    // The item dialog may have left its changes in the record buffer.
+    select(list_->currentRow());
+  }
+  list_->setFocus();
+}
+
+void ListDialog::remove() {
+  int row = list_->currentRow();
+  if (!table_ || row < 0 || !delete_->isEnabled()) return;
+  std::string question = kDeleteQuestion;
+  question.replace(question.find("%s"), 2, field_text(table_, spec_.display_field));
+  if (!setup_question(question)) return;
+  tb_setcurrent(table_, row + 1);
+  if (tb_delete(table_) != kTbOk) return;
+  {
+    QSignalBlocker block(list_);
+    delete list_->takeItem(row);
+  }
+  changed_ = true;
+  int count = list_->count();
+  select(count == 0 ? -1 : (row < count ? row : count - 1));
+  tb_save(table_);
+}

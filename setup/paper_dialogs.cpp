@@ -1,0 +1,186 @@
+// The papers list and the paper item dialog, which derives the size of one label from the
+// page size and the number of labels.
+#include "setup/paper_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/text.h"
+#include "job/config_tables.h"
+#include "setup/pictures.h"
+#include "store/table.h"
+
+namespace {
+constexpr int kKeyReadLen = 29;
+enum Control {
+  kName = 10013,
+  kText = 10014,
+  kType = 10015,
+  kOrient = 10016,
+  kHeight = 10017,
+  kWidth = 10018,
+  kDown = 10019,
+  kAcross = 10020,
+  kLabelHeight = 10021,
+  kLabelWidth = 10022,
+  kTop = 10023,
+  kLeft = 10024,
+  kBottom = 10026,
+  kMessage = 10027,
+  kOffset = 10028,
+  kRight = 10029,
+};
+struct EditField {
+  int id;
+  const char* field;
+};
+// Every edit with its field, in the order the fields are written.
+constexpr EditField kEdits[] = {
+    {kName, "NAME"},     {kText, "TEXT"},      {kHeight, "ROWS"},          {kWidth, "COLS"},
+    {kDown, "VERTNOS"},  {kAcross, "HORZNOS"}, {kLabelHeight, "VERTROWS"}, {kLabelWidth, "HORZCOLS"},
+    {kTop, "TMARG"},     {kLeft, "LMARG"},     {kRight, "RMARG"},          {kBottom, "BMARG"},
+    {kOffset, "OFFSET"},
+};
+}  // namespace
+
+long paper_label_size(long page, long count) { return count <= 0 ? 0 : page / count; }
+
+PapersListDialog::PapersListDialog(QWidget* parent)
+    : ListDialog({.resource = "PAPERS",
+                  .title = QString::fromUtf8("Papper"),
+                  .display_field = "TEXT",
+                  .key_field = "NAME",
+                  .list_id = 10009,
+                  .picture_id = 101,
+                  .bitmap = "VPAPER",
+                  .texts = {QString::fromUtf8("Välj i listan härunder"),
+                            QString::fromUtf8("Du kan addera, radera och modifiera pappersinställningarna"),
+                            QString::fromUtf8("Papper:")},
+                  .mnemonics = false},
+                 parent) {
+  open_table(setup_table(kPaperTable));
+}
+
+int PapersListDialog::run_item(bool add) {
+  return setup_run_dialog(
+      "WPAPITEM", [this, add] { return std::make_unique<PaperItemDialog>(table(), add, this); },
+      [](QDialog& d) { return static_cast<PaperItemDialog&>(d).result_code(); });
+}
+
+PaperItemDialog::PaperItemDialog(Table* papers, bool add, QWidget* parent)
+    : ItemDialog("WPAPITEM", QString::fromUtf8("Papper, egenskaper"), papers, add, parent) {
+  auto* grid = new QGridLayout;
+  body()->addLayout(grid);
+  auto edit = [this](int id) { return setup_id(new QLineEdit(this), id); };
+  auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
+  int row = 0;
+  grid->addWidget(label("Namn"), row, 0);
+  QLineEdit* key = edit(kName);
+  setup_upper_case(key);
+  grid->addWidget(key, row, 1);
+  // Left blank at the top right.
+  grid->addWidget(new PictureButton(10010, "", this), row, 3, 2, 1);
+  ++row;
+  grid->addWidget(label("Beskrivning"), row, 0);
+  grid->addWidget(edit(kText), row, 1, 1, 2);
+  ++row;
+  grid->addWidget(label("Formulärtyp"), row, 0);
+  auto* type = setup_id(new QComboBox(this), kType);
+  type->addItems({"T - Termo label", "L - Laser label", "F - Laser form"});
+  grid->addWidget(type, row, 1);
+  grid->addWidget(setup_id(new QCheckBox(QString::fromUtf8("Liggande"), this), kOrient), row, 2);
+  ++row;
+  auto pair = [&](const char* title, const char* first, int first_id, const char* second, int second_id,
+                  const char* unit) {
+    if (title) grid->addWidget(label(title), row++, 0, 1, 3);
+    grid->addWidget(label(first), row, 0);
+    grid->addWidget(edit(first_id), row, 1);
+    if (unit) grid->addWidget(label(unit), row, 2);
+    ++row;
+    grid->addWidget(label(second), row, 0);
+    grid->addWidget(edit(second_id), row, 1);
+    if (unit) grid->addWidget(label(unit), row, 2);
+    ++row;
+  };
+  pair(nullptr, "Höjd", kHeight, "Bredd", kWidth, "mm");
+  pair("Antal etiketter", "Vertikalt", kDown, "Horizontellt", kAcross, nullptr);
+  pair("Storlek per etikett", "Höjd", kLabelHeight, "Bredd", kLabelWidth, nullptr);
+  pair("Marginaler, mm", "Topp", kTop, "Vänster", kLeft, nullptr);
+  grid->addWidget(label("Höger"), row, 0);
+  grid->addWidget(edit(kRight), row++, 1);
+  grid->addWidget(label("Botten"), row, 0);
+  grid->addWidget(edit(kBottom), row++, 1);
+  grid->addWidget(setup_id(new QCheckBox(QString::fromUtf8("Etiketten har meddelandedel"), this), kMessage), row++, 0,
+                  1, 3);
+  grid->addWidget(label("Offset till huvudetikett"), row, 0);
+  grid->addWidget(edit(kOffset), row, 1);
+  grid->addWidget(label("mm"), row++, 2);
+
+  type->setCurrentIndex(0);
+  if (add_mode()) {
+    item_clear_buffer(table());
+  } else {
+    for (const EditField& e : kEdits) control<QLineEdit>(e.id)->setText(setup_qt(field_text(table(), e.field)));
+    setup_select_starting(type, field_text(table(), "TYPE"));
+    control<QCheckBox>(kOrient)->setChecked(field_number(table(), "ORIENT") != 0);
+    control<QCheckBox>(kMessage)->setChecked(field_number(table(), "MSGAREA") != 0);
+  }
+  // The label sizes are limited too: a longer value would be cut when stored.
+  for (const EditField& e : kEdits) setup_limit(control<QLineEdit>(e.id), table(), e.field);
+  for (int id : {kHeight, kWidth, kDown, kAcross, kLabelHeight, kLabelWidth})
+    control<QLineEdit>(id)->installEventFilter(this);
+  type_rules();
+  connect(type, &QComboBox::currentIndexChanged, this, [this] { type_rules(); });
+  finish_opening(key, "NAME", kKeyReadLen);
+}
+
+void PaperItemDialog::type_rules() {
+  std::string type = setup_cp(control<QComboBox>(kType)->currentText().left(1));
+  tb_set(table(), "TYPE", type);
+  bool form = type == "F";
+  for (int id : {kDown, kAcross, kLabelHeight, kLabelWidth, kOffset}) control<QLineEdit>(id)->setEnabled(!form);
+  control<QCheckBox>(kMessage)->setEnabled(!form);
+  control<QCheckBox>(kOrient)->setEnabled(type != "T");
+}
+
+void PaperItemDialog::compute_label_size(bool vertical) {
+  long page = txt_to_long(setup_cp(control<QLineEdit>(vertical ? kHeight : kWidth)->text()));
+  long count = txt_to_long(setup_cp(control<QLineEdit>(vertical ? kDown : kAcross)->text()));
+  std::string size = std::to_string(paper_label_size(page, count));
+  tb_set(table(), vertical ? "VERTROWS" : "HORZCOLS", size);
+  control<QLineEdit>(vertical ? kLabelHeight : kLabelWidth)->setText(QString::fromStdString(size));
+}
+
+bool PaperItemDialog::eventFilter(QObject* watched, QEvent* event) {
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    int id = edit->objectName().toInt();
+    long value = txt_to_long(setup_cp(edit->text()));
+    if (event->type() == QEvent::FocusIn) {
+      entered_value_ = value;
+    } else if (id == kLabelHeight || id == kLabelWidth) {
+      if (value <= 0) compute_label_size(id == kLabelHeight);
+    } else if (value != entered_value_) {
+      compute_label_size(id == kHeight || id == kDown);
+    }
+  }
+  return ItemDialog::eventFilter(watched, event);
+}
+
+bool PaperItemDialog::store_controls() {
+  Table* t = table();
+  for (const EditField& e : kEdits) tb_set(t, e.field, setup_cp(control<QLineEdit>(e.id)->text()));
+  tb_set(t, "TYPE", setup_cp(control<QComboBox>(kType)->currentText().left(1)));
+  tb_set(t, "ORIENT", control<QCheckBox>(kOrient)->isChecked() ? "1" : "0");
+  tb_set(t, "MSGAREA", control<QCheckBox>(kMessage)->isChecked() ? "1" : "0");
+  tb_set(t, "FIXWIDTH", "1");
+  tb_set(t, "FIXHEIGHT", "1");
+  tb_set(t, "MM", "1");
+  tb_set(t, "FONT", "STD");
+  return true;
+}

@@ -1,0 +1,134 @@
+// The standard connection and proxy settings used for users without a connection of their own.
+#include "setup/user_prop_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "job/config_tables.h"
+#include "setup/list_dialog.h"
+#include "store/table.h"
+
+namespace {
+struct EditField {
+  int id;
+  const char* label;
+  const char* field;
+  bool proxy;  // of tovprop.t, else of tovsetup.t
+};
+constexpr EditField kEdits[] = {
+    {10119, "Uppladdning, flaggor", "IMPFLAGS", false},
+    {10120, "Värd", "URLSITE", false},
+    {10121, "Sökväg", "URLPATH", false},
+    {10137, "Proxy adress", "PROXYURL", true},
+    {10122, "Företags-id", "COMPANYID", false},
+    {10123, "Användarnamn", "LOGIN", false},
+    {10124, "Lösenord", "PASSWORD", false},
+    {10125, "Parametrar", "PARAMETERS", false},
+    {10126, "Test parametrar", "TESTPAR", false},
+    {10130, "Epost, notifiera", "EMAIL", false},
+};
+
+// Reads the first record into the buffer; true when the table has none yet.
+bool open_record(Table* t) {
+  if (!t) return false;
+  if (tb_first(t) == kTbOk) return false;
+  tb_clear(t);
+  return true;
+}
+
+// Writes the buffer as the table's one record and saves the table.
+void write_record(Table* t, bool& empty) {
+  if (!t) return;
+  if (empty) {
+    if (tb_used(t) >= tb_capacity(t)) tb_grow(t, 1);
+    if (tb_append(t) == kTbOk) empty = false;
+  } else {
+    if (tb_current(t) < 1) tb_setcurrent(t, 1);
+    tb_store(t);
+  }
+  tb_save(t);
+}
+}  // namespace
+
+UserPropDialog::UserPropDialog(QWidget* parent)
+    : SetupDialog("USERPROP", QString::fromUtf8("Standard egenskaper"), parent) {
+  setup_ = setup_table(kTovsetupTable);
+  prop_ = setup_table(kTovpropTable);
+  setup_empty_ = open_record(setup_);
+  prop_empty_ = open_record(prop_);
+
+  auto* outer = new QVBoxLayout(this);
+  auto* intro =
+      new QLabel(QString::fromUtf8("Standard egenskaper. För användardef. egenskaper så välj en användare"), this);
+  intro->setWordWrap(true);
+  outer->addWidget(intro);
+  auto* form = new QFormLayout;
+  outer->addLayout(form);
+  auto* upload = setup_id(new QComboBox(this), 10118);
+  upload->addItem("0 - Any upload file");
+  upload->setCurrentIndex(0);
+  form->addRow(QString::fromUtf8("Uppladdning, mod"), upload);
+  for (const EditField& e : kEdits) {
+    if (e.id == 10137) {
+      proxy_use_ = setup_id(new QCheckBox(QString::fromUtf8("Använd proxy"), this), 10136);
+      form->addRow(QString(), proxy_use_);
+    }
+    Table* t = e.proxy ? prop_ : setup_;
+    auto* w = setup_id(new QLineEdit(this), e.id);
+    form->addRow(QString::fromUtf8(e.label), w);
+    if (t) {
+      setup_limit(w, t, e.field);
+      if (e.id != 10124) w->setText(setup_qt(field_text(t, e.field)));
+    }
+  }
+  password_ = std::make_unique<PasswordField>(control<QLineEdit>(10124));
+  if (setup_) password_->load(setup_, "PASSWORD");
+  if (prop_) proxy_use_->setChecked(field_number(prop_, "PROXYUSE") != 0);
+  control<QLineEdit>(10137)->setEnabled(proxy_use_->isChecked());
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  auto button = [this, buttons](const char* text, int id) {
+    auto* b = setup_id(new QPushButton(QString::fromUtf8(text), this), id);
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+    return b;
+  };
+  QPushButton* ok = button("OK", kIdOk);
+  QPushButton* cancel = button("Avbryt", kIdCancel);
+  apply_ = button("Utför", kIdApply);
+  outer->addLayout(buttons);
+
+  connect(proxy_use_, &QCheckBox::toggled, this, [this](bool on) { control<QLineEdit>(10137)->setEnabled(on); });
+  for (QLineEdit* e : findChildren<QLineEdit*>())
+    connect(e, &QLineEdit::textChanged, this, [this] { apply_->setEnabled(true); });
+  connect(proxy_use_, &QCheckBox::toggled, this, [this] { apply_->setEnabled(true); });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    if (apply()) accept();
+  });
+  connect(apply_, &QPushButton::clicked, this, [this] { apply(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  apply_->setEnabled(false);
+}
+
+bool UserPropDialog::apply() {
+  if (setup_) {
+    if (!password_->store(setup_, "PASSWORD")) return false;
+    tb_set(setup_, "IMPID", "UPLOAD");
+  }
+  for (const EditField& e : kEdits) {
+    Table* t = e.proxy ? prop_ : setup_;
+    if (t && e.id != 10124) tb_set(t, e.field, setup_cp(control<QLineEdit>(e.id)->text()));
+  }
+  if (prop_) tb_set(prop_, "PROXYUSE", proxy_use_->isChecked() ? "1" : "0");
+  write_record(setup_, setup_empty_);
+  write_record(prop_, prop_empty_);
+  apply_->setEnabled(false);
+  return true;
+}

@@ -1,0 +1,30 @@
+// The standard properties dialog ("USERPROP"): the default connection in tovsetup.t and the
+// proxy in tovprop.t, one record each.
+#pragma once
+#include <memory>
+
+#include "setup/password_field.h"
+#include "setup/setup_dialog.h"
+
+class QCheckBox;
+class QPushButton;
+
+inline constexpr const char* kTovsetupTable = "tovsetup.t";
+
+class UserPropDialog : public SetupDialog {
+ public:
+  explicit UserPropDialog(QWidget* parent = nullptr);
+  QPushButton* apply_button() const { return apply_; }
+
+ private:
+  bool apply();
+
+  Table* setup_ = nullptr;
+  Table* prop_ = nullptr;
+  // Whether the table had no record at opening (its first apply appends it).
+  bool setup_empty_ = false;
+  bool prop_empty_ = false;
+  QCheckBox* proxy_use_ = nullptr;
+  QPushButton* apply_ = nullptr;
+  std::unique_ptr<PasswordField> password_;
+};

@@ -1,0 +1,40 @@
+// The users list ("USERSETUP") and the user item dialog ("USERITEM") over users.t.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "setup/item_dialog.h"
+#include "setup/password_field.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class UsersListDialog : public ListDialog {
+ public:
+  explicit UsersListDialog(QWidget* parent = nullptr);
+
+ protected:
+  int run_item(bool add) override;
+};
+
+class UserItemDialog : public ItemDialog {
+ public:
+  UserItemDialog(Table* users, bool add, QWidget* parent = nullptr);
+  // Whether the connection part is shown.
+  bool enlarged() const;
+
+ protected:
+  bool store_controls() override;
+
+ private:
+  void enlarge();
+  void enable_connection();
+
+  std::vector<std::string> workstation_ids_;
+  QWidget* connection_ = nullptr;
+  QPushButton* enlarge_button_ = nullptr;
+  QComboBox* use_ = nullptr;
+  std::unique_ptr<PasswordField> password_;
+};

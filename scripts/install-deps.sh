@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev libcups2-dev libcurl4-openssl-dev libzip-dev libssl-dev
+  qt6-base-dev libcups2-dev libcurl4-openssl-dev libzip-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-client cups-bsd poppler-utils python3 xvfb xauth
   clang libclang-rt-14-dev

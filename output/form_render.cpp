@@ -27,9 +27,10 @@ int divisor_of(const PrintDevice& d) { return d.divisor > 0 ? d.divisor : 1; }
 // background colour entry, else none.
 platform::GdiObject fill_brush(const PrintDevice& d, const FormItem& item) {
   if (!d.form) return 0;
+  // Id 0 on an item means none, whatever entry carries the id 0.
   FormBrushLookup b = form_brush(*d.form, item.brush, item.background_colour);
-  if (b.brush && b.brush->handle) return b.brush->handle;
-  if (b.colour && b.colour->brush) return b.colour->brush;
+  if (item.brush != 0 && b.brush && b.brush->handle) return b.brush->handle;
+  if (item.background_colour != 0 && b.colour && b.colour->brush) return b.colour->brush;
   return 0;
 }
 
@@ -104,9 +105,11 @@ platform::GdiObject fr_select_colours(PrintDevice& d) {
   const FormItem& item = *d.current_item;
   platform::Colour text = 0, background = 0xFFFFFF;
   if (d.form) {
-    if (const FormColour* c = form_colour(*d.form, item.text_colour); c && c->colour) text = c->colour;
+    const FormColour* t = item.text_colour ? form_colour(*d.form, item.text_colour) : nullptr;
+    if (t && t->colour) text = t->colour;
     // A background entry of value 0 stands for "none": a black background cannot be chosen.
-    if (const FormColour* c = form_colour(*d.form, item.background_colour); c && c->colour) background = c->colour;
+    const FormColour* b = item.background_colour ? form_colour(*d.form, item.background_colour) : nullptr;
+    if (b && b->colour) background = b->colour;
   }
   d.dc->set_text_colour(text);
   d.dc->set_bk_colour(background);

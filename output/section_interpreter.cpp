@@ -127,7 +127,8 @@ int call_form(PrintDevice& d, std::string_view text) {
 }
 
 void condition_item(const PrintDevice& d, SectionRun& run, uint32_t type, std::string_view text) {
-  auto parent_taken = [&](int level) { return level <= 0 ? true : run.taken[size_t(level - 1)]; };
+  // Level 0 counts as active and taken.
+  auto parent_taken = [&](int level) { return level - 1 <= 0 ? true : run.taken[size_t(level - 1)]; };
   int L = run.level;
   if (type == T('I', 'F')) {
     if (L >= kConditionLevels - 1) return;

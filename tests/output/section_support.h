@@ -1,0 +1,132 @@
+// Helpers of the section and renderer tests: a form built by hand with a customer table, and
+// devices on a file (character cells) or a recording surface (pixels).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/context.h"
+#include "output/form_description.h"
+#include "output/form_render.h"
+#include "output/print_device.h"
+#include "output/section_interpreter.h"
+#include "platform/bytestream.h"
+#include "platform/gdi_recording.h"
+#include "store/table.h"
+#include "store/table_xml.h"
+#include "tests/support/test_support.h"
+
+namespace secttest {
+
+// Fields: name (C 10), amount (N 8.2), active (L 1), count (N 5), code (C 6).
+inline std::string customers(const std::string& records) {
+  return "<vtable name=\"cust\"><tabledesc name=\"c\" fieldcount=\"5\" labelsize=\"30\">"
+         "<record><NAME>name</NAME><IDNO>1</IDNO><TYPE>C</TYPE><LEN>10</LEN><LABEL>n</LABEL></record>"
+         "<record><NAME>amount</NAME><IDNO>2</IDNO><TYPE>N</TYPE><LEN>8.2</LEN><LABEL>a</LABEL></record>"
+         "<record><NAME>active</NAME><IDNO>3</IDNO><TYPE>L</TYPE><LEN>1</LEN><LABEL>f</LABEL></record>"
+         "<record><NAME>count</NAME><IDNO>4</IDNO><TYPE>N</TYPE><LEN>5</LEN><LABEL>c</LABEL></record>"
+         "<record><NAME>code</NAME><IDNO>5</IDNO><TYPE>C</TYPE><LEN>6</LEN><LABEL>k</LABEL></record>"
+         "</tabledesc><tabledata name=\"c\" recordcount=\"9\">" +
+         records + "</tabledata></vtable>";
+}
+
+inline std::string record(const std::string& name, const std::string& amount, int active, int count,
+                          const std::string& code = "") {
+  return "<record><name>" + name + "</name><amount>" + amount + "</amount><active>" + std::to_string(active) +
+         "</active><count>" + std::to_string(count) + "</count><code>" + code + "</code></record>";
+}
+
+// An item of a one- or two-character type at row y and column x.
+inline FormItem item(const char* type, int y, int x, std::string text = {}, std::string field = {}) {
+  FormItem it;
+  it.type = form_type_code(type[0], type[0] ? type[1] : 0);
+  it.y = y;
+  it.x = x;
+  it.text = std::move(text);
+  if (!field.empty()) {
+    size_t dot = field.find('.');
+    it.table_name = field.substr(0, dot);
+    it.field_name = field.substr(dot + 1);
+    it.has_field = 1;
+  }
+  return it;
+}
+
+class FormFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    load_customers(record("Anna", "12.50", 1, 3, "X1") + record("anna", "0", 0, 0));
+    device_.form = &form_;
+    device_.printer.conversion = app().char_tables[0];
+    device_.open = 1;
+    device_.page_number = 1;
+    device_.divisor = 1;
+    fr_install_hooks();
+  }
+  void TearDown() override {
+    device_.form = nullptr;
+    device_.current_item = nullptr;
+    device_.barcode_queue.clear();
+    vprn_set_form_hooks({});
+  }
+  void load_customers(const std::string& records) {
+    if (cust_) tb_close(cust_);
+    cust_ = tb_fromxml("cust", customers(records));
+    ASSERT_NE(cust_, nullptr);
+    tb_first(cust_);
+    form_.files.clear();
+    form_.files.push_back({0, "cust", cust_});
+  }
+  FormSection& section(const std::string& name, std::vector<FormItem> items) {
+    auto* s = new FormSection;
+    s->name = name;
+    s->items = std::move(items);
+    s->item_capacity = int(s->items.size());
+    form_.sections.push_back(s);
+    return *s;
+  }
+  // The device writes character cells to a file.
+  void on_file(int rows = 0, int cols = 80) {
+    path_ = ctx_ / "out.txt";
+    device_.kind = kKindStream;
+    device_.printer.flags = 2;
+    device_.stream = platform::bytestream_open(path_, platform::StreamMode::Overwrite);
+    device_.paper.rows = rows;
+    device_.paper.cols = cols;
+    ASSERT_TRUE(device_.stream);
+  }
+  std::string output() {
+    if (device_.stream) {
+      device_.stream->close();
+      device_.stream.reset();
+    }
+    return bmtest::read_file(path_);
+  }
+  // The device draws on a recording surface with cells of 20 x 40 pixels.
+  platform::RecordingDC& on_surface(int rows = 80, int cols = 120, int dpi = 300) {
+    device_.kind = kKindGdi;
+    device_.printer.flags = 0;
+    auto dc = std::make_unique<platform::RecordingDC>(2480 * dpi / 300, 3508 * dpi / 300, dpi);
+    platform::RecordingDC& r = *dc;
+    device_.dc = std::move(dc);
+    device_.char_width = 20;
+    device_.line_height = 40;
+    device_.horizontal_resolution = 2480 * dpi / 300;
+    device_.vertical_resolution = 3508 * dpi / 300;
+    device_.paper.rows = rows;
+    device_.paper.cols = cols;
+    return r;
+  }
+  void run_main(int expect = 0) {
+    device_.paper.section_names[8] = "MAIN";
+    EXPECT_EQ(sect_run(device_, 8), expect);
+  }
+
+  bmtest::ScopedContext ctx_;
+  FormDescription form_;
+  Table* cust_ = nullptr;
+  PrintDevice device_;
+  std::string path_;
+};
+
+}  // namespace secttest

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/http_client.h"
+#include "platform/registry.h"
 #include "platform/secret.h"
 #include "store/codecs.h"
 #include "store/table.h"
@@ -117,11 +118,15 @@ TEST(UploadBody, FieldsInTheirOrderWithTheDataEncodedTwice) {
        "company=A%26B&login=a%3db&password=p%26w%25d%2b&email=x%40y%2ese&parameters=k%3d1%26j%3d2&integration=3"
        "&test=on%20off&datasource=UPLOAD&datafilename=my%20file%2etxt&data=%2b%2f8%3d"},
   };
+  // The installation's defaults are looked up in a store of this test only.
+  bmtest::TempDir config;
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bmtest::ScopedContext ctx;
     EXPECT_EQ(upload_body(c.settings, c.file_name, c.data), c.body);
   }
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(UploadBody, LogFormLeavesOutThePasswordValue) {
@@ -384,6 +389,36 @@ TEST_F(UploadTest, ProxySettingsCarryTheUpload) {
   EXPECT_EQ(origin.request_count(), 0u);
   ASSERT_EQ(proxy.request_count(), 1u);
   EXPECT_EQ(proxy.requests()[0].target, origin.site() + "/print/Brindlemarch.ashx");
+}
+
+TEST_F(UploadTest, InstallationMayReplaceTheFactoryDefaults) {
+  struct Case {
+    const char* login;     // stored value, or nullptr for none
+    const char* password;  // stored value (made protected when protect), or nullptr
+    bool protect;
+    const char* sent_login;
+    const char* sent_password;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false, "fjord", "fjord"},
+      {"lager", nullptr, false, "lager", "fjord"},
+      {"lager", "pl&in", false, "lager", "pl%26in"},
+      {"", "hidden", true, "fjord", "hidden"},
+  };
+  const char* key = "SOFTWARE\\Brindlemarch\\Upload";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sent_login) + "/" + c.sent_password);
+    std::filesystem::remove(platform::reg_file_path());
+    if (c.login) platform::reg_set(platform::RegRoot::LocalMachine, key, "DefaultLogin", c.login);
+    if (c.password)
+      platform::reg_set(platform::RegRoot::LocalMachine, key, "DefaultPassword",
+                        c.protect ? platform::protect(c.password) : std::string(c.password));
+    EXPECT_EQ(upload_default_login(), c.sent_login);
+    std::string body = upload_body({}, "f", "x");
+    EXPECT_NE(body.find(std::string("&login=") + c.sent_login + "&password=" + c.sent_password + "&"),
+              std::string::npos)
+        << body;
+  }
 }
 
 TEST_F(UploadTest, TemporaryFolderThatCannotBeMade) {

@@ -353,7 +353,11 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
-  if (proxy) curl_easy_setopt(easy, CURLOPT_PROXY, proxy);
+  if (proxy) {
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy);
+    // A named proxy is bypassed only by the session's own list, never by the environment's.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+  }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, request);

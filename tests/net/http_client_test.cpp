@@ -289,6 +289,8 @@ TEST_F(HttpChannelTest, ProxySettingsDecideWhichServerIsAsked) {
       {"<local> for a host without a dot", kHttpAccessNamedProxy, proxy_host, "<local>", origin_local, false},
       {"<local> leaves dotted hosts", kHttpAccessNamedProxy, proxy_host, "<local>", origin_ip, true},
   };
+  // The environment's exceptions do not apply to a named proxy.
+  setenv("no_proxy", "127.0.0.1,localhost", 1);
   size_t proxied = 0, direct = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

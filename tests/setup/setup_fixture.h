@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/text.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/printdialog.h"

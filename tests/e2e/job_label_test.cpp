@@ -136,6 +136,10 @@ TEST(JobLabel, ResultCodesAndTheirLogLines) {
     EXPECT_EQ(r.exit_code, c.code % 256) << home.log();
     for (const std::string& line : c.log) EXPECT_NE(home.log().find(line), std::string::npos) << line << home.log();
     EXPECT_EQ(home.file("labels.zpl"), "<missing>");
+    if (c.code == 1007) {
+      // the text of the table goes to the dump file in the current folder
+      EXPECT_NE(bmtest::read_file(home.home() + "/dump.txt").find("<vtable><tabledesc"), std::string::npos);
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // result codes that end a reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/job_state.h"
 #include "job/job_reader.h"
 #include "job/job_reader_internal.h"
@@ -146,6 +148,21 @@ TEST(ReaderScan, TextContentThatCannotGrow) {
   jr_set_buffer_limit(0);
   EXPECT_EQ(o.code, kJobTooMuchData);
   EXPECT_NE(o.log.find("TOO MUCH DATA"), std::string::npos);
+}
+
+TEST(ReaderScan, TruncatedDocumentsAlwaysEnd) {
+  // Every cut of a real job ends the reading with one of the reader's codes.
+  std::string whole = bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/articles.brindlemarch") +
+                      bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/invoice.brindlemarch");
+  const int allowed[] = {0,          kJobVersion,     kJobTooMuchData, kJobNoPrinter, kJobTableBuild, kJobStoreDocument,
+                         kJobSyntax, kJobTableContent};
+  for (size_t cut = 0; cut < whole.size(); cut += 97) {
+    SCOPED_TRACE(cut);
+    bmtest::ScopedContext ctx;
+    Outcome o = read_job(ctx, whole.substr(0, cut));
+    EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), o.code), std::end(allowed)) << o.code;
+    EXPECT_EQ(o.doc->file, nullptr);
+  }
 }
 
 TEST(ReaderScan, PayloadIsStoredDecoded) {

@@ -14,9 +14,9 @@ void make_objects(PrintDevice& d) {
 void release_form(PrintDevice& d) {
   if (!d.form) return;
   fr_delete_objects(*d.form, d.dc.get());
-  form_release(d.form);
-  d.form = nullptr;
   d.current_item = nullptr;
+  // The description goes when the last device that holds it lets go.
+  form_device_release(d);
 }
 
 int run_section(PrintDevice& d, int slot) { return sect_run(d, slot); }

@@ -3,12 +3,11 @@
 
 #include <QCloseEvent>
 #include <QMainWindow>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/events.h"
 #include "setup/client_panel.h"
 #include "setup/setup_dialog.h"
+#include "setup/test_driver.h"
 
 namespace {
 class MainWindow : public QMainWindow {
@@ -26,7 +25,7 @@ class MainWindow : public QMainWindow {
  protected:
   void showEvent(QShowEvent* e) override {
     QMainWindow::showEvent(e);
-    if (std::getenv("BM_TEST_EVENTS")) std::fprintf(stderr, "window shown: %s\n", "Brindlemarch");
+    setup_event_shown("Brindlemarch");
   }
   void closeEvent(QCloseEvent* e) override {
     // The panel learns first that the program is closing.
@@ -44,6 +43,7 @@ int setup_run_main_window() {
   MainWindow window;
   platform::ev_on_terminate([&window] { window.close(); });
   if (!window.panel()) return 0;
+  setup_start_test_driver();
   platform::ev_run();
   return 0;
 }

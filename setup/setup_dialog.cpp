@@ -10,6 +10,7 @@
 #include "app/boxes.h"
 #include "app/text.h"
 #include "platform/text_utf8.h"
+#include "setup/test_driver.h"
 #include "store/table.h"
 #include "store/vfh.h"
 
@@ -84,6 +85,7 @@ SetupDialog::SetupDialog(const char* resource_name, const QString& title, QWidge
 
 void SetupDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  setup_event_shown(windowTitle().toUtf8().constData());
   if (g_hook && isModal()) {
     // Run the hook from the dialog's own loop, as a user acting on the shown dialog would.
     QTimer::singleShot(0, this, [this] {

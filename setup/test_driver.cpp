@@ -1,0 +1,103 @@
+// Test events and the standard-input driver of the setup window, used only when the
+// environment asks for them.
+#include "setup/test_driver.h"
+
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+namespace {
+std::deque<std::string> g_commands;
+std::string g_partial;
+bool g_running = false;
+
+QWidget* target() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
+}
+
+void perform(const std::string& line) {
+  std::string verb = line.substr(0, line.find(' '));
+  std::string rest = line.size() > verb.size() ? line.substr(verb.size() + 1) : std::string();
+  std::string id = rest.substr(0, rest.find(' '));
+  std::string arg = rest.size() > id.size() ? rest.substr(id.size() + 1) : std::string();
+  QWidget* root = target();
+  QWidget* w = root ? root->findChild<QWidget*>(QString::fromStdString(id)) : nullptr;
+  if (!w) {
+    std::fprintf(stderr, "driver: no control %s\n", id.c_str());
+    return;
+  }
+  if (verb == "click") {
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isEnabled()) b->click();
+  } else if (verb == "clear") {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+  } else if (verb == "type") {
+    // Typed as key presses, so the edit reacts as to a user.
+    for (QChar c : QString::fromUtf8(arg.c_str())) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w, &press);
+    }
+  } else if (verb == "select") {
+    int index = std::atoi(arg.c_str());
+    if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(index);
+    if (auto* l = qobject_cast<QListWidget*>(w)) l->setCurrentRow(index);
+  } else if (verb == "check") {
+    if (auto* c = qobject_cast<QCheckBox*>(w)) c->setChecked(arg == "1");
+  } else {
+    std::fprintf(stderr, "driver: unknown command %s\n", verb.c_str());
+  }
+}
+
+// One command per turn of the loop; the next is queued first, so that a command that opens a
+// modal dialog lets the following ones act on that dialog.
+void run_next() {
+  if (g_commands.empty()) {
+    g_running = false;
+    return;
+  }
+  std::string line = g_commands.front();
+  g_commands.pop_front();
+  QTimer::singleShot(0, run_next);
+  perform(line);
+}
+}  // namespace
+
+void setup_start_test_driver() {
+  const char* mode = std::getenv("BM_TEST_DRIVER");
+  if (!mode || std::string(mode) != "stdin") return;
+  auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+    char buf[4096];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+      notifier->setEnabled(false);
+      return;
+    }
+    g_partial.append(buf, size_t(n));
+    for (size_t nl; (nl = g_partial.find('\n')) != std::string::npos; g_partial.erase(0, nl + 1))
+      if (nl > 0) g_commands.push_back(g_partial.substr(0, nl));
+    if (!g_running && !g_commands.empty()) {
+      g_running = true;
+      QTimer::singleShot(0, run_next);
+    }
+  });
+}
+
+void setup_event_shown(const char* title) {
+  if (std::getenv("BM_TEST_EVENTS")) std::fprintf(stderr, "window shown: %s\n", title);
+}

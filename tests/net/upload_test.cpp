@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/logical_dirs.h"
 #include "net/http_client.h"
 #include "platform/registry.h"
 #include "platform/secret.h"
@@ -179,6 +180,41 @@ TEST(UploadClassify, FirstKnownTagDecides) {
   }
   bmtest::ScopedContext ctx;
   EXPECT_EQ(upload_classify_response(ctx.dir(), "missing"), kResponseUnknown);
+}
+
+TEST_F(UploadTest, HttpGetFileStoresTheAnswerUnderTheFilePartOfTheName) {
+  bmtest::HttpServer server;
+  std::string answer(5000, 'a');
+  answer += std::string("\r\n\0binary\xff", 11);
+  server.set_default({200, answer, {}});
+  const std::string body = "company=X";
+  struct Case {
+    const char* name;
+    const std::string* body;
+    std::string folder;
+    const char* file_name;
+    int result;
+    const char* method;
+  };
+  const Case cases[] = {
+      {"post", &body, ctx_->dir(), "t_post", kXferOk, "POST"},
+      {"get, folder with its slash", nullptr, ctx_->dir() + "/", "t_get", kXferOk, "GET"},
+      // only the file part of the name is used
+      {"name with folders", &body, ctx_->dir(), "../../elsewhere/t_part", kXferOk, "POST"},
+      {"folder missing", &body, ctx_->dir() + "/no/such", "t_x", kXferNoResponseFile, "POST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int h = vhttp_create(0, "Brindlemarch", 0, 0, "", "");
+    ASSERT_EQ(vhttp_open(h), 0);
+    EXPECT_EQ(HTTPGetFile(h, server.site(), c.body, "/answer", c.folder, c.file_name), c.result);
+    vhttp_destroy(h);
+    EXPECT_EQ(server.requests().back().method, c.method);
+    if (c.result == kXferOk) {
+      std::string stored = c.folder + (c.folder.back() == '/' ? "" : "/") + path_file_part(c.file_name);
+      EXPECT_EQ(bmtest::read_file(stored), answer);
+    }
+  }
 }
 
 TEST_F(UploadTest, JobAnswerBecomesTheJobFileAndTheRequestCarriesTheSetupSettings) {

@@ -411,7 +411,7 @@ class VformatReader {
       }
     }
     item.text = std::move(label);
-    section_->highest_number = std::max(section_->highest_number, item.number + 1);
+    section_->highest_number = std::max(section_->highest_number, clamp_int(item.number + 1LL));
     section_->items.push_back(std::move(item));
   }
 

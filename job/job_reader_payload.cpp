@@ -1,4 +1,4 @@
-// The job reader's documents: storing a Base64 payload, saving it, printing it.
+// The job reader's documents: storing a Base64 payload and saving it.
 #include "app/job_state.h"
 #include "app/log.h"
 #include "app/logical_dirs.h"
@@ -27,11 +27,3 @@ void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_vie
 }
 
 void jr_save_stored(JobDocument& doc) { jf_save_document(doc.stored_file, doc.parameters.name); }
-
-// The document outputs (PDF printing, shell verbs, the office export) live with the external
-// programs; a build without that file gets these empty forms.
-#if !__has_include("job/job_output_document.h")
-void jr_pdf_output(JobDocument& doc) { (void)doc; }
-void jr_shell_output(JobDocument& doc) { (void)doc; }
-void jr_office_export(JobDocument& doc) { (void)doc; }
-#endif

@@ -129,6 +129,24 @@ TEST(BarcodeSizes, PixelsFollowTheDeviceResolution) {
   }
 }
 
+TEST(BarcodeSizes, EanDigitsUnderTheHalvesAndDotCodeDots) {
+  auto rec = std::make_unique<platform::RecordingDC>(2480, 3508, 300);
+  platform::RecordingDC* seen = rec.get();
+  Canvas canvas(std::move(rec));
+  ASSERT_TRUE(fr_draw_barcode(canvas.d, 200, 100, node('D', "4006381333931", {100, 0, 0, 0}, 20)));
+  std::vector<std::string> texts;
+  for (const std::string& l : seen->lines())
+    if (l.rfind("draw_text", 0) == 0) texts.push_back(l.substr(l.rfind(' ') + 1));
+  // The first digit left of the symbol, then the two halves.
+  EXPECT_EQ(texts, (std::vector<std::string>{"006381", "333931", "4"}));
+  seen->clear();
+  ASSERT_TRUE(fr_draw_barcode(canvas.d, 0, 0, node('O', std::string(24, 'B'), {0, 0, 0, 0}, 0)));
+  size_t ellipses = 0;
+  for (const std::string& l : seen->lines()) ellipses += l.rfind("ellipse", 0) == 0;
+  // Three columns of nine dots and the fixed column of eight.
+  EXPECT_EQ(ellipses, 3u * 9 + 8);
+}
+
 TEST(BarcodeSizes, UnknownTypeAndShortEanDrawNothing) {
   Canvas canvas(std::make_unique<platform::RecordingDC>(2480, 3508, 300));
   auto* rec = static_cast<platform::RecordingDC*>(canvas.d.dc.get());

@@ -40,11 +40,9 @@ class FormRender : public secttest::FormFixture {};
 TEST_F(FormRender, ObjectsOfTheForm) {
   platform::RecordingDC& dc = on_surface();
   form_.colours = {{1, 0, 0x0000FF}};
-  form_.brushes = {{2, 0, 0x00FF00, 0, ""},
-                   {3, 0, 0, 3, ""},
-                   {4, 0, 0xFF0000, 4, ""},
-                   {5, 0, 0, 9, ""},
-                   {6, 0, 0, 1, "missing.bmp"}};
+  bmtest::write_file(ctx_ / "dots.bmp", bmp(8, 8));
+  form_.brushes = {{2, 0, 0x00FF00, 0, ""},     {3, 0, 0, 3, ""},        {4, 0, 0xFF0000, 4, ""}, {5, 0, 0, 9, ""},
+                   {6, 0, 0, 1, "missing.bmp"}, {7, 0, 0, 2, "dots.bmp"}};
   form_.pens = {{1, 0, 0x123456, 2, 3}};
   FormFont f;
   f.id = 1;
@@ -57,16 +55,18 @@ TEST_F(FormRender, ObjectsOfTheForm) {
   EXPECT_EQ(form_.brushes[1].handle, 0);  // type 3: no brush
   EXPECT_NE(form_.brushes[2].handle, 0);
   EXPECT_EQ(form_.brushes[4].handle, 0);  // a pattern whose picture cannot be read
+  EXPECT_NE(form_.brushes[5].handle, 0);  // a pattern from the pictures folder
   // A positive height is points: minus 12 * 300 / 72 pixels, once.
   EXPECT_EQ(form_.fonts[0].font.height, -50);
   std::vector<std::string> brushes = with_prefix(dc, "create_brush");
-  ASSERT_EQ(brushes.size(), 4u);
+  ASSERT_EQ(brushes.size(), 5u);
   EXPECT_NE(brushes[2].find("hatch"), std::string::npos);
+  EXPECT_NE(brushes[4].find("pattern"), std::string::npos);
   EXPECT_NE(with_prefix(dc, "create_pen")[0].find("0x123456"), std::string::npos);
   fr_delete_objects(form_, &dc);
   EXPECT_EQ(form_.fonts[0].handle, 0);
   EXPECT_EQ(form_.colours[0].brush, 0);
-  EXPECT_EQ(with_prefix(dc, "delete_object").size(), 6u);
+  EXPECT_EQ(with_prefix(dc, "delete_object").size(), 7u);
   for (const std::string& l : with_prefix(dc, "delete_object")) EXPECT_EQ(l.find("refused"), std::string::npos);
 }
 

@@ -221,3 +221,51 @@ TEST_F(SectionRun, CallFormRunsTheNestedSection) {
 }
 
 }  // namespace
+
+namespace {
+
+class SectionXml : public secttest::FormFixture {};
+
+TEST_F(SectionXml, BodySectionsBecomeElements) {
+  FormItem name = item("D", 0, 0, "", "cust.name");
+  name.tag = "Name";
+  FormItem page = item("S", 0, 10, "PAGE");
+  page.tag = "Page";
+  FormItem untagged = item("T", 1, 0, "no tag");
+  section("MAIN", {name, page, untagged});
+  on_file(0);
+  device_.kind = kKindXml;
+  device_.page_begun = 1;
+  run_main();
+  // An item without a tag writes nothing on this kind.
+  // The move to the untagged item's row is a line end.
+  EXPECT_EQ(output(), "<MAIN>\n<Name>Anna</Name>\n<Page>1</Page>\n\n</MAIN>\n\n");
+}
+
+class SectionMetrics : public secttest::FormFixture {};
+
+TEST_F(SectionMetrics, MillimetresUntilReset) {
+  platform::RecordingDC& dc = on_surface();
+  // 2480 x 3508 pixels on 210 x 297 mm: about 11.8 pixels per millimetre.
+  dc.set_cap(platform::DeviceCap::HorzSize, 210);
+  dc.set_cap(platform::DeviceCap::VertSize, 297);
+  FormItem in_mm = item("t", 10, 10, "mm");
+  in_mm.width = 20;
+  in_mm.height = 5;
+  FormItem in_cells = in_mm;
+  in_cells.text = "cells";
+  section("MAIN", {item("x", 0, 0, "MRESET"), item("x", 0, 0, "MSET=MM"), in_mm, item("x", 0, 0, "MRESET"), in_cells,
+                   item("x", 0, 0, "NOLF")});
+  device_.page_begun = 1;
+  run_main();
+  std::vector<std::string> drawn;
+  for (const std::string& l : dc.lines())
+    if (l.rfind("draw_text", 0) == 0) drawn.push_back(l);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0], "draw_text 118,118,354,177 0x0864 mm");
+  EXPECT_EQ(drawn[1], "draw_text 200,400,600,600 0x0864 cells");
+  EXPECT_EQ(device_.divisor, 1);
+  EXPECT_EQ(device_.char_width, 20);
+}
+
+}  // namespace

@@ -91,6 +91,18 @@ TEST(JobLabel, EveryCopyConvertsTextAndNoBinaryBytes) {
   EXPECT_EQ(home.file("labels.zpl"), "^XA^FD\x86\xE5^XZ^XA^FD\x86\xE5^XZ") << home.log();
 }
 
+TEST(JobLabel, EachRecordMergesInItsOwnLanguage) {
+  JobHome home;
+  std::string body = jobtest::vtable("", {{"vuser", 20}, {"vlang", 2}, {"qty", 5}},
+                                     {{{"vuser", "anna"}, {"vlang", "sv"}, {"qty", "5"}},
+                                      {{"vuser", "anna"}, {"vlang", "en"}, {"qty", "6"}}}) +
+                     "<codetemplate name=\"l\" language=\"zpl\" count=\"1\"><vformcode name=\"l\" formtype=\"T\">"
+                     "[VLANG=sv['qty','Antal']]^XA^FD['Quantity':qty] $qty^FS^XZ\r\n</vformcode></codetemplate>";
+  bmtest::RunResult r = home.start(jobtest::job(body));
+  EXPECT_EQ(r.exit_code, 0) << home.log();
+  EXPECT_EQ(home.file("labels.zpl"), "^XA^FDAntal 5^FS^XZ\r\n^XA^FDQuantity 6^FS^XZ\r\n");
+}
+
 TEST(JobLabel, LocalTemplateFile) {
   JobHome home;
   // The template lies in the data directory; its header tag names the output and its type.

@@ -139,6 +139,16 @@ TEST(JobFiles, ReplyFileAfterATemplate) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_FALSE(bmtest::file_exists(none));
   EXPECT_EQ(jobtest::count(quiet.file("labels.zpl"), "^XA"), 2);
+
+  // a reply file that cannot be written is logged; the labels still print
+  JobHome lost;
+  rows[0].erase("reply_nolpfile");
+  std::string nowhere = lost.home() + "/no folder/reply.xml";
+  r = lost.start(jobtest::job(jobtest::vtable("", jobtest::kItemFields, rows) + jobtest::label_template()), "DEMO",
+                 " -replyfile=\"" + nowhere + "\"");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(lost.log().find("Can't create export file " + nowhere), std::string::npos) << lost.log();
+  EXPECT_EQ(jobtest::count(lost.file("labels.zpl"), "^XA"), 2);
 }
 
 std::string response(const std::string& id, const std::string& status) {

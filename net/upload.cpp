@@ -25,9 +25,10 @@ namespace {
 constexpr size_t kBlock = 512;
 constexpr size_t kTagMax = 255;
 constexpr size_t kPathMax = 1023;
-constexpr const char* kFactoryDefault = "fjord";
-// Where an installation keeps its own default login and password.
+// Where an installation keeps its own default login and password; without them the
+// factory values shipped beside the program in "brindlemarch.conf" apply.
 constexpr const char* kDefaultsKey = "SOFTWARE\\Brindlemarch\\Upload";
+constexpr const char* kFactorySettings = "MFD:brindlemarch.conf";
 
 std::string temp_folder() { return ld_get(kDirDAT) + "_tmp/"; }
 
@@ -79,12 +80,29 @@ UploadSettings settings_of(const Table* t) {
   return s;
 }
 
+// A "name=value" line of the factory settings file; empty when the file or the line is missing.
+std::string factory_default(std::string_view name) {
+  std::string value;
+  FileHandle* fh = vfh_open(kFactorySettings, "rb");
+  if (!fh) return value;
+  while (!vfh_eof(fh)) {
+    std::string line = vfh_gets(fh);
+    if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == '=') {
+      value = txt_copy(std::string_view(line).substr(name.size() + 1), 255);
+      break;
+    }
+  }
+  vfh_close(fh);
+  std::string plain;
+  return platform::unprotect(value, &plain) ? plain : std::string();
+}
+
 std::string installation_default(const char* name) {
   std::string value;
   if (!platform::reg_get(platform::RegRoot::LocalMachine, kDefaultsKey, name, value) || value.empty())
-    return kFactoryDefault;
+    return factory_default(name);
   std::string plain;
-  return platform::unprotect(value, &plain) && !plain.empty() ? plain : std::string(kFactoryDefault);
+  return platform::unprotect(value, &plain) && !plain.empty() ? plain : factory_default(name);
 }
 
 bool equal_nocase(std::string_view a, std::string_view b) {

@@ -48,6 +48,9 @@ class UploadTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (*ctx_ / "config").c_str(), 1);
     for (const char* t : {"users.t", "tovsetup.t"})
       std::filesystem::copy_file(std::string(BM_TEST_DATA) + "/net/" + t, *ctx_ / t);
+    // The factory settings shipped beside the program (the program folder is the test folder).
+    std::filesystem::copy_file(std::string(BM_SOURCE_DIR) + "/app/program/brindlemarch.conf",
+                               *ctx_ / "brindlemarch.conf");
   }
   void TearDown() override {
     ctx_.reset();
@@ -125,6 +128,7 @@ TEST(UploadBody, FieldsInTheirOrderWithTheDataEncodedTwice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bmtest::ScopedContext ctx;
+    std::filesystem::copy_file(std::string(BM_SOURCE_DIR) + "/app/program/brindlemarch.conf", ctx / "brindlemarch.conf");
     EXPECT_EQ(upload_body(c.settings, c.file_name, c.data), c.body);
   }
   unsetenv("XDG_CONFIG_HOME");
@@ -455,6 +459,15 @@ TEST_F(UploadTest, InstallationMayReplaceTheFactoryDefaults) {
               std::string::npos)
         << body;
   }
+}
+
+TEST_F(UploadTest, NoPasswordIsBuiltIntoTheProgram) {
+  // Without the installation's settings file and registry values, nothing is sent.
+  std::filesystem::remove(*ctx_ / "brindlemarch.conf");
+  std::filesystem::remove(platform::reg_file_path());
+  EXPECT_EQ(upload_default_login(), "");
+  std::string body = upload_body({}, "f", "x");
+  EXPECT_NE(body.find("&login=&password=&"), std::string::npos) << body;
 }
 
 TEST_F(UploadTest, TemporaryFolderThatCannotBeMade) {

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -146,18 +148,28 @@ void BM_InProcessOneLabelJob(benchmark::State& state) {
 }
 BENCHMARK(BM_InProcessOneLabelJob)->Unit(benchmark::kMicrosecond);
 
-// A generic document of 50 MB (as Base64 in the job, about 67 MB): stored in "_tmp"; no
-// printer takes it. The figure is the peak resident set of the program.
-void BM_PayloadJob50MBPeakMemory(benchmark::State& state) {
-  const std::string job = installation().job_path("payload.brindlemarch");
+// A document of 50 MB (as Base64 in the job, about 67 MB) stored in "_tmp": a generic file
+// that no printer takes, or a PDF saved for the user. The figure is the peak resident set
+// of the whole program.
+void payload_job(benchmark::State& state, const std::string& element) {
+  const std::string job = installation().job_path(element + ".brindlemarch");
   const size_t bytes = 50u << 20;
   {
-    std::string b64;
-    b64.reserve(bytes / 3 * 4 + 8);
+    // Written in pieces: the child's peak as the kernel reports it also covers the memory
+    // of this process at the start (the start shares it until the program is loaded), so
+    // this process must stay small.
+    std::string attributes = element == "pdf" ? " name=\"big.pdf\" command=\"save\"" : " name=\"big.bin\"";
+    const size_t groups = bytes / 3;
+    std::ofstream out(job, std::ios::binary | std::ios::trunc);
+    std::string document = bmbench::job_document("@");
+    out << document.substr(0, document.find('@')) << "<" << element << attributes << " user=\"bob\" length=\""
+        << groups * 4 << "\">";
     // Base64 of a repeating pattern of 3 bytes: "QUJD" is "ABC".
-    for (size_t i = 0; i < bytes / 3; ++i) b64 += "QUJD";
-    bmtest::write_file(job, bmbench::job_document("<generic name=\"big.bin\" user=\"bob\" length=\"" +
-                                                  std::to_string(b64.size()) + "\">" + b64 + "</generic>\n"));
+    std::string chunk;
+    for (int i = 0; i < 4096; ++i) chunk += "QUJD";
+    for (size_t done = 0; done < groups; done += 4096)
+      out.write(chunk.data(), std::streamsize(4 * std::min<size_t>(4096, groups - done)));
+    out << "</" << element << ">\n" << document.substr(document.find('@') + 1);
   }
   long peak = 0;
   std::vector<double> times;
@@ -170,10 +182,19 @@ void BM_PayloadJob50MBPeakMemory(benchmark::State& state) {
     peak = std::max(peak, m.peak_kb);
     times.push_back(m.seconds);
   }
+  // The decoded document was stored whole.
+  bool stored = false;
+  std::error_code ec;
+  for (auto& e : std::filesystem::recursive_directory_iterator(installation().home().data_dir(), ec))
+    if (e.is_regular_file() && e.file_size() == bytes / 3 * 3) stored = true;
+  if (!stored) state.SkipWithError("the document was not stored whole");
   state.counters["peak_MB"] = double(peak) / 1024;
   state.counters["median_ms"] = bmbench::median(times) * 1000;
 }
-BENCHMARK(BM_PayloadJob50MBPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+void BM_GenericPayload50MBPeakMemory(benchmark::State& state) { payload_job(state, "generic"); }
+void BM_PdfSavePayload50MBPeakMemory(benchmark::State& state) { payload_job(state, "pdf"); }
+BENCHMARK(BM_GenericPayload50MBPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PdfSavePayload50MBPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

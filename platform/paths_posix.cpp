@@ -1,12 +1,12 @@
 // Folders on POSIX with the XDG conventions.
-#include "platform/paths.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+
+#include "platform/paths.h"
 
 namespace platform {
 namespace {
@@ -47,6 +47,9 @@ std::string documents_folder() {
   while (h.size() > 1 && h.back() == '/') h.pop_back();
   std::string d = from_user_dirs(h);
   if (d.empty()) d = h + "/Documents";
+  // The configured folder may lie several levels below one that exists.
+  for (size_t slash = d.find('/', 1); slash != std::string::npos; slash = d.find('/', slash + 1))
+    make_folder(d.substr(0, slash));
   make_folder(d);
   if (!folder_exists(d)) return {};
   return d;

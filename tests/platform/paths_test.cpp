@@ -45,6 +45,7 @@ TEST(Paths, DocumentsFolderFromUserDirs) {
       {"home relative", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokument\"\n",
        "Dokument"},
       {"blank in name", "XDG_DOCUMENTS_DIR=\"$HOME/My Docs/\"\n", "My Docs"},
+      {"nested, made with its parents", "XDG_DOCUMENTS_DIR=\"$HOME/a/b/Docs\"\n", "a/b/Docs"},
       {"absolute", "XDG_DOCUMENTS_DIR=\"@/abs docs\"\n", "@/abs docs"},
       {"home itself is unset", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", "Documents"},
       {"relative is ignored", "XDG_DOCUMENTS_DIR=\"docs\"\n", "Documents"},

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -79,9 +80,21 @@ bool folder_exists(const std::string& path) {
 std::string runtime_dir() {
   const char* x = std::getenv("XDG_RUNTIME_DIR");
   if (x && *x == '/' && folder_exists(x)) return x;
+  // /tmp is shared: the folder is used only when it is a real folder of ours that nobody
+  // else may enter; otherwise a private one of this process stands in.
   std::string d = "/tmp/brindlemarch-" + std::to_string(getuid());
   mkdir(d.c_str(), 0700);
-  return d;
+  struct stat st;
+  if (lstat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
+    if ((st.st_mode & 077) == 0 || chmod(d.c_str(), 0700) == 0) return d;
+  }
+  static std::string private_dir;
+  if (private_dir.empty()) {
+    char tmpl[64];
+    std::snprintf(tmpl, sizeof tmpl, "/tmp/brindlemarch-%u-XXXXXX", unsigned(getuid()));
+    if (mkdtemp(tmpl)) private_dir = tmpl;
+  }
+  return private_dir;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -109,6 +110,18 @@ TEST(Paths, ProgramFileAndFolders) {
 
   ScopedEnv r("XDG_RUNTIME_DIR", dir.path().c_str());
   EXPECT_EQ(platform::runtime_dir(), dir.path());
+}
+
+TEST(Paths, RuntimeFolderWithoutXdgIsPrivate) {
+  ScopedEnv r("XDG_RUNTIME_DIR", nullptr);
+  std::string d = platform::runtime_dir();
+  ASSERT_FALSE(d.empty());
+  struct stat st;
+  ASSERT_EQ(lstat(d.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, getuid());
+  EXPECT_EQ(st.st_mode & 077, 0u) << "nobody else may enter it";
+  EXPECT_EQ(platform::runtime_dir(), d);  // the same folder on every call
 }
 
 TEST(Files, UnsharedOpensAndSameFile) {

@@ -30,16 +30,24 @@ ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table,
   ok_->setDefault(true);
   outer->addLayout(buttons);
 
+  // A refused apply leaves the result as it was, so that the list learns only of what was
+  // written.
   connect(ok_, &QPushButton::clicked, this, [this] {
+    int before = result_;
     result_ = kItemByOk;
-    if (apply())
+    if (apply()) {
       accept();
-    else if (key_)
-      key_->setFocus();
+      return;
+    }
+    result_ = before;
+    if (key_) key_->setFocus();
   });
   connect(apply_, &QPushButton::clicked, this, [this] {
+    int before = result_;
     result_ = kItemByApply;
-    if (!apply() && key_) key_->setFocus();
+    if (apply()) return;
+    result_ = before;
+    if (key_) key_->setFocus();
   });
   // Anything applied earlier with Utför stays.
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -131,6 +131,21 @@ TEST_F(UsersDialogTest, DuplicateIdKeepsTheDialogOpenAndWritesNothing) {
   EXPECT_TRUE(ctl<QLineEdit>(&item, 10065)->hasFocus());
   EXPECT_EQ(bytes("users"), before);
   EXPECT_EQ(tb_used(users), 3);
+  EXPECT_EQ(item.result_code(), kItemNothing);
+}
+
+TEST_F(UsersDialogTest, RefusedOkThenAvbrytReportsNothingToTheList) {
+  script({[](QDialog* item) {
+    QTest::keyClicks(ctl<QLineEdit>(item, 10065), "Bo");
+    click(item, 1);
+    EXPECT_TRUE(item->isVisible());
+    click(item, 2);
+  }});
+  UsersListDialog d;
+  d.show();
+  click(&d, 10003);
+  EXPECT_FALSE(d.changed());
+  EXPECT_EQ(records("users").size(), 3u);
 }
 
 TEST_F(UsersDialogTest, UtforThenOkUpdatesTheSameRecord) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/context.h"
+#include "app/logical_dirs.h"
 #include "app/text.h"
 #include "platform/msgbox.h"
 #include "platform/pdfprint.h"
@@ -29,7 +30,10 @@ int next_handle(PdfState& s) {
   return 0;
 }
 
-bool file_printer(const PrinterSetting& printer) { return platform::pdf_is_file_port(printer.port); }
+// A port naming a ".pdf" file, as a logical path ("DAT:printed.pdf") or a plain one, makes
+// the printer a PDF file, as it does for the print device.
+std::string file_port(const PrinterSetting& printer) { return path_resolve(printer.port); }
+bool file_printer(const PrinterSetting& printer) { return platform::pdf_is_file_port(file_port(printer)); }
 
 // Takes the print lock: the lock file opened unshared. Waits pdfsleep milliseconds up to
 // pdfretry times, then asks the user until the lock is had or the user cancels.
@@ -106,7 +110,7 @@ std::string vpdf_command_text(const PdfPrintJob& job) {
   if (job.copies > 1) text += ",\"COPIES=" + std::to_string(job.copies) + "\"";
   if (job.printer.flags & kPrDialogPrinter) text += ",\"DIALOG=1\"";
   text += ",\"STRETCH=1\"";
-  if (file_printer(job.printer)) text += ",\"FILE=" + job.printer.port + "\"";
+  if (file_printer(job.printer)) text += ",\"FILE=" + file_port(job.printer) + "\"";
   return txt_copy(text, kPdfCommandLen);
 }
 

@@ -68,6 +68,12 @@ echo "demo: saved: $(ls "$data/_save/")  in $data/_save/"
 run_job invoice.brindlemarch REPLYDEMO "the same PDF on workstation REPLYDEMO (reply directory \"replies\", pattern %f_%d%e)"
 echo "demo: saved: $(ls "$data/replies/")  in $data/replies/"
 
+run_job statement.brindlemarch DEMO "a PDF printed on the demo's \"Windows\" printer PDFPRINTER (a PDF file)"
+echo "demo: printed: $(ls "$data"/*.pdf 2>/dev/null | tr '\n' ' ')"
+
+run_job packinglist.brindlemarch DEMO "a generic document (a text file) saved for the user"
+echo "demo: saved: $(ls "$data/_save/" | tr '\n' ' ') in $data/_save/"
+
 echo
 echo "demo: stored documents in $data/_tmp/: $(ls "$data/_tmp/" | tr '\n' ' ')"
 echo "demo: program log $data/plog.txt"

@@ -49,6 +49,17 @@ TEST(DocsPdf, FilePrinterReceivesThePdfWithoutPrintServer) {
   EXPECT_EQ(bmtest::read_file(out), kPdf) << bmtest::read_file(home.data("plog.txt"));
 }
 
+TEST(DocsPdf, FilePrinterNamedByLogicalPathWritesIntoTheDataDirectory) {
+  // The demo's printer names its file as "DAT:printed.pdf", as the print device accepts it.
+  bmtest::FreshHome home;
+  docs::install(home, printer("PDFFILE", 1, "PdfFile", "DAT:printed.pdf"));
+  bmtest::RunOptions o = home.options();
+  o.env["CUPS_SERVER"] = "127.0.0.1:1";
+  bmtest::RunResult r = run_job(home, docs::job("pdf", "name=\"invoice.pdf\" user=\"u1\"", kPdf), o);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(bmtest::read_file(home.data("printed.pdf")), kPdf) << bmtest::read_file(home.data("plog.txt"));
+}
+
 TEST(DocsPdf, QueueOfPrivateServerReceivesThePdf) {
   BM_REQUIRE_TOOL("cupsd");
   BM_REQUIRE_TOOL("lpadmin");

@@ -47,6 +47,8 @@ bool PasswordField::store(Table* t, const char* field) const {
   }
   std::string stored = platform::protect(value);
   if (stored.empty() || int(stored.size()) > tb_fieldlen(t, index)) {
+    // A value stored plain before stays as it is rather than blocking every other change.
+    if (!edited_) return true;
     setup_warning("Cannot apply: the password cannot be stored protected");
     return false;
   }

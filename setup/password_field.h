@@ -11,8 +11,8 @@ class PasswordField {
   // and limits the edit to what still fits the field once protected.
   void load(const Table* t, const char* field);
   // Writes the field: the protected form of the edit's text when it was edited, else the stored
-  // value (protected now when it was stored plain). False, with a warning, when the text cannot
-  // be protected or would not fit the field.
+  // value (protected now when it was stored plain and its protected form fits). False, with a
+  // warning, when an edited text cannot be protected or would not fit the field.
   bool store(Table* t, const char* field) const;
   QLineEdit* edit() const { return edit_; }
 

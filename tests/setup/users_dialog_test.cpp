@@ -1,4 +1,6 @@
 // The users list, the user item dialog and the standard properties against real table files.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -275,6 +277,41 @@ TEST_F(UsersDialogTest, PlainStoredPasswordIsProtectedOnTheNextApply) {
   std::string plain;
   ASSERT_TRUE(platform::unprotect(stored, &plain));
   EXPECT_EQ(plain, "plain-secret");
+}
+
+TEST_F(UsersDialogTest, WithoutAUsableKeyOnlyAnEditedPasswordIsRefused) {
+  // A key file others may read is no key: nothing can be protected.
+  make_dirs(ctx / "config/brindlemarch");
+  write_file(platform::secret_key_path(), std::string(32, 'k'));
+  chmod(platform::secret_key_path().c_str(), 0644);
+  ASSERT_TRUE(platform::protect("x").empty());
+  tb_open("wkst.t");
+  Table* users = tb_open("users.t");
+  struct Case {
+    bool edit_password;
+    bool applied;
+  } cases[] = {{true, false}, {false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit_password);
+    boxes.clear();
+    std::string before = bytes("users");
+    tb_setcurrent(users, 2);
+    tb_reload(users);
+    UserItemDialog item(users, false);
+    item.show();
+    QTest::keyClicks(ctl<QLineEdit>(&item, 10066), "!");
+    ctl<QComboBox>(&item, 10101)->setCurrentIndex(1);
+    if (c.edit_password) QTest::keyClicks(ctl<QLineEdit>(&item, 10110), "new");
+    click(&item, 10008);
+    EXPECT_EQ(boxes.size(), c.applied ? 0u : 1u);
+    if (c.applied) {
+      EXPECT_EQ(records("users")[1]["INFO"], "Bo without a desk!");
+      EXPECT_EQ(records("users")[1]["PASSWORD"], "plain-secret");
+    } else {
+      EXPECT_EQ(bytes("users"), before);
+      EXPECT_EQ(boxes[0].text, "Cannot apply: the password cannot be stored protected");
+    }
+  }
 }
 
 TEST_F(UsersDialogTest, PasswordEditHoldsNoMoreThanFitsProtected) {

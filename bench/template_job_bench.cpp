@@ -30,10 +30,12 @@ const char kTemplate[] =
     "^FO40,240^BY2^BCN,80,Y,N,N^FD[$ean:X21]^FS\n"
     "^XZ\n";
 
-const char* const kFields[] = {"vuser", "item", "name", "artno", "price", "qty", "ean"};
+const char* const kFields[] = {"vuser", "item", "name", "artno", "price", "qty", "ean", "reply_id"};
 
-std::string template_job(int records) {
-  std::string body = "<vtable><tabledesc name=\"labels\" fieldcount=\"7\" labelsize=\"40\">";
+// With reply ids every record waits for its own answer, so the reply queue grows by one
+// entry per record; without them all records share the entry of the empty id.
+std::string template_job(int records, bool reply_ids = false) {
+  std::string body = "<vtable><tabledesc name=\"labels\" fieldcount=\"8\" labelsize=\"50\">";
   int id = 1;
   for (const char* f : kFields)
     body += std::string("<record><NAME>") + f + "</NAME><IDNO>" + std::to_string(id++) +
@@ -42,8 +44,8 @@ std::string template_job(int records) {
   for (int r = 1; r <= records; ++r) {
     std::string n = std::to_string(r);
     body += "<record><vuser>bob</vuser><item>Item " + n + "</item><name>Name &amp; Co " + n + "</name><artno>" + n +
-            "</artno><price>" + n + ".50</price><qty>" + std::to_string(r % 4) + "</qty><ean>73100" + n +
-            "</ean></record>\n";
+            "</artno><price>" + n + ".50</price><qty>" + std::to_string(r % 4) + "</qty><ean>73100" + n + "</ean>" +
+            (reply_ids ? "<reply_id>R" + n + "</reply_id>" : std::string()) + "</record>\n";
   }
   body += "</tabledata></vtable>\n";
   std::string text = kTemplate;
@@ -61,9 +63,10 @@ bmbench::Installation& installation(int which = 0) {
   return which ? without_queue : with_queue;
 }
 
-std::string job_file(int records, int which = 0) {
-  std::string path = installation(which).job_path("template" + std::to_string(records) + ".brindlemarch");
-  if (!bmtest::file_exists(path)) bmtest::write_file(path, template_job(records));
+std::string job_file(int records, int which = 0, bool reply_ids = false) {
+  std::string path =
+      installation(which).job_path("template" + std::to_string(records) + (reply_ids ? "r" : "") + ".brindlemarch");
+  if (!bmtest::file_exists(path)) bmtest::write_file(path, template_job(records, reply_ids));
   return path;
 }
 
@@ -95,9 +98,9 @@ void BM_TemplateJobEndToEndNoReplyQueue(benchmark::State& state) { template_job_
 BENCHMARK(BM_TemplateJobEndToEnd)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_TemplateJobEndToEndNoReplyQueue)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void template_job_in_process(benchmark::State& state, int which) {
+void template_job_in_process(benchmark::State& state, int which, bool reply_ids = false) {
   const int records = int(state.range(0));
-  const std::string job = job_file(records, which);
+  const std::string job = job_file(records, which, reply_ids);
   for (auto _ : state) {
     state.PauseTiming();
     app_release();
@@ -122,14 +125,28 @@ void template_job_in_process(benchmark::State& state, int which) {
 void BM_TemplateJobInProcess(benchmark::State& state) { template_job_in_process(state, 0); }
 void BM_TemplateJobInProcessNoReplyQueue(benchmark::State& state) { template_job_in_process(state, 1); }
 BENCHMARK(BM_TemplateJobInProcess)
-    ->RangeMultiplier(2)
-    ->Range(1250, 10000)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Complexity(benchmark::oN);
+// Each record saves the queue with one more entry: the work grows with the square.
+void BM_TemplateJobInProcessReplyIds(benchmark::State& state) { template_job_in_process(state, 0, true); }
+BENCHMARK(BM_TemplateJobInProcessReplyIds)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oNSquared);
 BENCHMARK(BM_TemplateJobInProcessNoReplyQueue)
-    ->RangeMultiplier(2)
-    ->Range(1250, 10000)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Complexity(benchmark::oN);

@@ -1,7 +1,5 @@
 // Crash capture on POSIX signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT) with an
 // alternate stack, so that a stack overflow can still be reported.
-#include "platform/crash.h"
-
 #include <dlfcn.h>
 #include <link.h>
 #include <signal.h>
@@ -11,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/crash.h"
 #include "platform/msgbox.h"
 
 namespace platform {
@@ -79,7 +78,7 @@ std::vector<std::string> registers_of(const ucontext_t* uc) {
   r.push_back(hex(" ES:%04llX", es));
   r.push_back(hex(" FS:%04llX", fs));
   r.push_back(hex(" GS:%04llX", gs));
-  r.push_back(hex("Flg:%08llX", (unsigned long long)g[REG_EFL]));
+  r.push_back(hex("Flg:%08llX", (unsigned long long)g[REG_EFL] & 0xFFFFFFFFull));
 #else
   (void)uc;
 #endif
@@ -126,13 +125,7 @@ std::vector<CrashFrame> walk(uintptr_t pc, uintptr_t fp) {
     auto* slot = reinterpret_cast<uintptr_t*>(fp);
     uintptr_t next_fp = slot[0];
     uintptr_t ret = slot[1];
-    if (next_fp <= fp || next_fp % sizeof(uintptr_t) != 0) {
-      if (ret) {
-        CrashFrame last{ret, next_fp, locate_code(ret)};
-        frames.push_back(last);
-      }
-      break;
-    }
+    if (next_fp <= fp || next_fp % sizeof(uintptr_t) != 0) break;
     pc = ret;
     fp = next_fp;
   }
@@ -145,29 +138,69 @@ void name_signal(int sig, const siginfo_t* si, uintptr_t stack_pointer, CrashInf
       uintptr_t fault = uintptr_t(si->si_addr);
       // A fault just below the stack pointer is the stack running out.
       if (fault && stack_pointer && fault + 65536 > stack_pointer && fault < stack_pointer + 65536) {
-        info.code = 0xC00000FD; info.name = "STACK_OVERFLOW";
+        info.code = 0xC00000FD;
+        info.name = "STACK_OVERFLOW";
       } else {
-        info.code = 0xC0000005; info.name = "ACCESS_VIOLATION";
+        info.code = 0xC0000005;
+        info.name = "ACCESS_VIOLATION";
       }
       break;
     }
-    case SIGBUS: info.code = 0x80000002; info.name = "DATATYPE_MISALIGNMENT"; break;
-    case SIGILL:
-      if (si->si_code == ILL_PRVOPC || si->si_code == ILL_PRVREG) { info.code = 0xC0000096; info.name = "PRIV_INSTRUCTION"; }
-      else { info.code = 0xC000001D; info.name = "ILLEGAL_INSTRUCTION"; }
+    case SIGBUS:
+      info.code = 0x80000002;
+      info.name = "DATATYPE_MISALIGNMENT";
       break;
-    case SIGTRAP: info.code = 0x80000003; info.name = "BREAKPOINT"; break;
+    case SIGILL:
+      if (si->si_code == ILL_PRVOPC || si->si_code == ILL_PRVREG) {
+        info.code = 0xC0000096;
+        info.name = "PRIV_INSTRUCTION";
+      } else {
+        info.code = 0xC000001D;
+        info.name = "ILLEGAL_INSTRUCTION";
+      }
+      break;
+    case SIGTRAP:
+      info.code = 0x80000003;
+      info.name = "BREAKPOINT";
+      break;
     case SIGFPE:
       switch (si->si_code) {
-        case FPE_INTDIV: info.code = 0xC0000094; info.name = "INT_DIVIDE_BY_ZERO"; break;
-        case FPE_INTOVF: info.code = 0xC0000095; info.name = "INT_OVERFLOW"; break;
-        case FPE_FLTDIV: info.code = 0xC000008E; info.name = "FLT_DIVIDE_BY_ZERO"; break;
-        case FPE_FLTOVF: info.code = 0xC0000091; info.name = "FLT_OVERFLOW"; break;
-        case FPE_FLTUND: info.code = 0xC0000093; info.name = "FLT_UNDERFLOW"; break;
-        case FPE_FLTRES: info.code = 0xC000008F; info.name = "FLT_INEXACT_RESULT"; break;
-        case FPE_FLTINV: info.code = 0xC0000090; info.name = "FLT_INVALID_OPERATION"; break;
-        case FPE_FLTSUB: info.code = 0xC000008C; info.name = "ARRAY_BOUNDS_EXCEEDED"; break;
-        default: info.code = 0xC0000090; info.name = "FLT_INVALID_OPERATION"; break;
+        case FPE_INTDIV:
+          info.code = 0xC0000094;
+          info.name = "INT_DIVIDE_BY_ZERO";
+          break;
+        case FPE_INTOVF:
+          info.code = 0xC0000095;
+          info.name = "INT_OVERFLOW";
+          break;
+        case FPE_FLTDIV:
+          info.code = 0xC000008E;
+          info.name = "FLT_DIVIDE_BY_ZERO";
+          break;
+        case FPE_FLTOVF:
+          info.code = 0xC0000091;
+          info.name = "FLT_OVERFLOW";
+          break;
+        case FPE_FLTUND:
+          info.code = 0xC0000093;
+          info.name = "FLT_UNDERFLOW";
+          break;
+        case FPE_FLTRES:
+          info.code = 0xC000008F;
+          info.name = "FLT_INEXACT_RESULT";
+          break;
+        case FPE_FLTINV:
+          info.code = 0xC0000090;
+          info.name = "FLT_INVALID_OPERATION";
+          break;
+        case FPE_FLTSUB:
+          info.code = 0xC000008C;
+          info.name = "ARRAY_BOUNDS_EXCEEDED";
+          break;
+        default:
+          info.code = 0xC0000090;
+          info.name = "FLT_INVALID_OPERATION";
+          break;
       }
       break;
     default: {
@@ -213,8 +246,14 @@ CodeLocation locate_code(uintptr_t address) {
 }
 
 CrashInfo capture_here(uint32_t code, const std::string& name) {
-  ucontext_t uc;
+  // getcontext leaves out the accumulator and the flags: they read as 0 and the flags of now.
+  ucontext_t uc{};
   getcontext(&uc);
+#if defined(__x86_64__)
+  unsigned long long flags = 0;
+  asm volatile("pushfq; popq %0" : "=r"(flags));
+  uc.uc_mcontext.gregs[REG_EFL] = greg_t(flags);
+#endif
   CrashInfo info;
   info.code = code;
   info.name = name;
@@ -231,7 +270,7 @@ void crash_install(CrashHandler handler) {
   ss.ss_sp = g_altstack;
   ss.ss_size = sizeof g_altstack;
   sigaltstack(&ss, nullptr);
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_sigaction = on_signal;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&sa.sa_mask);

@@ -37,6 +37,8 @@ bool load_key(unsigned char* key) {
   if (read_key(path, key)) return true;
   if (access(path.c_str(), F_OK) == 0) return false;  // there, but not usable: never replaced
   std::string folder = path.substr(0, path.rfind('/'));
+  // The configuration folder itself may not exist yet on a fresh home.
+  make_folder(folder.substr(0, folder.rfind('/')));
   make_folder(folder);
   ::chmod(folder.c_str(), 0700);
   unsigned char fresh[kKeyLen];

@@ -102,3 +102,12 @@ TEST_F(Secret, AKeyOthersCanReadIsNotUsedNorReplaced) {
 }
 
 }  // namespace
+
+TEST_F(Secret, KeyIsMadeOnAFreshHomeWithoutConfigurationFolder) {
+  // XDG_CONFIG_HOME names a folder that does not exist yet.
+  setenv("XDG_CONFIG_HOME", (dir_.path() + "/config").c_str(), 1);
+  std::string plain;
+  ASSERT_TRUE(platform::unprotect(platform::protect("pw"), &plain));
+  EXPECT_EQ(plain, "pw");
+  EXPECT_TRUE(bmtest::file_exists(dir_.path() + "/config/brindlemarch/secret.key"));
+}

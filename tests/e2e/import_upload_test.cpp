@@ -27,7 +27,8 @@ void install(const bmtest::FreshHome& home, const std::string& site, const std::
   bmtest::make_dirs(home.data_dir());
   for (const auto& e : fs::directory_iterator(std::string(BM_SOURCE_DIR) + "/demo"))
     if (e.is_regular_file()) fs::copy_file(e.path(), home.data(e.path().filename()));
-  fs::copy_file(std::string(BM_TEST_DATA) + "/net/tovsetup.t", home.data("tovsetup.t"));
+  fs::copy_file(std::string(BM_TEST_DATA) + "/net/tovsetup.t", home.data("tovsetup.t"),
+                fs::copy_options::overwrite_existing);
   bmtest::write_file(home.data("tovsetup.tab.xml"),
                      std::string(kJobHead) + "\n<tabledata name=\"tovsetup\" recordcount=\"1\">\n<record>\n<URLSITE>" +
                          site +

@@ -80,7 +80,8 @@ inline std::string job(const std::string& element, const std::string& attributes
 // A stand-in program that appends its arguments as one line "[a][b]..." to the file out.
 inline void recorder(const std::string& path, const std::string& out) {
   bmtest::write_file(
-      path, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> '" + out + "'\necho >> '" + out + "'\n");
+      // One write per call: copies started at once must not interleave their lines.
+      path, "#!/bin/sh\nline=''\nfor a in \"$@\"; do line=\"$line[$a]\"; done\nprintf '%s\\n' \"$line\" >> '" + out + "'\n");
   chmod(path.c_str(), 0755);
 }
 

@@ -1,9 +1,9 @@
 // Fuzzes the job document reader on whole documents. Each input runs as one job in a fresh
 // context over a small installation in the scratch folder: a user whose workstation sends
-// label code to a ZPL printer writing into a file; nothing resolves for printing on paper,
-// programs cannot be found (PATH is empty) and no print server is reachable, so no process
-// starts and no real printer is touched. The context is released after each input, so a
-// leak of the reader shows.
+// label code to a ZPL printer writing into a file and forms to the XML device. Programs
+// cannot be found (PATH is empty) and no print server is reachable, so no process starts
+// and no real printer is touched. The context is released after each input, so a leak of
+// the reader shows.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -35,18 +35,21 @@ constexpr TableFile kTables[] = {
     {"users", "<record><ID>bob</ID><WORKST>W1</WORKST></record><record><ID></ID><WORKST>W1</WORKST></record>", 2},
     {"wkst",
      "<record><ID>W1</ID><OT1>T</OT1><PR1>ZEB</PR1><PP1>LAB</PP1><OT2>T</OT2><PR2>ELT</PR2><PP2>LAB</PP2>"
-     "<TG2>side</TG2></record>",
+     "<TG2>side</TG2><OT3>F</OT3><PR3>XMLP</PR3><PP3>A4</PP3></record>",
      1},
     {"printer",
      "<record><NAME>ZEB</NAME><TYPE>1</TYPE><PRTYPE>4</PRTYPE><PASSTHRU>1</PASSTHRU><FILTER>1</FILTER>"
      "<FILEMODE>0</FILEMODE><FONT>STD</FONT><UNIT>zeb.out</UNIT><INIT>^XA~JS</INIT></record>"
      "<record><NAME>ELT</NAME><TYPE>2</TYPE><PRTYPE>4</PRTYPE><PASSTHRU>1</PASSTHRU><FILTER>1</FILTER>"
-     "<FILEMODE>1</FILEMODE><FONT>STD</FONT><UNIT>elt.out</UNIT></record>",
-     2},
+     "<FILEMODE>1</FILEMODE><FONT>STD</FONT><UNIT>elt.out</UNIT></record>"
+     "<record><NAME>XMLP</NAME><TYPE>0</TYPE><PRTYPE>8</PRTYPE><PASSTHRU>0</PASSTHRU><FILEMODE>0</FILEMODE>"
+     "<FONT>STD</FONT><UNIT>form.xml</UNIT></record>",
+     3},
     {"paper",
      "<record><NAME>LAB</NAME><TYPE>T</TYPE><FIXWIDTH>1</FIXWIDTH><MM>1</MM><TMARG>3</TMARG><LMARG>2</LMARG>"
-     "<MSGAREA>1</MSGAREA><OFFSET>5</OFFSET><COLS>100</COLS><ROWS>50</ROWS></record>",
-     1},
+     "<MSGAREA>1</MSGAREA><OFFSET>5</OFFSET><COLS>100</COLS><ROWS>50</ROWS></record>"
+     "<record><NAME>A4</NAME><TYPE>F</TYPE><FONT>STD</FONT><MM>1</MM></record>",
+     2},
     {"replyq", "", 0},
     {"tovprop", "", 0},
 };
@@ -64,6 +67,15 @@ void install() {
                       "\" recordcount=\"" + std::to_string(t.count) + "\">\n" + t.records + "</tabledata>";
     bmfuzz::write_scratch("dat/" + std::string(t.name) + ".tab.xml", xml);
   }
+  // A local template and a local form for the location "client".
+  bmfuzz::write_scratch("dat/local.vfc",
+                        "<vformcode name=\"local\" formtype=\"T\" labeltype=\"A\">^XA^FD[$TEXT]^FS^XZ</vformcode>");
+  static const std::string form = [] {
+    std::string f = bmfuzz::read_source("tests/data/forms/sample.vformat");
+    f.insert(f.find("<vformat") + 8, " formtype=\"F\"");
+    return f;
+  }();
+  bmfuzz::write_scratch("dat/local.vformat", form);
 }
 
 }  // namespace

@@ -168,6 +168,16 @@ TEST_F(BadInput, MalformedAndHostileDocuments) {
        status(1009), "SYNTAX ERROR", nullptr},
       {"tag name of 100,000 characters", job("<" + big + ">\n" + code("^XA^XZ")), status(1009), "SYNTAX ERROR",
        nullptr},
+      // Inside the window a long value is kept to its bound of 255 characters.
+      {"attribute value of 300 characters in a short tag",
+       job("<codeoutput user=\"bob\" language=\"ZPL\">\n<code name=\"" + std::string(300, 'n') +
+           "\">^XA^FDlong^FS^XZ</code>\n</codeoutput>\n"),
+       0, "", "^XA^FDlong^FS^XZ"},
+      // Only nine attributes are kept: a language in the tenth is not seen.
+      {"ten attributes",
+       job("<codeoutput a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" "
+           "user=\"bob\" language=\"ZPL\">\n<code>^XA^XZ</code>\n</codeoutput>\n"),
+       0, "Can't find matching output-media: T", nullptr},
       {"declared length beyond the file",
        job("<pdf name=\"a.pdf\" user=\"bob\" command=\"save\" length=\"999999\">QUJD</pdf>\n"), status(1005),
        "TOO MUCH DATA", nullptr},

@@ -57,7 +57,8 @@ std::string form_job(int count) {
       "<record><NAME>vuser</NAME><IDNO>4</IDNO><TYPE>C</TYPE><LEN>20</LEN><LABEL>User</LABEL></record>"
       "</tabledesc><tabledata name=\"d\" recordcount=\"2\">"
       "<record><name>Anna Berg</name><amount>1234.5</amount><code>INV-20261</code><vuser>u1</vuser></record>"
-      "<record><name>Olof Ek</name><amount>0</amount><code>INV-20262</code><vuser>u1</vuser></record>"
+      "<record><name>\xD6rjan \xC5"
+      "berg</name><amount>0</amount><code>INV-20262</code><vuser>u1</vuser></record>"
       "</tabledata></vtable>";
   return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<liveprint>\n<printjob>\n" + vtable +
          "\n<formtemplate name=\"invoice\" count=\"" + std::to_string(count) + "\">\n" + vformat +
@@ -114,7 +115,11 @@ TEST_F(FormJob, EveryRecordPrintsItsPageWithTextAndBarCode) {
   std::string amount_line = first.substr(amount, first.find('\n', amount) - amount);
   EXPECT_NE(amount_line.find("1234.50"), std::string::npos) << amount_line;
   EXPECT_NE(first.find("Preferred customer"), std::string::npos) << text;
-  EXPECT_NE(second.find("Invoice for Olof Ek"), std::string::npos) << text;
+  // The job's ISO-8859-1 text reaches the page as the same letters.
+  EXPECT_NE(second.find("Invoice for \xC3\x96rjan \xC3\x85"
+                        "berg"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(second.find("Preferred customer"), std::string::npos) << text;
   // A zero amount formats as an empty text.
   EXPECT_EQ(second.find("Amount: 0"), std::string::npos) << text;

@@ -249,11 +249,22 @@ TEST_F(FormRender, InlineBarCodeIsQueuedAndDrawnAtTheNextLine) {
 
 TEST_F(FormRender, QueuedBarCodeOnALabelPrinterIsNeverDrawn) {
   platform::RecordingDC& dc = on_surface();
-  device_.printer.flags = 3;
-  fr_queue_barcode(device_, 0, 1, 1, 'F', 0, {110, 0, 0, 0}, 10, "ABC");
-  fr_flush_barcodes(device_);
-  EXPECT_EQ(device_.barcode_queue.size(), 1u);
-  EXPECT_TRUE(with_prefix(dc, "line_to").empty());
+  struct Case {
+    int prtype, passthru;
+    bool drawn;
+  };
+  // Drawn only when the kind bits of the printer flags are 0: PRTYPE 0, 1 without PASSTHRU, 2.
+  const Case cases[] = {{0, 0, true}, {1, 0, true}, {2, 0, true}, {1, 1, false}, {3, 0, false}, {4, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.prtype) + "/" + std::to_string(c.passthru));
+    device_.printer.flags = printer_flags_compose(c.prtype, c.passthru, 0, 0, 0, 0);
+    device_.barcode_queue.clear();
+    dc.clear();
+    fr_queue_barcode(device_, 0, 1, 1, 'F', 0, {110, 0, 0, 0}, 10, "ABC");
+    fr_flush_barcodes(device_);
+    EXPECT_EQ(device_.barcode_queue.empty(), c.drawn);
+    EXPECT_EQ(with_prefix(dc, "line_to").empty(), !c.drawn);
+  }
 }
 
 TEST_F(FormRender, ItemWithABarReferenceTakesItsText) {

@@ -10,6 +10,7 @@
 #include "output/form_render.h"
 #include "output/print_device.h"
 #include "output/section_interpreter.h"
+#include "output/settings.h"
 #include "platform/bytestream.h"
 #include "platform/gdi_recording.h"
 #include "store/table.h"

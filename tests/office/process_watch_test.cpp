@@ -1,0 +1,80 @@
+// The process lists by name and the open process of the watch, on real child processes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "office/process_list.h"
+#include "platform/process.h"
+#include "tests/support/test_support.h"
+
+namespace {
+// A copy of sleep under a name of our own, so that the lists see only our children.
+struct NamedSleeper {
+  explicit NamedSleeper(const std::string& name) : program(dir / name) {
+    std::filesystem::copy_file("/bin/sleep", program);
+    chmod(program.c_str(), 0755);
+  }
+  int start(const std::string& seconds = "30") {
+    int pid = 0;
+    EXPECT_TRUE(platform::process_start({program, seconds}, platform::kShowHidden, &pid));
+    // The name is the new program's once exec has happened.
+    for (int i = 0; i < 200 && office_process_name(pid) != std::filesystem::path(program).filename(); ++i) usleep(5000);
+    return pid;
+  }
+  bmtest::TempDir dir;
+  std::string program;
+};
+
+bool listed(const std::vector<int>& ids, int pid) { return std::find(ids.begin(), ids.end(), pid) != ids.end(); }
+
+TEST(OfficeProcessList, ListsRunningProcessesByNameWithoutCase) {
+  NamedSleeper sleeper("bmoffWatch.bin");
+  int a = sleeper.start(), b = sleeper.start();
+  struct Case {
+    const char* name;
+    bool found;
+  } cases[] = {{"bmoffWatch.bin", true}, {"BMOFFWATCH.BIN", true}, {"bmoffwatch", false}, {"<unknown>", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> ids = office_list_processes(c.name);
+    EXPECT_EQ(listed(ids, a), c.found);
+    EXPECT_EQ(listed(ids, b), c.found);
+    if (c.found) EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  }
+  // An ended process, reaped or not, is not listed.
+  kill(a, SIGKILL);
+  for (int i = 0; i < 200 && listed(office_list_processes("bmoffwatch.bin"), a); ++i) usleep(5000);
+  EXPECT_FALSE(listed(office_list_processes("bmoffwatch.bin"), a));
+  EXPECT_TRUE(listed(office_list_processes("bmoffwatch.bin"), b));
+  kill(b, SIGKILL);
+  platform::process_wait(a, 2000);
+  platform::process_wait(b, 2000);
+  EXPECT_EQ(office_process_name(999999999), "<unknown>");
+}
+
+TEST(OfficeProcess, StillActiveUntilTheProcessEnds) {
+  NamedSleeper sleeper("bmoffwatch2");
+  int pid = sleeper.start("0.3");
+  OfficeProcess p;
+  ASSERT_TRUE(p.open(pid));
+  EXPECT_TRUE(p.is_open());
+  EXPECT_EQ(p.pid(), pid);
+  EXPECT_TRUE(p.still_active());
+  int waited = 0;
+  while (p.still_active() && waited < 5000) {
+    usleep(10000);
+    waited += 10;
+  }
+  EXPECT_FALSE(p.still_active());
+  EXPECT_GE(waited, 200);
+  // The ended child was reaped: its id is gone, and it cannot be opened again.
+  EXPECT_FALSE(p.open(pid));
+  EXPECT_FALSE(p.is_open());
+  EXPECT_FALSE(p.still_active());
+  EXPECT_FALSE(p.open(0));
+}
+}  // namespace

@@ -26,11 +26,14 @@ class OfficeRun : public testing::Test {
   // The stand-in application ends when the state folder says so.
   void TearDown() override { bmtest::write_file(state_ + "/quit", ""); }
 
-  bmtest::RunResult run(std::vector<std::string> args, const std::string& path = "") {
+  bmtest::RunResult run(std::vector<std::string> args, const std::string& path = "", const std::string& setting = "") {
     bmtest::RunOptions o = home_.options();
     o.env["PATH"] = path.empty() ? bin_ + ":/usr/bin:/bin" : path;
     o.env["STANDIN_STATE"] = state_;
-    o.unset.push_back("BM_SOFFICE");
+    if (setting.empty())
+      o.unset.push_back("BM_SOFFICE");
+    else
+      o.env["BM_SOFFICE"] = setting;
     o.timeout_ms = 20000;
     return bmtest::run(bmtest::program_path("broffactivity"), args, o);
   }
@@ -123,6 +126,26 @@ TEST_F(OfficeRun, AnOfficeThatRanBeforeIsNotWatched) {
   EXPECT_FALSE(bmtest::file_exists(exported()));
   bmtest::write_file(state_ + "/quit", "");
   EXPECT_TRUE(platform::process_wait(office, 5000));
+}
+
+TEST_F(OfficeRun, TheSettingNamesTheOfficeProgram) {
+  bmtest::write_file(doc(), "original");
+  struct Case {
+    std::string setting;
+    bool started;
+  } cases[] = {
+      {bin_ + "/soffice", true},
+      {home_.home() + "/nowhere/soffice", false},
+      {"soffice", false},  // a bare name is looked up on PATH, which does not hold it here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::filesystem::remove(state_ + "/calls.txt");
+    user("sleep 0.1");
+    bmtest::RunResult r = run(args("wd", "edit"), home_.home(), c.setting);
+    EXPECT_EQ(r.exit_code, c.started ? 0 : 1) << r.err;
+    EXPECT_EQ(calls(), c.started ? "[--norestore]\n[--norestore][-o][" + doc() + "]\n" : "");
+  }
 }
 
 TEST_F(OfficeRun, WithoutATypeNothingIsOpened) {

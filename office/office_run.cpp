@@ -46,10 +46,12 @@ std::string joined(const std::vector<std::string>& args) {
 }
 
 // The new office process: the last id of the post-list that the pre-list did not hold.
+// Only one that this run started counts: an office that another user or another run
+// starts at the same moment is not ours to watch.
 int new_process(const std::vector<int>& pre, const std::vector<int>& post) {
   int found = 0;
   for (int id : post)
-    if (std::find(pre.begin(), pre.end(), id) == pre.end()) found = id;
+    if (std::find(pre.begin(), pre.end(), id) == pre.end() && office_process_descends(id, getpid())) found = id;
   return found;
 }
 }  // namespace

@@ -30,7 +30,25 @@ char process_state(int pid) {
   if (close == std::string::npos || close + 2 >= line.size()) return 0;
   return line[close + 2];
 }
+// The parent id from /proc/<pid>/stat; 0 when the process is gone.
+int parent_of(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 4 >= line.size()) return 0;
+  return std::atoi(line.c_str() + close + 4);
+}
 }  // namespace
+
+bool office_process_descends(int pid, int ancestor) {
+  // A bounded walk: the chain ends at the first process, whose parent is 0.
+  for (int depth = 0; pid > 0 && depth < 256; ++depth) {
+    if (pid == ancestor) return true;
+    pid = parent_of(pid);
+  }
+  return false;
+}
 
 std::string office_process_name(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/comm");

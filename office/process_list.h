@@ -12,6 +12,9 @@ std::vector<int> office_list_processes(const std::string& name);
 // program (or of the script) it runs; "<unknown>" when it cannot be read.
 std::string office_process_name(int pid);
 
+// True when pid is ancestor itself or one of its descendants (children, their children...).
+bool office_process_descends(int pid, int ancestor);
+
 // An open process: it keeps naming the same process even when its id is reused later.
 class OfficeProcess {
  public:

@@ -304,8 +304,8 @@ class ApplicationObject : public MemberObject {
     }
   };
 
-  // The application is there once a new office process runs, or once the start was
-  // handed on to one that ran before and has ended.
+  // The application is there once a new office process of ours runs, or once the start
+  // was handed on to one that ran before and has ended.
   int32_t start_visible() {
     std::vector<int> before = office_list_processes(kOfficeProcessName);
     int pid = 0;
@@ -314,7 +314,8 @@ class ApplicationObject : public MemberObject {
     session_->visible = true;
     for (int waited = 0; waited < kStartWaitMs; waited += 20) {
       for (int id : office_list_processes(kOfficeProcessName))
-        if (std::find(before.begin(), before.end(), id) == before.end()) return kAutoOk;
+        if (std::find(before.begin(), before.end(), id) == before.end() && office_process_descends(id, getpid()))
+          return kAutoOk;
       if (!platform::process_alive(pid)) return kAutoOk;
       platform::ev_pump_one();
       platform::sleep_ms(20);

@@ -43,7 +43,9 @@ TEST(OfficeProcessList, ListsRunningProcessesByNameWithoutCase) {
     std::vector<int> ids = office_list_processes(c.name);
     EXPECT_EQ(listed(ids, a), c.found);
     EXPECT_EQ(listed(ids, b), c.found);
-    if (c.found) EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    if (c.found) {
+      EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    }
   }
   // An ended process, reaped or not, is not listed.
   kill(a, SIGKILL);
@@ -54,6 +56,41 @@ TEST(OfficeProcessList, ListsRunningProcessesByNameWithoutCase) {
   platform::process_wait(a, 2000);
   platform::process_wait(b, 2000);
   EXPECT_EQ(office_process_name(999999999), "<unknown>");
+}
+
+TEST(OfficeProcessList, DescendantsOfAProcess) {
+  NamedSleeper sleeper("bmoffwatch3");
+  int child = sleeper.start();
+  int grandchild = 0;
+  // A shell of ours that starts one more program: the program is our grandchild.
+  int shell = 0;
+  ASSERT_TRUE(platform::process_start({"/bin/sh", "-c", "'" + sleeper.program + "' 30 & wait", "sh"},
+                                      platform::kShowHidden, &shell));
+  for (int i = 0; i < 400 && !grandchild; ++i) {
+    for (int id : office_list_processes("bmoffwatch3"))
+      if (id != child) grandchild = id;
+    if (!grandchild) usleep(5000);
+  }
+  struct Case {
+    const char* name;
+    int pid, ancestor;
+    bool descends;
+  } cases[] = {
+      {"a child", child, getpid(), true},
+      {"a grandchild", grandchild, getpid(), true},
+      {"through its parent", grandchild, shell, true},
+      {"a sibling", child, shell, false},
+      {"itself", getpid(), getpid(), true},
+      {"the first process", 1, getpid(), false},
+      {"a process that is not there", 999999999, getpid(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.pid, 0);
+    EXPECT_EQ(office_process_descends(c.pid, c.ancestor), c.descends);
+  }
+  for (int pid : {grandchild, child, shell}) kill(pid, SIGKILL);
+  for (int pid : {child, shell}) platform::process_wait(pid, 2000);
 }
 
 TEST(OfficeProcess, StillActiveUntilTheProcessEnds) {

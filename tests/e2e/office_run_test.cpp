@@ -62,8 +62,10 @@ class OfficeRun : public testing::Test {
 
 TEST_F(OfficeRun, EditOpensTheDocumentAndCopiesItAfterEachSave) {
   bmtest::write_file(doc(), "original");
-  // A save, a look at the export a check period later, and a last save as the office closes.
-  user("sleep 0.2; printf v1 > \"$DOC\"; sleep 2; cp \"$EXPORT\" \"$STATE/seen\"; printf v2 > \"$DOC\"");
+  // A save, the export awaited while the office still runs, and a last save as it closes.
+  user(
+      "sleep 0.2; printf v1 > \"$DOC\"; i=0; while [ ! -e \"$EXPORT\" ] && [ $i -lt 300 ]; do sleep 0.05; "
+      "i=$((i + 1)); done; cp \"$EXPORT\" \"$STATE/seen\"; printf v2 > \"$DOC\"");
   bmtest::RunResult r = run(args("wd", "edit"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(calls(), "[--norestore]\n[--norestore][-o][" + doc() + "]\n");

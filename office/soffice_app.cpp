@@ -186,17 +186,20 @@ int32_t convert(const Session& s, const std::string& source, const std::string& 
                                    "--outdir",
                                    (tmp / "out").string(),
                                    input.string()};
-  if (!ec && platform::process_start(argv, platform::kShowHidden, &pid) && wait_for(pid, kConvertWaitMs) &&
-      fs::is_regular_file(output, ec)) {
+  bool started = !ec && platform::process_start(argv, platform::kShowHidden, &pid);
+  bool ended = started && wait_for(pid, kConvertWaitMs);
+  if (started && !ended) {
+    // A conversion that hangs is ended; our own child, not yet reaped, so its id is still its.
+    kill(pid, SIGKILL);
+    platform::process_wait(pid, 1000);
+  }
+  if (ended && fs::is_regular_file(output, ec)) {
     // Beside the target first, then renamed over it: a reader never sees half a file.
     fs::path part = fs::path(target).parent_path() / ("." + fs::path(target).filename().string() + ".part");
     fs::copy_file(output, part, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(part, target, ec);
     hr = ec ? kAutoException : kAutoOk;
     if (ec) fs::remove(part, ec);
-  } else if (pid && !platform::process_wait(pid, 0)) {
-    kill(pid, SIGKILL);
-    platform::process_wait(pid, 1000);
   }
   fs::remove_all(tmp, ec);
   return hr;

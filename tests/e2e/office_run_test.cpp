@@ -182,7 +182,12 @@ TEST_F(OfficeRun, AutomationFailuresEndTheRunWithTheirMessage) {
        {"-type=xl", "-src=" + home_.home() + "/gone", "-file=a.xlsx", "-dst=" + dst_},
        true,
        {"message box [AutoWrap()] IDispatch::Invoke(\"SaveAs\"=00000001) failed w/err 0x80020009 -> ok"}},
+      {"a conversion that writes nothing",
+       {"-type=wd", "-src=" + src_, "-file=new.docx", "-dst=" + dst_},
+       true,
+       {"message box [AutoWrap()] IDispatch::Invoke(\"SaveAs\"=00000001) failed w/err 0x80020009 -> ok"}},
   };
+  bmtest::write_file(state_ + "/convert-fails", "");
   // The stand-in application ends at once: the run ends before any watch.
   bmtest::write_file(state_ + "/quit", "");
   for (const Case& c : cases) {
@@ -192,6 +197,7 @@ TEST_F(OfficeRun, AutomationFailuresEndTheRunWithTheirMessage) {
     for (const std::string& b : c.boxes) EXPECT_NE(r.err.find(b), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("dialog ["), std::string::npos) << r.err;  // the end came at once
     EXPECT_FALSE(bmtest::file_exists(exported()));
+    EXPECT_FALSE(bmtest::file_exists(src_ + "/new.docx"));
   }
 }
 

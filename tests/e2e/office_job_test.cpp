@@ -38,6 +38,7 @@ TEST(OfficeJob, TheSavedDocumentReachesTheExportFolder) {
   bmtest::RunOptions o = home.options();
   o.env["PATH"] = bin + ":/usr/bin:/bin";
   o.env["STANDIN_STATE"] = state;
+  o.env.erase("BM_SOFFICE");  // found on PATH
   o.unset.push_back("BM_SOFFICE");
   // The run ends when the started programs, which share its output, have ended too.
   bmtest::RunResult r = bmtest::run(bmtest::program_path("brindlemarch"), {"-a-file=\"" + job + "\""}, o);

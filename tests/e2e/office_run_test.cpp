@@ -30,8 +30,9 @@ class OfficeRun : public testing::Test {
     bmtest::RunOptions o = home_.options();
     o.env["PATH"] = path.empty() ? bin_ + ":/usr/bin:/bin" : path;
     o.env["STANDIN_STATE"] = state_;
+    // Without a setting the office program is looked up on PATH.
     if (setting.empty())
-      o.unset.push_back("BM_SOFFICE");
+      o.env.erase("BM_SOFFICE"), o.unset.push_back("BM_SOFFICE");
     else
       o.env["BM_SOFFICE"] = setting;
     o.timeout_ms = 20000;

@@ -167,6 +167,8 @@ RunOptions FreshHome::options() const {
   o.env["XDG_CONFIG_HOME"] = home() + "/.config";
   o.env["XDG_RUNTIME_DIR"] = home() + "/run";
   o.env["QT_QPA_PLATFORM"] = "offscreen";
+  // An office export started by a test never reaches a real office application.
+  o.env["BM_SOFFICE"] = home() + "/no office/soffice";
   o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "BM_MSGBOX_ANSWERS"};
   o.cwd = home();
   mkdir((home() + "/run").c_str(), 0700);

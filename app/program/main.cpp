@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   if (job_phase() == 0) {
     int code = job_run().result_code;
     app_release();
-    platform::ev_shutdown();
+    // A job start ends here; tearing the Qt application down would only cost time (its
+    // font set-up is made to be destroyed), and the process is gone a moment later.
     return code & 0xFF;
   }
 

@@ -4,7 +4,7 @@
 # undefined behaviour or a time-out, or does not build.
 #   bash fuzz/run.sh SECONDS [TARGET...]
 # Environment: BM_FUZZ_BUILD_DIR (default build-fuzz), BM_FUZZ_PARALLEL (harnesses at once,
-# default 4), BM_FUZZ_JOBS (build jobs, default 6).
+# default 4), BM_FUZZ_JOBS (build jobs, default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,9 +12,10 @@ seconds="${1:-30}"
 shift || true
 build_dir="${BM_FUZZ_BUILD_DIR:-build-fuzz}"
 parallel="${BM_FUZZ_PARALLEL:-4}"
-jobs="${BM_FUZZ_JOBS:-6}"
+jobs="${BM_FUZZ_JOBS:-$(nproc)}"
 
-CC=clang CXX=clang++ cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" >/dev/null
 # Absolute paths: a harness may change its working folder before it reads the corpus.
 build_dir="$(realpath "$build_dir")"
 root="$PWD"

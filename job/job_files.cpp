@@ -36,6 +36,35 @@ Table* reply_queue() {
   return q;
 }
 
+// What the reply queue file held when this program last saved it. Every template record
+// saves the queue; a record with an empty reply id within the same second leaves the queue
+// as it was, and when nobody has written the file since, it already holds those bytes.
+struct SavedQueue : ContextState {
+  std::string records;
+  platform::FileIdentity file;
+};
+
+void save_queue(Table* q) {
+  SavedQueue& saved = app().state<SavedQueue>();
+  std::string path = tb_datapath(q);
+  if (q->kind == 'X' || q->kind == 'Y') path += ".xml";
+  path = path_resolve(path, kDirDAT);
+  std::string image(q->records.data(), size_t(q->used) * size_t(q->record_length));
+  platform::FileIdentity before = platform::file_identity(path);
+  if (before.exists && before == saved.file && image == saved.records) return;
+  tb_save(q);
+  // A save writes a new file and renames it over the old one, so a file that kept its
+  // identity was not written.
+  platform::FileIdentity after = platform::file_identity(path);
+  if (!after.exists || after == before) {
+    saved.records.clear();
+    saved.file = {};
+    return;
+  }
+  saved.records = std::move(image);
+  saved.file = after;
+}
+
 // Replaces the first occurrence of a placeholder.
 void replace_first(std::string& text, std::string_view placeholder, std::string_view value) {
   size_t p = text.find(placeholder);
@@ -203,7 +232,7 @@ void jf_record_pending_reply(const Table* data) {
     tb_grow(q, 1);
     tb_append(q);
   }
-  tb_save(q);
+  save_queue(q);
 }
 
 void jf_apply_response(Table* response) {
@@ -217,7 +246,7 @@ void jf_apply_response(Table* response) {
     long status = txt_to_long(tb_get(response, status_index));
     if (status > 0) delete_first(q, {}, false, id);
   }
-  tb_save(q);
+  save_queue(q);
 }
 
 void jf_remove_stale_documents() {

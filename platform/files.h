@@ -42,4 +42,14 @@ bool file_same(const std::string& a, const std::string& b);
 // Seconds since 1970 of the last change; -1 when missing.
 int64_t file_mtime(const std::string& path);
 
+// What tells one version of a file from the next: a save through a temporary file and a
+// rename gives a new inode, a write in place a new size or change time.
+struct FileIdentity {
+  bool exists = false;
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t changed_ns = 0, modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity file_identity(const std::string& path);
+
 }  // namespace platform

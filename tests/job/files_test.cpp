@@ -1,4 +1,6 @@
 // Stored, saved and reply files of a job, and the reply queue.
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -242,6 +244,40 @@ TEST(Files, PendingRepliesAndResponses) {
   EXPECT_EQ(rows[0].id, "R2");
   EXPECT_EQ(rows[1].wid, "W2");
   EXPECT_EQ(rows[1].id, "R1");
+}
+
+// Records that leave the queue as it was do not write the file again, but a file that
+// someone else wrote in between is written again, and a queue that changed always is.
+TEST(Files, PendingReplySavesOnlyWhatChanged) {
+  bmtest::ScopedContext ctx;
+  install(ctx, "replyq.t");
+  Table* q = tb_open("replyq.t");
+  ASSERT_NE(q, nullptr);
+  job_run().args.wid = "W1";
+  const std::string file = ctx / "replyq.tab.xml";
+  Table* data = data_table({{"", 0, 0}, {"", 0, 0}, {"R9", 0, 0}});
+  ASSERT_NE(data, nullptr);
+
+  int64_t second = platform::time_now();
+  tb_first(data);
+  jf_record_pending_reply(data);
+  platform::FileIdentity saved = platform::file_identity(file);
+  ASSERT_TRUE(saved.exists);
+  tb_next(data);
+  jf_record_pending_reply(data);  // the same entry again
+  // (the times are whole seconds: across a second's turn the entry did change)
+  if (platform::time_now() == second) EXPECT_EQ(platform::file_identity(file), saved);
+  ASSERT_EQ(queue_rows(q).size(), 1u);
+
+  // another program replaced the file: the next save puts the queue back
+  bmtest::write_file(file, "<?xml version=\"1.0\" ?><tabledata name=\"replyq\" recordcount=\"0\"></tabledata>");
+  jf_record_pending_reply(data);
+  EXPECT_NE(bmtest::read_file(file).find("<WID>W1</WID>"), std::string::npos);
+
+  tb_next(data);
+  jf_record_pending_reply(data);  // a new reply id
+  EXPECT_NE(bmtest::read_file(file).find("<ID>R9</ID>"), std::string::npos);
+  tb_close(data);
 }
 
 void age(const std::string& path, long seconds) {

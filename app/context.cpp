@@ -19,12 +19,15 @@ void init_char_tables(AppContext& ctx) {
 }
 }  // namespace
 
-AppContext::AppContext() {
-  platform::ScreenMetrics m = platform::screen_metrics();
-  screen_width = m.width;
-  screen_height = m.height;
-  colour_depth = m.depth;
-  init_char_tables(*this);
+AppContext::AppContext() { init_char_tables(*this); }
+
+const AppContext::Screen& AppContext::screen() {
+  if (!screen_measured_) {
+    platform::ScreenMetrics m = platform::screen_metrics();
+    screen_ = {m.width, m.height, m.depth};
+    screen_measured_ = true;
+  }
+  return screen_;
 }
 
 AppContext::~AppContext() {

@@ -21,9 +21,12 @@ struct AppContext {
 
   uint32_t tag = kTag;
   int os_class = 6;
-  int screen_width = 0;
-  int screen_height = 0;
-  int colour_depth = 0;
+  // The primary display's width, height and colour depth, measured when first asked
+  // (measuring loads the window system, which a job without windows never needs).
+  struct Screen {
+    int width = 0, height = 0, colour_depth = 0;
+  };
+  const Screen& screen();
   std::string product_name = "Brindlemarch";  // at most 28 characters
   int documents_folder_flag = 1;
   std::array<std::string, kDirectoryCount> directories;  // each ends with "/"
@@ -55,6 +58,8 @@ struct AppContext {
   }
 
  private:
+  Screen screen_;
+  bool screen_measured_ = false;
   std::vector<std::pair<std::type_index, std::unique_ptr<ContextState>>> states_;
 };
 

@@ -39,7 +39,7 @@ class OfficeDebugDialog : public QDialog {
 }  // namespace
 
 void office_debug_dialog(const std::string& arguments, const std::string& values) {
-  if (!platform::ev_ready() || platform::ev_headless()) {
+  if (!platform::ev_ready() || platform::ev_headless() || !platform::ev_start_gui()) {
     std::string line = "dialog [BrWdActivity] " + arguments + " | " + values;
     for (char& c : line)
       if (c == '\n') c = ' ';

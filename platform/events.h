@@ -1,13 +1,20 @@
 // The message loop: one-shot timers, running and quitting the loop, pumping pending events.
+// The loop is our own until a window, a box or a drawing surface needs Qt; then the Qt
+// module is loaded, its application object made, and the loop is Qt's from there on.
 #pragma once
 #include <functional>
 
 namespace platform {
 
-// Creates the application object once. Without DISPLAY and WAYLAND_DISPLAY the
-// offscreen platform is chosen, so jobs run on machines without a desktop.
+// Prepares the loop once. Without DISPLAY and WAYLAND_DISPLAY the offscreen platform is
+// chosen for Qt, so jobs run on machines without a desktop.
 void ev_init(int argc, char** argv);
 bool ev_ready();
+
+struct GuiBackend;
+// Loads the Qt module and makes the application object (once); the pending timers move to
+// its loop. Null when Qt cannot be had.
+const GuiBackend* ev_start_gui();
 // True when no display is reachable (the offscreen platform is in use).
 bool ev_headless();
 
@@ -19,7 +26,7 @@ void ev_kill_timer(int id);
 int ev_run();
 void ev_quit(int code);
 
-// Destroys the application object (before the program returns from main).
+// Destroys the application object, when there is one (before the program returns).
 void ev_shutdown();
 
 // Handles the events that are waiting and returns at once when none are.

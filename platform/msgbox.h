@@ -25,6 +25,9 @@ struct BoxRequest {
 // answer is returned. The default answer without a display is No or Cancel.
 int msgbox_show(const BoxRequest& request);
 
+// The answer taken when nobody answers: No or Cancel where the box has them, else OK.
+int msgbox_default_answer(const BoxRequest& request);
+
 // Tests replace the user with a scripted answerer; an empty function restores the normal way.
 using BoxAnswerer = std::function<int(const BoxRequest&)>;
 void msgbox_set_answerer(BoxAnswerer answerer);

@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// The mark that begins every protected value.
+inline constexpr char kProtectedPrefix[] = "BMP1:";
+
 // The protected form of a text: "BMP1:" and the Base64 of a random nonce, the AES-256-GCM
 // cipher text and its tag, under a key of this user kept in a file of mode 0600 that is
 // made on first use. Empty when no key can be had.

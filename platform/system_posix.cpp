@@ -1,13 +1,11 @@
 // Clock, process and machine facts on POSIX.
-#include "platform/system.h"
-
 #include <unistd.h>
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <ctime>
 
 #include "platform/events.h"
+#include "platform/gui_backend.h"
+#include "platform/system.h"
 
 namespace platform {
 
@@ -57,15 +55,11 @@ std::string ctime19() {
   return std::string(buf).substr(0, 19);
 }
 
+// Without a display there is no screen to measure, and nothing is loaded to learn that.
 ScreenMetrics screen_metrics() {
-  ScreenMetrics m;
-  if (!ev_ready() || ev_headless()) return m;
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    m.width = s->geometry().width();
-    m.height = s->geometry().height();
-    m.depth = s->depth();
-  }
-  return m;
+  if (!ev_ready() || ev_headless()) return {};
+  const GuiBackend* gui = ev_start_gui();
+  return gui ? gui->screen() : ScreenMetrics{};
 }
 
 }  // namespace platform

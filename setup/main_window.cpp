@@ -40,6 +40,7 @@ class MainWindow : public QMainWindow {
 }  // namespace
 
 int setup_run_main_window() {
+  if (!platform::ev_start_gui()) return 0;
   MainWindow window;
   platform::ev_on_terminate([&window] { window.close(); });
   if (!window.panel()) return 0;

@@ -9,9 +9,10 @@
 #include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/program/job_sequence.h"
+#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
-#include "setup/main_window.h"
+#include "setup/setup_module.h"
 
 namespace {
 int g_phase_result = 0;
@@ -29,9 +30,9 @@ int job_phase() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The application object first: the context reads the display metrics.
   platform::ev_init(argc, argv);
   platform::msgbox_set_log_sink([](const std::string& line) { log_message(line); });
+  platform::backend_set_log_sink([](const std::string& line) { log_message(line); });
 
   app();
   ld_setup_startup();
@@ -50,12 +51,12 @@ int main(int argc, char** argv) {
   if (job_phase() == 0) {
     int code = job_run().result_code;
     app_release();
-    // A job start ends here; tearing the Qt application down would only cost time (its
-    // font set-up is made to be destroyed), and the process is gone a moment later.
+    // A job start ends here; tearing a Qt application down (when a box or a drawn
+    // printer made one) would only cost time, and the process is gone a moment later.
     return code & 0xFF;
   }
 
-  setup_run_main_window();
+  if (const SetupModule* setup = platform::backend<SetupModule>("setup")) setup->run_main_window();
   app_release();
   platform::ev_shutdown();
   return 0;

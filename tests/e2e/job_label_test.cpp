@@ -2,6 +2,8 @@
 // sections, the workstation change of a record, and the result codes that end a job.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/e2e/job_support.h"
 
 namespace {
@@ -51,6 +53,29 @@ TEST(JobLabel, CodeReachesTheLabelPrinterFile) {
     EXPECT_EQ(home.file("labels.zpl"), *c.reference_demo ? jobtest::expected(c.reference_demo) : "<missing>");
     EXPECT_EQ(home.file("shipping.zpl"), *c.reference_shipping ? jobtest::expected(c.reference_shipping) : "<missing>");
   }
+}
+
+// A label job loads neither the window system nor the spooler, network, archive or
+// cipher libraries: they are modules that only the jobs needing them load. The dynamic
+// loader's own record of the files it opened shows it.
+TEST(JobLabel, ALabelJobLoadsNoBackendModule) {
+  JobHome home;
+  std::string path = home.home() + "/label.brindlemarch";
+  bmtest::write_file(path, jobtest::job("<codeoutput name=\"c\" user=\"anna\" language=\"zpl\">"
+                                        "<code>^XA^FDlean^FS^XZ</code></codeoutput>\r\n"));
+  bmtest::RunOptions options = home.options();
+  options.env["LD_DEBUG"] = "files";
+  options.env["LD_DEBUG_OUTPUT"] = home.home() + "/ld";
+  bmtest::RunResult r =
+      bmtest::run(bmtest::program_path("brindlemarch"), {"-a-file=\"" + path + "\" -wid=\"DEMO\""}, options);
+  ASSERT_EQ(r.exit_code, 0) << r.err << home.log();
+  EXPECT_NE(home.file("labels.zpl").find("^FDlean^FS"), std::string::npos);
+  std::string opened;
+  for (auto& e : std::filesystem::directory_iterator(home.home()))
+    if (e.path().filename().string().rfind("ld.", 0) == 0) opened += bmtest::read_file(e.path().string());
+  ASSERT_NE(opened.find("libstdc++"), std::string::npos) << "the loader kept no record";
+  for (const char* library : {"brindlemarch-", "libQt6", "libcups", "libcurl", "libzip", "libcrypto"})
+    EXPECT_EQ(opened.find(library), std::string::npos) << library;
 }
 
 TEST(JobLabel, TemplateEdgeCases) {

@@ -69,7 +69,7 @@ class SetupTest : public ::testing::Test {
     // The key of the protected passwords lives in the test's folder.
     make_dirs(ctx / "config");
     setenv("XDG_CONFIG_HOME", (ctx / "config").c_str(), 1);
-    platform::ev_init(0, nullptr);
+    ASSERT_NE(platform::ev_start_gui(), nullptr);
     for (const auto& e : std::filesystem::directory_iterator(std::string(BM_TEST_DATA) + "/setup"))
       std::filesystem::copy_file(e.path(), ctx / e.path().filename().string());
     platform::msgbox_set_answerer([this](const platform::BoxRequest& r) {

@@ -9,7 +9,7 @@
 #include "platform/spool.h"
 #include "platform/text_utf8.h"
 
-namespace platform {
+namespace platform::cups {
 namespace {
 
 struct RawJob {
@@ -219,4 +219,4 @@ int spool_pending_jobs(const std::string& queue) {
 
 std::string spool_last_error() { return g_error; }
 
-}  // namespace platform
+}  // namespace platform::cups

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace platform::libzip {
 namespace {
 
 struct ArchiveCloser {
@@ -69,8 +69,6 @@ int write_member(zip_t* archive, zip_uint64_t index, const std::string& target) 
 
 }  // namespace
 
-bool zip_available() { return true; }
-
 int zip_unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
                const std::function<std::string(const std::string& member)>& output_name) {
   int error = 0;
@@ -95,4 +93,4 @@ int zip_unpack(const std::string& archive_path, const std::string& filter, const
   return written > 0 ? 0 : 9;
 }
 
-}  // namespace platform
+}  // namespace platform::libzip

@@ -38,6 +38,10 @@ struct HttpRequest {
   size_t read_offset = 0;
 };
 
+}  // namespace platform
+
+namespace platform::curl {
+
 namespace {
 
 bool global_ready() {
@@ -405,4 +409,4 @@ long http_request_read(HttpRequest* request, char* buffer, size_t size) {
 
 void http_request_close(HttpRequest* request) { delete request; }
 
-}  // namespace platform
+}  // namespace platform::curl

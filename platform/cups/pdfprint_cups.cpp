@@ -12,7 +12,7 @@
 #include "platform/pdfprint.h"
 #include "platform/printdialog.h"
 
-namespace platform {
+namespace platform::cups {
 namespace {
 int g_last_job = 0;
 
@@ -94,13 +94,6 @@ bool copy_file(const std::string& from, const std::string& to) {
 }
 }  // namespace
 
-bool pdf_is_file_port(const std::string& port) {
-  if (port.size() < 5 || port[0] != '/') return false;
-  std::string ext = port.substr(port.size() - 4);
-  for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return ext == ".pdf";
-}
-
 bool pdf_component_start() {
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 2000, nullptr);
   if (!http) return false;
@@ -148,4 +141,4 @@ int pdf_print(const std::string& file, const std::string& /*empty*/, const std::
   return kPdfPrinted;
 }
 
-}  // namespace platform
+}  // namespace platform::cups

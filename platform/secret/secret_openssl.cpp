@@ -6,17 +6,18 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/paths.h"
 #include "platform/secret.h"
 
-namespace platform {
+namespace platform::secret {
 
 namespace {
 
-constexpr char kPrefix[] = "BMP1:";
-constexpr size_t kPrefixLen = sizeof kPrefix - 1;
+constexpr std::string_view kPrefix = kProtectedPrefix;
+constexpr size_t kPrefixLen = kPrefix.size();
 constexpr size_t kKeyLen = 32, kNonceLen = 12, kTagLen = 16;
 
 bool read_key(const std::string& path, unsigned char* key) {
@@ -76,10 +77,6 @@ bool b64_decode(const std::string& text, std::vector<unsigned char>& out) {
 
 }  // namespace
 
-std::string secret_key_path() { return config_home() + "/brindlemarch/secret.key"; }
-
-bool is_protected(const std::string& value) { return value.compare(0, kPrefixLen, kPrefix) == 0; }
-
 std::string protect(const std::string& plain) {
   unsigned char key[kKeyLen];
   if (!load_key(key)) return {};
@@ -89,12 +86,13 @@ std::string protect(const std::string& plain) {
   int len = 0, fin = 0;
   if (ctx && RAND_bytes(blob.data(), int(kNonceLen)) == 1 &&
       EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, blob.data()) == 1 &&
-      EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(kPrefix), int(kPrefixLen)) == 1 &&
+      EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(kPrefix.data()), int(kPrefixLen)) ==
+          1 &&
       EVP_EncryptUpdate(ctx, blob.data() + kNonceLen, &len, reinterpret_cast<const unsigned char*>(plain.data()),
                         int(plain.size())) == 1 &&
       EVP_EncryptFinal_ex(ctx, blob.data() + kNonceLen + len, &fin) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, int(kTagLen), blob.data() + kNonceLen + plain.size()) == 1) {
-    result = kPrefix + b64_encode(blob);
+    result = std::string(kPrefix) + b64_encode(blob);
   }
   EVP_CIPHER_CTX_free(ctx);
   OPENSSL_cleanse(key, sizeof key);
@@ -115,17 +113,17 @@ bool unprotect(const std::string& value, std::string* plain) {
   std::string out(n, '\0');
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   int len = 0, fin = 0;
-  bool ok =
-      ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, blob.data()) == 1 &&
-      EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(kPrefix), int(kPrefixLen)) == 1 &&
-      EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len, blob.data() + kNonceLen, int(n)) ==
-          1 &&
-      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, int(kTagLen), blob.data() + kNonceLen + n) == 1 &&
-      EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &fin) == 1;
+  bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, blob.data()) == 1 &&
+            EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(kPrefix.data()),
+                              int(kPrefixLen)) == 1 &&
+            EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len, blob.data() + kNonceLen,
+                              int(n)) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, int(kTagLen), blob.data() + kNonceLen + n) == 1 &&
+            EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &fin) == 1;
   EVP_CIPHER_CTX_free(ctx);
   OPENSSL_cleanse(key, sizeof key);
   if (ok) *plain = std::move(out);
   return ok;
 }
 
-}  // namespace platform
+}  // namespace platform::secret

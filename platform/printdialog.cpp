@@ -1,13 +1,11 @@
-// The print dialog on QPrintDialog, cancelled without a display; tests answer for the user.
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QString>
+// The print dialog: shown by the Qt module, cancelled without a display; tests answer for the user.
+#include "platform/printdialog.h"
+
 #include <cstdlib>
 
 #include "platform/events.h"
-#include "platform/printdialog.h"
+#include "platform/gui_backend.h"
 #include "platform/spool.h"
-#include "platform/text_utf8.h"
 
 namespace platform {
 namespace {
@@ -41,20 +39,8 @@ bool printdialog_run(PrinterChoice* choice, bool setup_only) {
   }
   if (!ev_ready() || ev_headless()) return false;
 
-  QPrinter printer(QPrinter::HighResolution);
-  if (!choice->device.empty()) printer.setPrinterName(QString::fromStdString(cp1252_to_utf8(choice->device)));
-  printer.setPageOrientation(choice->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  if (choice->copies > 1) printer.setCopyCount(choice->copies);
-  QPrintDialog dialog(&printer);
-  if (setup_only) {
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-  }
-  if (dialog.exec() != QDialog::Accepted) return false;
-  choice->device = utf8_to_cp1252(printer.printerName().toStdString());
-  choice->copies = printer.copyCount();
-  choice->landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+  const GuiBackend* gui = ev_start_gui();
+  if (!gui || !gui->print_dialog(choice, setup_only)) return false;
   fill_from_spooler(choice);
   return true;
 }

@@ -18,25 +18,17 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/events.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
 #include "platform/spool.h"
 #include "platform/text_utf8.h"
 
-namespace platform {
+namespace platform::gui {
 namespace {
 
 QString qs(const std::string& cp1252) { return QString::fromStdString(cp1252_to_utf8(cp1252)); }
 QString qpath(const std::string& path) { return QString::fromLocal8Bit(path.c_str()); }
 QColor qcolour(Colour c) { return QColor(colour_red(c), colour_green(c), colour_blue(c)); }
-
-// Fonts, painters and images need the application object; a job makes it at start, tests
-// and tools may not have.
-void ensure_gui() {
-  if (QGuiApplication::instance() || ev_ready()) return;
-  ev_init(0, nullptr);
-}
 
 // One painter-based device: the objects and the drawing state are ours and are applied to
 // the painter before each call, so that they survive page changes.
@@ -96,7 +88,6 @@ class PainterDC : public DeviceContext {
   }
 
   GdiObject create_pattern_brush_from_file(const std::string& path) override {
-    ensure_gui();
     QImage img(qpath(path));
     if (img.isNull()) return 0;
     Object o;
@@ -251,7 +242,6 @@ class PainterDC : public DeviceContext {
   }
 
   bool draw_picture_file(const std::string& path, const Rect& dest) override {
-    ensure_gui();
     QImage img(qpath(path));
     if (img.isNull()) return false;
     if (QPainter* p = prepare())
@@ -279,7 +269,6 @@ class PainterDC : public DeviceContext {
 
   // The stock font, pen and brush; called by the subclasses once their device exists.
   void make_stock_objects() {
-    ensure_gui();
     LogicalFont f;
     f.height = -(dpi_ * 10 / 72);
     f.face_name = "Arial";
@@ -330,7 +319,6 @@ class PainterDC : public DeviceContext {
   }
 
   QFont make_font(const LogicalFont& f) const {
-    ensure_gui();
     QFont font(qs(f.face_name.empty() ? std::string("Arial") : f.face_name));
     font.setStyleHint(QFont::SansSerif);
     int h = f.height;
@@ -481,7 +469,6 @@ class ImageDC : public PainterDC {
 class QtPrinterDC : public PainterDC {
  public:
   QtPrinterDC(const PrinterTarget& t, const std::string& queue) : PainterDC(t.dpi), target_(t), queue_(queue) {
-    ensure_gui();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setResolution(dpi_);
@@ -600,19 +587,13 @@ class QtPrinterDC : public PainterDC {
 
 }  // namespace
 
-bool is_pdf_target(const std::string& printer) {
-  return printer.size() > 4 && strcasecmp(printer.c_str() + printer.size() - 4, ".pdf") == 0;
-}
-
-std::unique_ptr<DeviceContext> make_printer_dc(const PrinterTarget& target) {
-  if (is_pdf_target(target.printer)) return std::make_unique<QtPrinterDC>(target, "");
-  std::string queue = target.printer.empty() ? spool_default_printer() : target.printer;
-  if (queue.empty() || !spool_printer_exists(queue)) return nullptr;
+// The loop has made the application object before either is asked for.
+std::unique_ptr<DeviceContext> printer_dc(const PrinterTarget& target, const std::string& queue) {
   return std::make_unique<QtPrinterDC>(target, queue);
 }
 
-std::unique_ptr<DeviceContext> make_image_dc(const std::string& png_path, int width, int height, int dpi) {
+std::unique_ptr<DeviceContext> image_dc(const std::string& png_path, int width, int height, int dpi) {
   return std::make_unique<ImageDC>(png_path, width, height, dpi);
 }
 
-}  // namespace platform
+}  // namespace platform::gui

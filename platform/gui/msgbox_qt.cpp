@@ -1,0 +1,65 @@
+// The shown message box on QMessageBox.
+#include <QMessageBox>
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "platform/text_utf8.h"
+
+namespace platform::gui {
+int show_box(const BoxRequest& r) {
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(cp1252_to_utf8(r.caption)));
+  box.setText(QString::fromStdString(cp1252_to_utf8(r.text)));
+  switch (r.icon) {
+    case BoxIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case BoxIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case BoxIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case BoxIcon::Exclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case BoxIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+  }
+  struct B {
+    QMessageBox::StandardButton qt;
+    int answer;
+  };
+  std::vector<B> buttons;
+  switch (r.buttons) {
+    case BoxButtons::Ok:
+      buttons = {{QMessageBox::Ok, kBoxOk}};
+      break;
+    case BoxButtons::OkCancel:
+      buttons = {{QMessageBox::Ok, kBoxOk}, {QMessageBox::Cancel, kBoxCancel}};
+      break;
+    case BoxButtons::YesNo:
+      buttons = {{QMessageBox::Yes, kBoxYes}, {QMessageBox::No, kBoxNo}};
+      break;
+    case BoxButtons::YesNoCancel:
+      buttons = {{QMessageBox::Yes, kBoxYes}, {QMessageBox::No, kBoxNo}, {QMessageBox::Cancel, kBoxCancel}};
+      break;
+    case BoxButtons::RetryCancel:
+      buttons = {{QMessageBox::Retry, kBoxRetry}, {QMessageBox::Cancel, kBoxCancel}};
+      break;
+  }
+  QMessageBox::StandardButtons set;
+  for (auto& b : buttons) set |= b.qt;
+  box.setStandardButtons(set);
+  int wanted = r.default_answer ? r.default_answer : buttons.front().answer;
+  for (auto& b : buttons)
+    if (b.answer == wanted) box.setDefaultButton(b.qt);
+  box.setWindowModality(r.task_modal ? Qt::ApplicationModal : Qt::WindowModal);
+  int result = box.exec();
+  for (auto& b : buttons)
+    if (b.qt == result) return b.answer;
+  return msgbox_default_answer(r);
+}
+
+}  // namespace platform::gui

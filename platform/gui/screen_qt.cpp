@@ -1,0 +1,19 @@
+// Metrics of the primary screen.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/system.h"
+
+namespace platform::gui {
+
+ScreenMetrics screen() {
+  ScreenMetrics m;
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    m.width = s->geometry().width();
+    m.height = s->geometry().height();
+    m.depth = s->depth();
+  }
+  return m;
+}
+
+}  // namespace platform::gui

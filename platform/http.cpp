@@ -1,0 +1,52 @@
+// The HTTP client, reached through the curl module. Without the module every opening
+// call fails as an internal error.
+#include "platform/http.h"
+
+#include "platform/http_backend.h"
+
+namespace platform {
+
+HttpSession* http_session_open(const std::string& agent, int access_type, const std::string& proxy,
+                               const std::string& bypass, int* error) {
+  if (auto* h = http_backend()) return h->session_open(agent, access_type, proxy, bypass, error);
+  if (error) *error = kHttpErrInternal;
+  return nullptr;
+}
+void http_session_close(HttpSession* session) {
+  if (session) http_backend()->session_close(session);
+}
+HttpConnection* http_connect(HttpSession* session, const std::string& host, int port, int* error) {
+  if (auto* h = http_backend()) return h->connect(session, host, port, error);
+  if (error) *error = kHttpErrInternal;
+  return nullptr;
+}
+void http_connection_close(HttpConnection* connection) {
+  if (connection) http_backend()->connection_close(connection);
+}
+HttpRequest* http_request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
+                               bool secure, bool bypass_cache, int* error) {
+  if (auto* h = http_backend()) return h->request_open(connection, verb, path, secure, bypass_cache, error);
+  if (error) *error = kHttpErrInternal;
+  return nullptr;
+}
+
+// The calls below take an object that only the module can have made.
+bool http_request_add_header(HttpRequest* request, const std::string& header) {
+  return request && http_backend()->add_header(request, header);
+}
+int http_request_send(HttpRequest* request, const char* body, size_t length) {
+  return request ? http_backend()->send(request, body, length) : kHttpErrIncorrectHandleType;
+}
+int http_request_status(const HttpRequest* request) { return request ? http_backend()->status(request) : 0; }
+uint32_t http_request_secure_failure(const HttpRequest* request) {
+  return request ? http_backend()->secure_failure(request) : 0;
+}
+size_t http_request_available(const HttpRequest* request) { return request ? http_backend()->available(request) : 0; }
+long http_request_read(HttpRequest* request, char* buffer, size_t size) {
+  return request ? http_backend()->read(request, buffer, size) : -1;
+}
+void http_request_close(HttpRequest* request) {
+  if (request) http_backend()->request_close(request);
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Unpacking archives, reached through the libzip module.
+#include "platform/zip.h"
+
+#include "platform/zip_backend.h"
+
+namespace platform {
+
+bool zip_available() { return zip_backend() != nullptr; }
+
+int zip_unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
+               const std::function<std::string(const std::string& member)>& output_name) {
+  auto* z = zip_backend();
+  return z ? z->unpack(archive_path, filter, folder, output_name) : 1;
+}
+
+}  // namespace platform

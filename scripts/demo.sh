@@ -71,6 +71,12 @@ echo "demo: saved: $(ls "$data/replies/")  in $data/replies/"
 run_job statement.brindlemarch DEMO "a PDF printed on the demo's \"Windows\" printer PDFPRINTER (a PDF file)"
 echo "demo: printed: $(ls "$data"/*.pdf 2>/dev/null | tr '\n' ' ')"
 
+run_job deliverynote.brindlemarch DEMO "a form (text, a condition, a frame, a bar code) drawn for three records on PDFPRINTER"
+if command -v pdftotext >/dev/null; then
+  echo "demo: $data/printed.pdf now holds $(pdfinfo "$data/printed.pdf" 2>/dev/null | sed -n 's/^Pages: *//p') pages; the first:"
+  pdftotext -f 1 -l 1 -layout "$data/printed.pdf" - | sed '/^\s*$/d'
+fi
+
 run_job packinglist.brindlemarch DEMO "a generic document (a text file) saved for the user"
 echo "demo: saved: $(ls "$data/_save/" | tr '\n' ' ') in $data/_save/"
 

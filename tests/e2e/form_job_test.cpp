@@ -9,20 +9,6 @@
 
 namespace {
 
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    std::string candidate = all.substr(start, end - start) + "/" + name;
-    if (bmtest::file_exists(candidate)) return candidate;
-    start = end + 1;
-  }
-  return name;
-}
-
 // One form item; the children keep the order the reader needs ("id" before "nameid", "x"
 // before "cx", "y" before "cy", "label" last).
 std::string formitem(const std::string& type, int y, int x, int cy, int cx, const std::string& flags2,
@@ -86,7 +72,7 @@ class FormJob : public testing::Test {
   }
   std::string text_of(const std::string& pdf) {
     std::string txt = home_.home() + "/out.txt";
-    bmtest::RunResult r = bmtest::run(on_path("pdftotext"), {"-layout", pdf, txt});
+    bmtest::RunResult r = bmtest::run(bmtest::tool_path("pdftotext"), {"-layout", pdf, txt});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return bmtest::file_exists(txt) ? bmtest::read_file(txt) : "";
   }
@@ -127,11 +113,11 @@ TEST_F(FormJob, EveryRecordPrintsItsPageWithTextAndBarCode) {
   EXPECT_NE(first.find("1"), std::string::npos);
   // The bar code in the cell decodes to the record's code.
   std::string prefix = home_.home() + "/page";
-  bmtest::RunResult ppm = bmtest::run(on_path("pdftoppm"), {"-r", "300", "-png", pdf, prefix});
+  bmtest::RunResult ppm = bmtest::run(bmtest::tool_path("pdftoppm"), {"-r", "300", "-png", pdf, prefix});
   ASSERT_EQ(ppm.exit_code, 0) << ppm.err;
-  bmtest::RunResult z1 = bmtest::run(on_path("zbarimg"), {"--quiet", prefix + "-1.png"});
+  bmtest::RunResult z1 = bmtest::run(bmtest::tool_path("zbarimg"), {"--quiet", prefix + "-1.png"});
   EXPECT_EQ(z1.out, "CODE-128:INV-20261\n") << z1.err;
-  bmtest::RunResult z2 = bmtest::run(on_path("zbarimg"), {"--quiet", prefix + "-2.png"});
+  bmtest::RunResult z2 = bmtest::run(bmtest::tool_path("zbarimg"), {"--quiet", prefix + "-2.png"});
   EXPECT_EQ(z2.out, "CODE-128:INV-20262\n") << z2.err;
 }
 

@@ -198,4 +198,20 @@ TEST(JobLabel, DemoJobsRun) {
   EXPECT_EQ(home.file("_save/invoice.pdf"), bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/invoice.pdf"));
 }
 
+// The demo's form job draws one page per record on the demo's PDF-file printer, with the
+// conditional line only where the quantity is above ten.
+TEST(JobLabel, DemoFormJobDrawsEveryRecord) {
+  BM_REQUIRE_TOOL("pdftotext");
+  JobHome home;
+  bmtest::RunResult r = home.start_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/deliverynote.brindlemarch");
+  ASSERT_EQ(r.exit_code, 0) << r.err << home.log();
+  std::string txt = home.home() + "/printed.txt";
+  ASSERT_EQ(bmtest::run(bmtest::tool_path("pdftotext"), {"-layout", home.data("printed.pdf"), txt}).exit_code, 0);
+  std::string text = bmtest::read_file(txt);
+  EXPECT_EQ(jobtest::count(text, "Delivery note for"), 3) << text;
+  EXPECT_EQ(jobtest::count(text, "\f"), 3) << "one page per record";
+  EXPECT_EQ(jobtest::count(text, "Bulk delivery"), 1) << text;
+  EXPECT_NE(text.find("Quantity: 12"), std::string::npos) << text;
+}
+
 }  // namespace

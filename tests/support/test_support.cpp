@@ -114,10 +114,20 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     pollfd fds[3];
     int n = 0;
     int out_i = -1, err_i = -1, in_i = -1;
-    if (out_open) { fds[n] = {out_pipe[0], POLLIN, 0}; out_i = n++; }
-    if (err_open) { fds[n] = {err_pipe[0], POLLIN, 0}; err_i = n++; }
-    if (in_fd >= 0) { fds[n] = {in_fd, POLLOUT, 0}; in_i = n++; }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (out_open) {
+      fds[n] = {out_pipe[0], POLLIN, 0};
+      out_i = n++;
+    }
+    if (err_open) {
+      fds[n] = {err_pipe[0], POLLIN, 0};
+      err_i = n++;
+    }
+    if (in_fd >= 0) {
+      fds[n] = {in_fd, POLLOUT, 0};
+      in_i = n++;
+    }
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) {
       kill(pid, SIGKILL);
       result.timed_out = true;
@@ -127,16 +137,25 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     char buf[65536];
     if (out_i >= 0 && (fds[out_i].revents & (POLLIN | POLLHUP))) {
       ssize_t r = read(out_pipe[0], buf, sizeof buf);
-      if (r <= 0) out_open = false; else result.out.append(buf, size_t(r));
+      if (r <= 0)
+        out_open = false;
+      else
+        result.out.append(buf, size_t(r));
     }
     if (err_i >= 0 && (fds[err_i].revents & (POLLIN | POLLHUP))) {
       ssize_t r = read(err_pipe[0], buf, sizeof buf);
-      if (r <= 0) err_open = false; else result.err.append(buf, size_t(r));
+      if (r <= 0)
+        err_open = false;
+      else
+        result.err.append(buf, size_t(r));
     }
     if (in_i >= 0 && (fds[in_i].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t w = write(in_fd, options.input.data() + fed, options.input.size() - fed);
       if (w > 0) fed += size_t(w);
-      if (w < 0 || fed >= options.input.size()) { close(in_fd); in_fd = -1; }
+      if (w < 0 || fed >= options.input.size()) {
+        close(in_fd);
+        in_fd = -1;
+      }
     }
   }
   if (in_fd >= 0) close(in_fd);
@@ -182,6 +201,20 @@ ScopedContext::ScopedContext() {
 }
 
 ScopedContext::~ScopedContext() { app_release(); }
+
+std::string tool_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    std::string candidate = all.substr(start, end - start) + "/" + name;
+    if (bmtest::file_exists(candidate)) return candidate;
+    start = end + 1;
+  }
+  return name;
+}
 
 bool have_tool(const std::string& name) {
   std::string cmd = "command -v '" + name + "' >/dev/null 2>&1";

@@ -36,7 +36,7 @@ struct RunOptions {
   std::map<std::string, std::string> env;  // added to (or replacing) the environment
   std::vector<std::string> unset;          // removed from the environment
   std::string cwd;
-  std::string input;                       // standard input
+  std::string input;  // standard input
   int timeout_ms = 30000;
 };
 
@@ -73,14 +73,16 @@ class ScopedContext {
   TempDir dir_;
 };
 
+// The full path of a tool on PATH (the name itself when it is not found), for run().
+std::string tool_path(const std::string& name);
 // Whether a tool is on PATH; under CI=true a missing tool fails the test instead of skipping.
 bool have_tool(const std::string& name);
-#define BM_REQUIRE_TOOL(name)                                                    \
-  do {                                                                           \
-    if (!::bmtest::have_tool(name)) {                                            \
+#define BM_REQUIRE_TOOL(name)                                                     \
+  do {                                                                            \
+    if (!::bmtest::have_tool(name)) {                                             \
       if (::bmtest::in_ci()) FAIL() << "tool " << name << " is missing under CI"; \
-      GTEST_SKIP() << "tool " << name << " is missing";                          \
-    }                                                                            \
+      GTEST_SKIP() << "tool " << name << " is missing";                           \
+    }                                                                             \
   } while (0)
 bool in_ci();
 

@@ -1,5 +1,7 @@
 // Loading the backend modules with dlopen, once each.
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -41,11 +43,19 @@ Loaded load(const std::string& name, unsigned table_size) {
   for (const std::string& folder : folders) {
     if (folder.size() <= 1) continue;
     std::string path = folder + file;
+    if (access(path.c_str(), F_OK) != 0) {
+      if (error.empty()) error = path + ": no such file";
+      continue;
+    }
+    if (!backend_trusted(path) || !backend_trusted(folder)) {
+      error = path + " is not owned by this user or may be changed by others";
+      continue;
+    }
     // RTLD_NOW: a module that lacks a symbol is refused here, not in the middle of a job.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
       const char* e = dlerror();
-      if (error.empty() || error.find("No such file") != std::string::npos) error = e ? e : path;
+      error = e ? e : path;
       continue;
     }
     std::string entry = "bm_backend_" + name;
@@ -62,6 +72,15 @@ Loaded load(const std::string& name, unsigned table_size) {
   return {};
 }
 }  // namespace
+
+bool backend_trusted(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  bool owner = st.st_uid == geteuid() || st.st_uid == 0;
+  // A group may write only when it is this user's own group (umask 002 installations).
+  bool group = !(st.st_mode & S_IWGRP) || st.st_gid == getegid();
+  return owner && group && !(st.st_mode & S_IWOTH);
+}
 
 const void* backend_table(const char* name, unsigned table_size) {
   auto [it, fresh] = modules().try_emplace(name);

@@ -3,9 +3,12 @@
 #include "platform/backend.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/events.h"
 
@@ -20,6 +23,34 @@ TEST(Backend, MissingModuleIsRefusedWithItsReason) {
   EXPECT_EQ(platform::backend_table("zip", 1), nullptr);
   EXPECT_NE(reported.find("does not belong to this program"), std::string::npos) << reported;
   platform::backend_set_log_sink(nullptr);
+}
+
+TEST(Backend, OnlyFilesNobodyElseMayChangeAreTrusted) {
+  char folder[] = "/tmp/bm-backend-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string file = std::string(folder) + "/brindlemarch-x.so";
+  std::fclose(std::fopen(file.c_str(), "w"));
+  struct Case {
+    mode_t mode;
+    bool trusted;
+  };
+  for (Case c : {Case{0644, true}, Case{0755, true}, Case{0664, true}, Case{0646, false}, Case{0777, false}}) {
+    SCOPED_TRACE(c.mode);
+    chmod(file.c_str(), c.mode);
+    EXPECT_EQ(platform::backend_trusted(file), c.trusted);
+  }
+  // the group of a file made here is this user's own; another group may not write
+  if (getegid() != 0 && chown(file.c_str(), uid_t(-1), 0) == 0) {
+    chmod(file.c_str(), 0664);
+    EXPECT_FALSE(platform::backend_trusted(file));
+  }
+  chmod(folder, 0777);
+  EXPECT_FALSE(platform::backend_trusted(folder));
+  chmod(folder, 0700);
+  EXPECT_TRUE(platform::backend_trusted(folder));
+  EXPECT_FALSE(platform::backend_trusted(std::string(folder) + "/missing.so"));
+  unlink(file.c_str());
+  rmdir(folder);
 }
 
 // In a fresh process, so that no other test has loaded Qt yet: the first loop runs on our

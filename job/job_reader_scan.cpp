@@ -225,14 +225,27 @@ bool jr_read_form_content(JobDocument& doc) {
 bool jr_read_local_template(JobDocument& doc, std::string_view path) {
   JobRun& run = job_run();
   doc.ContentBuffer.clear();
-  std::string whole;
-  if (!read_small_file(path, run.content_capacity + 255, whole)) return false;
-  // The header tag is the text up to the first ">" within its first 255 characters.
-  size_t gt = whole.find('>');
-  if (gt == std::string::npos || gt >= 255) gt = whole.size() < 255 ? whole.size() : 254;
-  std::string header = whole.substr(0, gt + 1);
-  std::string body = whole.substr(gt + 1 < whole.size() ? gt + 1 : whole.size());
-  if (body.size() < run.content_capacity) doc.ContentBuffer = body;
+  FileHandle* fh = vfh_open(path_resolve(path), "rb");
+  if (!fh) return false;
+  // The header tag is the text up to the first ">" within its first 255 characters; it names
+  // the output whatever the size of the rest.
+  std::string header;
+  char c = 0;
+  while (header.size() < 255 && c != '>' && vfh_read(fh, 1, &c) && vfh_lastcount(fh) == 1) header.push_back(c);
+  long long size = vfh_size(fh);
+  size_t rest = size > (long long)header.size() ? size_t(size) - header.size() : 0;
+  if (rest < run.content_capacity) {
+    doc.ContentBuffer.resize(rest);
+    size_t got = 0;
+    while (got < rest) {
+      if (!vfh_read(fh, rest - got, doc.ContentBuffer.data() + got)) break;
+      long n = vfh_lastcount(fh);
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    doc.ContentBuffer.resize(got);
+  }
+  vfh_close(fh);
   jr_parse_tag(header, doc.tag_name, doc.attributes, nullptr);
   size_t end = doc.ContentBuffer.find("</vformcode>");
   if (end != std::string::npos) doc.ContentBuffer.resize(end);

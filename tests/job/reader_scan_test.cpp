@@ -141,6 +141,33 @@ TEST(ReaderScan, CountedContentLeavesTheRestReadable) {
   EXPECT_FALSE(bmtest::file_exists(o.doc->stored_file));  // "new" writes nothing
 }
 
+TEST(ReaderScan, LocalTemplateHeaderWhateverTheSize) {
+  // The header tag of a local template file names the output; its content is taken only
+  // when it fits the content buffer.
+  struct Case {
+    const char* label;
+    size_t body_size;
+    bool content_kept;
+  };
+  const Case cases[] = {{"small file", 10, true}, {"file larger than the buffer", 70000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    bmtest::ScopedContext ctx;
+    std::string body(c.body_size, 'x');
+    bmtest::write_file(ctx / "local.vfc",
+                       "<vformcode name=\"loc\" formtype=\"T\" labeltype=\"A\">" + body + "</vformcode>");
+    Outcome o = read_job(ctx,
+                         "<liveprint><printjob><codetemplate name=\"local.vfc\" location=\"client\" "
+                         "language=\"zpl\"></codetemplate></printjob></liveprint>");
+    EXPECT_EQ(o.code, 0);
+    const JobParameters& p = o.doc->parameters;
+    EXPECT_EQ(p.name, "loc");
+    EXPECT_EQ(p.formtype, "T");
+    EXPECT_EQ(p.labeltype, "A");
+    EXPECT_EQ(o.doc->ContentBuffer, c.content_kept ? body : "");
+  }
+}
+
 TEST(ReaderScan, TextContentThatCannotGrow) {
   bmtest::ScopedContext ctx;
   jr_set_buffer_limit(100000);

@@ -127,8 +127,9 @@ int call_form(PrintDevice& d, std::string_view text) {
 }
 
 void condition_item(const PrintDevice& d, SectionRun& run, uint32_t type, std::string_view text) {
-  // Level 0 counts as active and taken.
-  auto parent_taken = [&](int level) { return level - 1 <= 0 ? true : run.taken[size_t(level - 1)]; };
+  // Level 0 counts as active and taken. A branch opens only where its parent prints: an "EI"
+  // passed over after a taken branch keeps its taken flag but is not active.
+  auto parent_taken = [&](int level) { return level - 1 <= 0 ? true : run.active[size_t(level - 1)]; };
   int L = run.level;
   if (type == T('I', 'F')) {
     if (L >= kConditionLevels - 1) return;

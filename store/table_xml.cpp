@@ -329,14 +329,9 @@ void xml_unescape(std::string& text) {
 
 int tb_readtabledata(Table* t, std::string_view text, size_t& pos) {
   if (!tb_valid(t)) return kTbNotTable;
-  size_t at = pos;
-  for (;;) {
-    at = text.find("<tabledata", at);
-    if (at == std::string_view::npos) return kTbBadTableData;
-    size_t after = at + 10;
-    if (after < text.size() && (tag_blank(uint8_t(text[after])) || text[after] == '>')) break;
-    at = after;
-  }
+  // The element is found by its start text with the blank before the attributes.
+  size_t at = text.find("<tabledata ", pos);
+  if (at == std::string_view::npos) return kTbBadTableData;
   size_t p = at;
   TextReader r(text, p);
   std::string tag;

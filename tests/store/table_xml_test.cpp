@@ -167,6 +167,7 @@ TEST(XmlTable, VtableCases) {
               "<record><ADDR>b</ADDR></record></tabledata>"),
        false, ""},
       {"no tabledata", vtable(""), true, ""},
+      {"tabledata start tag without a blank after its name", vtable("<tabledata>\n</tabledata>"), false, ""},
       {"tabledata not closed", vtable("<tabledata name=\"job\" recordcount=\"1\"><record><ADDR>a</ADDR></record>"),
        false, ""},
       {"absurd record count", vtable("<tabledata name=\"job\" recordcount=\"999999999\"></tabledata>"), false, ""},

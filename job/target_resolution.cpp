@@ -137,13 +137,17 @@ int open_code_device(std::string_view user, std::string_view language, std::stri
 
 int open_code_device_for_printer(std::string_view printer) {
   std::string paper;
+  bool listed = false;
   Table* wkst = tb_find(kWkstTable);
   if (wkst) {
-    for (int rc = tb_first(wkst); rc == 0 && paper.empty(); rc = tb_next(wkst))
-      for (int n = 1; n <= 5 && paper.empty(); ++n)
-        if (field_text(wkst, "PR" + std::to_string(n)) == printer) paper = field_text(wkst, "PP" + std::to_string(n));
+    for (int rc = tb_first(wkst); rc == 0 && !listed; rc = tb_next(wkst))
+      for (int n = 1; n <= 5 && !listed; ++n)
+        if (field_text(wkst, "PR" + std::to_string(n)) == printer) {
+          paper = field_text(wkst, "PP" + std::to_string(n));
+          listed = true;
+        }
   }
-  if (paper.empty()) paper = "TLA1";
+  if (!listed) paper = "TLA1";
   if (!printer_and_paper_exist(printer, paper)) return 0;
   return create_and_open(paper, printer, kDevNoSourcePrint, "", "Brindlemarch Dokument", "", false, "", false);
 }

@@ -238,9 +238,11 @@ TEST_F(Resolve, CodeDeviceSetsTheLabelOrigin) {
 }
 
 TEST_F(Resolve, CodeDeviceForAnExplicitPrinter) {
-  Row w{{"ID", "W"}};
+  Row w{{"ID", "W"}}, w2{{"ID", "W2"}};
   medium(w, 1, "T", "ZEB", "LAB");
-  install({{{"ID", "u"}, {"WORKST", "W"}}}, {w});
+  medium(w, 2, "T", "TEXT", "");
+  medium(w2, 1, "T", "TEXT", "LAB");
+  install({{{"ID", "u"}, {"WORKST", "W"}}}, {w, w2});
   int h = open_code_device_for_printer("ZEB");
   ASSERT_GT(h, 0);
   EXPECT_EQ(vprn_device(h)->paper.name, "LAB");
@@ -253,6 +255,10 @@ TEST_F(Resolve, CodeDeviceForAnExplicitPrinter) {
   close_device(e);
   EXPECT_EQ(bmtest::read_file(in_.ctx() / "elt.out"), "N\nP1\n");
   EXPECT_EQ(open_code_device_for_printer("NOSUCH"), 0);
+  // The first medium that lists the printer gives the paper, even an empty one, which no
+  // paper of the table has: no device.
+  EXPECT_EQ(open_code_device_for_printer("TEXT"), 0);
+  EXPECT_EQ(vprn_devicecount(), 0u);
 }
 
 // The form side as the form reader will attach it: here it only records what it was given.

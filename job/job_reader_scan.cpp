@@ -36,11 +36,15 @@ void too_much_data(JobDocument& doc) {
 }
 
 // Gathers file text into out up to and including the first closing text; a closing text
-// that straddles two reads is found whole. The text after it stays in the scan buffer.
+// that straddles two reads is found whole. The text after it stays in the scan buffer. A
+// buffer that cannot grow ends the reading.
 bool gather_until(JobDocument& doc, std::string& out, size_t& capacity, std::string_view closing) {
   size_t search_from = out.size();
   for (;;) {
-    if (!jr_reserve(out, capacity, out.size() + doc.ScanBuffer.size(), kWorkBufferStep)) return false;
+    if (!jr_reserve(out, capacity, out.size() + doc.ScanBuffer.size(), kWorkBufferStep)) {
+      too_much_data(doc);
+      return false;
+    }
     out += doc.ScanBuffer;
     doc.ScanBuffer.clear();
     size_t p = out.find(closing, search_from);

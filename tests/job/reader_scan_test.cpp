@@ -168,13 +168,27 @@ TEST(ReaderScan, LocalTemplateHeaderWhateverTheSize) {
   }
 }
 
-TEST(ReaderScan, TextContentThatCannotGrow) {
-  bmtest::ScopedContext ctx;
-  jr_set_buffer_limit(100000);
-  Outcome o = read_job(ctx, "<liveprint><printjob><code>" + std::string(150000, 'x') + "</code></printjob>");
-  jr_set_buffer_limit(0);
-  EXPECT_EQ(o.code, kJobTooMuchData);
-  EXPECT_NE(o.log.find("TOO MUCH DATA"), std::string::npos);
+TEST(ReaderScan, ContentThatCannotGrow) {
+  const std::string big(150000, 'x');
+  struct Case {
+    const char* label;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"text content", "<code>" + big + "</code>"},
+      {"table content", "<vtable><tabledesc name=\"" + big + "\"></tabledesc></vtable>"},
+      {"form content", "<formtemplate><vformat name=\"" + big + "\"></vformat></formtemplate>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    bmtest::ScopedContext ctx;
+    jr_set_buffer_limit(100000);
+    Outcome o = read_job(ctx, "<liveprint><printjob>" + c.body + "</printjob>");
+    jr_set_buffer_limit(0);
+    EXPECT_EQ(o.code, kJobTooMuchData);
+    EXPECT_NE(o.log.find("TOO MUCH DATA"), std::string::npos);
+    EXPECT_EQ(o.doc->file, nullptr);
+  }
 }
 
 TEST(ReaderScan, TruncatedDocumentsAlwaysEnd) {

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-client cups-bsd poppler-utils python3 xvfb xauth
   clang libclang-rt-14-dev
-  fonts-dejavu-core zbar-tools
+  fonts-dejavu-core zbar-tools locales
 )
 
 missing=()

@@ -1,6 +1,9 @@
 // Table fields: definition from a field row, the stored form of every storage kind and the
 // text form it is read and written as.
+#include <locale.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +97,16 @@ uint64_t get_le(const char* p, int bytes) {
   return v;
 }
 
+// Numbers in tables always use the decimal point, whatever locale the windows have set.
+double read_double(std::string_view text) {
+  static const locale_t c_numeric = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+  std::string s(text.substr(0, 64));
+  locale_t previous = uselocale(c_numeric);
+  double d = std::strtod(s.c_str(), nullptr);
+  uselocale(previous);
+  return d;
+}
+
 void set_empty(const FieldDescriptor& f, char* record) {
   char* p = record + f.offset;
   switch (f.storage_kind) {
@@ -179,7 +192,7 @@ void text_to_decimal(const FieldDescriptor& f, std::string_view text, char* p) {
 void text_form(const FieldDescriptor& f, const char* record, std::string& out, bool stored_only) {
   out.clear();
   const char* p = record + f.offset;
-  char num[64];
+  char num[400];  // the fixed form of the largest double
   switch (f.storage_kind) {
     case kKindPacked:
       for (int i = 0; i < f.width; ++i) {
@@ -205,8 +218,8 @@ void text_form(const FieldDescriptor& f, const char* record, std::string& out, b
       uint64_t bits = get_le(p, 8);
       double d;
       std::memcpy(&d, &bits, sizeof d);
-      std::snprintf(num, sizeof num, "%f", d);
-      out = num;
+      auto r = std::to_chars(num, num + sizeof num, d, std::chars_format::fixed, 6);
+      out.assign(num, r.ec == std::errc() ? r.ptr : num);
       return;
     }
     case kKindDecimal:
@@ -391,8 +404,7 @@ void tb_set(Table* t, int index, std::string_view text) {
       return;
     case kKindDouble:
     case kKindFloat: {
-      std::string s(text.substr(0, 64));
-      double d = std::strtod(s.c_str(), nullptr);
+      double d = read_double(text);
       if (f.storage_kind == kKindDouble) {
         uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);

@@ -1,6 +1,8 @@
 // Field definition, the stored form of every storage kind and the text it reads back as.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "store/table.h"
@@ -153,6 +155,37 @@ TEST(TableFields, TextAndStoredForms) {
     EXPECT_EQ(tb_get(t, "F"), c.read_back);
     tb_close(t);
   }
+}
+
+// The program's windows switch the C library to the user's locale, whose decimal comma must
+// not reach the stored doubles or their text.
+TEST(TableFields, DoublesIgnoreTheNumericLocale) {
+  BM_REQUIRE_TOOL("localedef");
+  const std::string source = "/usr/share/i18n/locales/sv_SE";
+  if (!bmtest::file_exists(source)) {
+    if (bmtest::in_ci()) FAIL() << source << " is missing under CI";
+    GTEST_SKIP() << source << " is missing";
+  }
+  bmtest::TempDir locales;
+  bmtest::RunResult made =
+      bmtest::run(bmtest::tool_path("localedef"), {"-i", "sv_SE", "-f", "UTF-8", locales / "sv_SE.UTF-8"});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  setenv("LOCPATH", locales.path().c_str(), 1);
+  ASSERT_NE(setlocale(LC_NUMERIC, "sv_SE.UTF-8"), nullptr);
+  struct Restore {
+    ~Restore() {
+      setlocale(LC_NUMERIC, "C");
+      unsetenv("LOCPATH");
+    }
+  } restore;
+
+  bmtest::ScopedContext ctx;
+  Table* t = make_table({{"D", "N", "9", "d"}, {"F", "N", "9", "f"}});
+  tb_set(t, 0, "1.5");
+  tb_set(t, 1, "2.25");
+  EXPECT_EQ(tb_get(t, 0), "1.500000");
+  EXPECT_EQ(hex(t->buffer.data() + tb_field(t, 0)->offset, 8), "000000000000F83F");
+  EXPECT_EQ(hex(t->buffer.data() + tb_field(t, 1)->offset, 4), "00001040");
 }
 
 TEST(TableFields, ClearedBufferReadsEmpty) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <clocale>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -34,6 +35,9 @@ bool start() {
   // Qt keeps a reference to argc; our own arguments are read before this point.
   g_app = std::make_unique<QApplication>(g_argc, g_argv);
   g_app->setQuitOnLastWindowClosed(false);
+  // The application object takes over the user's locale for the C library; numbers in
+  // tables, templates and printer code are always written with a decimal point.
+  setlocale(LC_NUMERIC, "C");
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "tests/e2e/docs_support.h"
 
@@ -68,6 +69,7 @@ class FormJob : public testing::Test {
     bmtest::write_file(path, document);
     bmtest::RunOptions o = home_.options();
     o.env["CUPS_SERVER"] = "127.0.0.1:1";  // no print server is needed for a PDF file
+    for (const auto& [name, value] : extra_env_) o.env[name] = value;
     return bmtest::run(bmtest::program_path("brindlemarch"), {"-a-file=\"" + path + "\" -wid=\"W1\""}, o);
   }
   std::string text_of(const std::string& pdf) {
@@ -77,6 +79,7 @@ class FormJob : public testing::Test {
     return bmtest::file_exists(txt) ? bmtest::read_file(txt) : "";
   }
   bmtest::FreshHome home_;
+  std::map<std::string, std::string> extra_env_;
 };
 
 TEST_F(FormJob, EveryRecordPrintsItsPageWithTextAndBarCode) {
@@ -119,6 +122,26 @@ TEST_F(FormJob, EveryRecordPrintsItsPageWithTextAndBarCode) {
   EXPECT_EQ(z1.out, "CODE-128:INV-20261\n") << z1.err;
   bmtest::RunResult z2 = bmtest::run(bmtest::tool_path("zbarimg"), {"--quiet", prefix + "-2.png"});
   EXPECT_EQ(z2.out, "CODE-128:INV-20262\n") << z2.err;
+}
+
+// A user whose locale writes numbers with a decimal comma still gets the form's decimal
+// point: the window system takes over the user's locale when it starts, but not for numbers.
+TEST_F(FormJob, TheUsersLocaleLeavesNumbersAlone) {
+  BM_REQUIRE_TOOL("pdftotext");
+  BM_REQUIRE_TOOL("localedef");
+  bmtest::TempDir locales;
+  if (!bmtest::make_locale(locales.path(), "sv_SE")) {
+    if (bmtest::in_ci()) FAIL() << "the sv_SE locale cannot be made under CI";
+    GTEST_SKIP() << "the sv_SE locale cannot be made";
+  }
+  std::string pdf = home_.home() + "/forms.pdf";
+  install(pdf);
+  extra_env_ = {{"LOCPATH", locales.path()}, {"LANG", "sv_SE.UTF-8"}, {"LC_ALL", "sv_SE.UTF-8"}};
+  bmtest::RunResult r = run_job(form_job(1));
+  ASSERT_EQ(r.exit_code, 0) << r.err << bmtest::read_file(home_.data("plog.txt"));
+  std::string text = text_of(pdf);
+  EXPECT_NE(text.find("1234.50"), std::string::npos) << text;
+  EXPECT_EQ(text.find("1234,50"), std::string::npos) << text;
 }
 
 TEST_F(FormJob, CopiesPrintThePagesAgainAndNoCountPrintsNothing) {

@@ -161,15 +161,11 @@ TEST(TableFields, TextAndStoredForms) {
 // not reach the stored doubles or their text.
 TEST(TableFields, DoublesIgnoreTheNumericLocale) {
   BM_REQUIRE_TOOL("localedef");
-  const std::string source = "/usr/share/i18n/locales/sv_SE";
-  if (!bmtest::file_exists(source)) {
-    if (bmtest::in_ci()) FAIL() << source << " is missing under CI";
-    GTEST_SKIP() << source << " is missing";
-  }
   bmtest::TempDir locales;
-  bmtest::RunResult made =
-      bmtest::run(bmtest::tool_path("localedef"), {"-i", "sv_SE", "-f", "UTF-8", locales / "sv_SE.UTF-8"});
-  ASSERT_EQ(made.exit_code, 0) << made.err;
+  if (!bmtest::make_locale(locales.path(), "sv_SE")) {
+    if (bmtest::in_ci()) FAIL() << "the sv_SE locale cannot be made under CI";
+    GTEST_SKIP() << "the sv_SE locale cannot be made";
+  }
   setenv("LOCPATH", locales.path().c_str(), 1);
   ASSERT_NE(setlocale(LC_NUMERIC, "sv_SE.UTF-8"), nullptr);
   struct Restore {

@@ -216,6 +216,12 @@ std::string tool_path(const std::string& name) {
   return name;
 }
 
+bool make_locale(const std::string& folder, const std::string& name) {
+  if (!have_tool("localedef") || !file_exists("/usr/share/i18n/locales/" + name)) return false;
+  RunResult made = run(tool_path("localedef"), {"-i", name, "-f", "UTF-8", folder + "/" + name + ".UTF-8"});
+  return made.exit_code == 0;
+}
+
 bool have_tool(const std::string& name) {
   std::string cmd = "command -v '" + name + "' >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;

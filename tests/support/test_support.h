@@ -75,6 +75,9 @@ class ScopedContext {
 
 // The full path of a tool on PATH (the name itself when it is not found), for run().
 std::string tool_path(const std::string& name);
+// Builds the UTF-8 locale `name` (such as "sv_SE") into folder/<name>.UTF-8 with localedef,
+// for runs with LOCPATH=folder. False when the tool or the locale's source is missing.
+bool make_locale(const std::string& folder, const std::string& name);
 // Whether a tool is on PATH; under CI=true a missing tool fails the test instead of skipping.
 bool have_tool(const std::string& name);
 #define BM_REQUIRE_TOOL(name)                                                     \

@@ -93,7 +93,7 @@ size_t b64x_decode(int options, size_t in_length, const char* in, size_t out_cap
   }
   size_t n;
   if (options & kB64xCompress) {
-    std::string expanded = expand_runs(in_length, in, out_capacity + 1);
+    std::string expanded = expand_runs(in_length, in, out_capacity);
     n = decode_plain(expanded.size(), expanded.data(), out_capacity, out);
   } else {
     n = decode_plain(in_length, in, out_capacity, out);

@@ -35,6 +35,10 @@ TEST(Codecs, B64xDecodeCases) {
   char small[4] = {'x', 'x', 'x', 'x'};
   EXPECT_EQ(b64x_decode(0, 8, "SGVsbG8=", 3, small), 3u);
   EXPECT_EQ(std::string(small, 3), "Hel");
+  // run expansion stops at the output capacity: four characters give one group
+  char four[5] = {'x', 'x', 'x', 'x', 'x'};
+  EXPECT_EQ(b64x_decode(2, 8, "QUJDRA==", 4, four), 3u);
+  EXPECT_EQ(std::string(four, 3), "ABC");
 }
 
 TEST(Codecs, B64xEncodeCases) {

@@ -145,13 +145,15 @@ size_t b64x_encode(int options, size_t in_length, const char* in, size_t out_cap
     for (size_t i = 0; i < text.size();) {
       size_t run = 1;
       while (i + run < text.size() && text[i + run] == text[i] && run < 63) ++run;
+      // Stop only when this piece and the terminator no longer fit: the size estimate
+      // then always holds the whole text.
       if (run >= 4) {
         if (n + 4 > out_capacity) break;
         out[n++] = '!';
         out[n++] = kAlphabet[run];
         out[n++] = text[i];
       } else {
-        if (n + run + 4 > out_capacity) break;
+        if (n + run + 1 > out_capacity) break;
         for (size_t k = 0; k < run; ++k) out[n++] = text[i];
       }
       i += run;

@@ -56,6 +56,28 @@ TEST(Codecs, B64xEncodeCases) {
   EXPECT_EQ(b64x_encode(2, "Man"), "TWFu");
   EXPECT_EQ(b64x_encodesize(58), 4 * 20 + (8 * 20) / 76 + 1u);
   EXPECT_EQ(b64x_encode(0, ""), "");
+
+  // The size estimate suffices: a text that does not compress is written whole, and a
+  // smaller capacity keeps room for the terminator.
+  struct Cap {
+    int options;
+    std::string in;
+    size_t capacity;  // 0: b64x_encodesize of the input
+    std::string out;
+  } caps[] = {
+      {2, "Man", 0, "TWFu"}, {3, "Man", 0, "TWFu"},
+      {2, "Ma", 0, "TWE="},  {2, std::string(3, '\0') + "Man", 0, "!EATWFu"},
+      {2, "Man", 4, "TWF"},  {2, std::string(3, '\0'), 3, ""},
+  };
+  for (const Cap& c : caps) {
+    SCOPED_TRACE(c.out);
+    size_t capacity = c.capacity ? c.capacity : b64x_encodesize(c.in.size());
+    std::string out(capacity, 'x');
+    size_t n = b64x_encode(c.options, c.in.size(), c.in.data(), capacity, out.data());
+    EXPECT_EQ(out.substr(0, n), c.out);
+    ASSERT_LT(n, capacity);
+    EXPECT_EQ(out[n], '\0');
+  }
 }
 
 TEST(Codecs, B64xRoundTrips) {

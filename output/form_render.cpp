@@ -149,8 +149,15 @@ void fr_draw_text(PrintDevice& d, std::string_view bytes, bool in_cell) {
   }
   platform::GdiObject old_brush = fr_select_colours(d);
   fr_background_mode(d);
-  if (item.flags & kItemFrame) d.dc->rectangle(r);
-  if (item.flags & kItemRoundFrame) d.dc->round_rect(r, r.height() / 4, r.height() / 4);
+  if (item.flags & (kItemFrame | kItemRoundFrame)) {
+    // The frame is the item's shape, so it takes the item's pen as the shapes do.
+    platform::GdiObject old_pen = 0;
+    if (d.form)
+      if (const FormPen* p = form_pen(*d.form, item.pen); p && p->handle) old_pen = d.dc->select_object(p->handle);
+    if (item.flags & kItemFrame) d.dc->rectangle(r);
+    if (item.flags & kItemRoundFrame) d.dc->round_rect(r, r.height() / 4, r.height() / 4);
+    if (old_pen) d.dc->select_object(old_pen);
+  }
   platform::GdiObject old_font = 0;
   if (d.form && item.font != 0) {
     if (FormFont* f = form_font(*d.form, item.font); f && f->handle) old_font = d.dc->select_object(f->handle);

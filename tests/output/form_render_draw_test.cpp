@@ -147,6 +147,27 @@ TEST_F(FormRender, TextInTheCellAndAtTheCell) {
   run_main();
   EXPECT_EQ(with_prefix(dc, "draw_text"), std::vector<std::string>{"draw_text 40,40,100,80 0x0864 abc"});
   EXPECT_EQ(with_prefix(dc, "rectangle"), std::vector<std::string>{"rectangle 40,40,100,80"});
+
+  // The frame is drawn with the item's pen, which is put back afterwards.
+  form_.pens = {{1, 0, 0x123456, 0, 3}};
+  fr_make_objects(form_, dc);
+  const platform::GdiObject pen = form_.pens[0].handle;
+  const platform::GdiObject stock_pen = dc.selected_pen();
+  for (FormSection* s : form_.sections) delete s;
+  form_.sections.clear();
+  framed.pen = 1;
+  section("MAIN", {framed});
+  dc.clear();
+  device_.row = device_.column = 0;
+  run_main();
+  const auto& ls = dc.lines();
+  auto frame = std::find(ls.begin(), ls.end(), "rectangle 40,40,100,80");
+  ASSERT_NE(frame, ls.end()) << dc.joined();
+  auto select =
+      std::find(ls.begin(), frame, "select_object pen " + std::to_string(pen) + " -> " + std::to_string(stock_pen));
+  EXPECT_NE(select, frame) << dc.joined();
+  EXPECT_EQ(dc.selected_pen(), stock_pen);
+  fr_delete_objects(form_, &dc);
 }
 
 TEST_F(FormRender, Shapes) {

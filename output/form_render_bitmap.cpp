@@ -31,8 +31,12 @@ std::optional<platform::PixelBuffer> read_bitmap(std::FILE* f) {
   unsigned char file_header[14], info[40];
   if (!read_exact(f, file_header, sizeof file_header) || file_header[0] != 'B' || file_header[1] != 'M')
     return std::nullopt;
-  // The core header of 12 bytes is refused: only the 40-byte information header is read.
-  if (!read_exact(f, info, sizeof info) || u32(info) != 40) return std::nullopt;
+  // The core header of 12 bytes is refused: the first 40 bytes of the information header are
+  // read, and the colour table follows the whole header (longer in the newer header versions).
+  if (!read_exact(f, info, sizeof info)) return std::nullopt;
+  uint32_t header_size = u32(info);
+  if (header_size < 40 || header_size > kMaxImageBytes) return std::nullopt;
+  if (header_size > 40 && std::fseek(f, long(14 + header_size), SEEK_SET) != 0) return std::nullopt;
   int32_t width = int32_t(u32(info + 4)), height = int32_t(u32(info + 8));
   int bit_count = u16(info + 14);
   uint32_t compression = u32(info + 16);

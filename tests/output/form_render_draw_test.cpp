@@ -208,6 +208,7 @@ TEST_F(FormRender, BitmapSizes) {
   platform::RecordingDC& dc = on_surface(80, 120, 600);
   bmtest::write_file(ctx_ / "logo.bmp", bmp(100, 10));
   bmtest::write_file(ctx_ / "core.bmp", bmp(100, 10, 12));
+  bmtest::write_file(ctx_ / "v5.bmp", bmp(100, 10, 124));
   bmtest::write_file(ctx_ / "short.bmp", bmp(100, 10).substr(0, 200));
   struct Case {
     const char* name;
@@ -223,6 +224,7 @@ TEST_F(FormRender, BitmapSizes) {
       {"flag 0x4 takes the item's size", "logo.bmp", 0x4, 30, 20, "draw_pixels 100x10x24 40,80,70,100"},
       {"flag 0x1 multiplies", "logo.bmp", 0x1, 2, 3, "draw_pixels 100x10x24 40,80,240,110"},
       {"core header refused", "core.bmp", 0, 0, 0, ""},
+      {"a longer information header is read", "v5.bmp", 0, 0, 0, "draw_pixels 100x10x24 40,80,140,90"},
       {"short file refused", "short.bmp", 0, 0, 0, ""},
       {"missing file", "none.bmp", 0, 0, 0, ""},
   };
@@ -242,6 +244,23 @@ TEST_F(FormRender, BitmapSizes) {
     else
       EXPECT_TRUE(drawn.empty());
   }
+
+  // With a longer header the colour table is taken from after the whole header.
+  std::string mono(14 + 124 + 8 + 4, '\0');
+  mono[0] = 'B';
+  mono[1] = 'M';
+  mono[10] = char(14 + 124 + 8);
+  mono[14] = 124;
+  mono[18] = 1;
+  mono[22] = 1;
+  mono[26] = 1;
+  mono[28] = 1;
+  mono[14 + 124 + 2] = char(0xFF);  // colour 0 red (blue, green, red, 0)
+  mono[14 + 124 + 4] = mono[14 + 124 + 5] = mono[14 + 124 + 6] = char(0xFF);
+  bmtest::write_file(ctx_ / "mono.bmp", mono);
+  std::optional<platform::PixelBuffer> px = fr_load_bitmap(ctx_ / "mono.bmp");
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px->palette, (std::vector<platform::Colour>{platform::rgb(255, 0, 0), platform::rgb(255, 255, 255)}));
 }
 
 TEST_F(FormRender, InlineBarCodeIsQueuedAndDrawnAtTheNextLine) {

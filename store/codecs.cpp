@@ -26,7 +26,8 @@ std::string expand_runs(size_t in_length, const char* in, size_t limit) {
   std::string out;
   out.reserve(std::min(limit, in_length * 2));
   for (size_t i = 0; i < in_length && out.size() < limit;) {
-    if (in[i] == '!' && i + 2 < in_length) {
+    if (in[i] == '!' && i + 2 >= in_length) break;  // the input ends inside the run
+    if (in[i] == '!') {
       int n = b64_value(uint8_t(in[i + 1]));
       if (n < 0) n = 63;
       size_t count = std::min(size_t(n), limit - out.size());
@@ -43,7 +44,8 @@ std::string expand_runs(size_t in_length, const char* in, size_t limit) {
 size_t expanded_length(size_t in_length, const char* in) {
   size_t total = 0;
   for (size_t i = 0; i < in_length;) {
-    if (in[i] == '!' && i + 2 < in_length) {
+    if (in[i] == '!' && i + 2 >= in_length) break;
+    if (in[i] == '!') {
       int n = b64_value(uint8_t(in[i + 1]));
       total += size_t(n < 0 ? 63 : n);
       i += 3;

@@ -69,8 +69,9 @@ size_t decode_plain(size_t in_length, const char* in, size_t out_capacity, char*
     }
     uint32_t v = uint32_t(group[0]) << 18 | uint32_t(group[1]) << 12 | uint32_t(group[2]) << 6 | uint32_t(group[3]);
     uint8_t bytes[3] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    int emit = 1 + !pad[2] + (!pad[2] && !pad[3]);
-    for (int k = 0; k < emit && n < out_capacity; ++k) out[n++] = char(bytes[k]);
+    // The second byte goes unless the third character is "=", the third unless the fourth is.
+    for (int k = 0; k < 3 && n < out_capacity; ++k)
+      if (k == 0 || !pad[k + 1]) out[n++] = char(bytes[k]);
   };
   for (size_t i = 0; i < in_length; ++i) {
     unsigned char c = uint8_t(in[i]);

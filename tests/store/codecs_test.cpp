@@ -21,6 +21,7 @@ TEST(Codecs, B64xDecodeCases) {
       {2, "!KA", std::string(9, '\0')},  // 10 "A": two groups, and a short one of three bytes
       {2, "TW!EF", std::string("MaE\x14P\0", 6)},
       {3, "!EA", std::string(3, '\0')},
+      {0, "QQ=B", "A\x01"},  // "=" in the third place drops only the second byte
       {2, "QUJD!E", "ABC"},  // a run cut off by the end of the input gives nothing
   };
   for (const Case& c : cases) {

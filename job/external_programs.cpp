@@ -66,6 +66,8 @@ int ExtCall(std::string_view document, std::string_view verb, std::string_view d
   std::string extension;
   if (int code = check_document(document, &extension)) return code;
   platform::ShellVerb sv = platform::shell_verb(extension, v);
+  // A conversation starts its server only with the verb's own command, never the desktop's opener.
+  if (!sv.ddeexec.empty() && sv.built_in) sv.command.clear();
   std::vector<platform::Placeholder> doc_only = {{"%1", std::string(document)}};
   std::string command = txt_copy(platform::command_fill(sv.command, doc_only), 255);
 

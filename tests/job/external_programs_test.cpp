@@ -221,6 +221,28 @@ TEST_F(External, ExtCallStartsTheServerAndExecutes) {
   EXPECT_NE(log().find("ExtCall dde: python3 \"" + server + "\""), std::string::npos) << log();
 }
 
+TEST_F(External, ConversationWithoutCommandStartsNothing) {
+  // The verb names a conversation but no command: with no server answering there is
+  // nothing to start, so the desktop's opener must not run on the document.
+  set(".xyz", "xyzfile");
+  set("xyzfile\\shell\\open\\ddeexec", "[open(\"%1\")]");
+  set("xyzfile\\shell\\open\\ddeexec\\Application", "NoServer");
+  set("xyzfile\\shell\\open\\ddeexec\\Topic", "system");
+  std::string doc = ctx / "d.xyz";
+  bmtest::write_file(doc, "x");
+  bmtest::make_dirs(home / "bin");
+  bmtest::write_file(home / "bin/xdg-open", "#!/bin/sh\nprintf '[%s]\\n' \"$1\" >> \"" + home / "calls.txt" + "\"\n");
+  chmod((home / "bin/xdg-open").c_str(), 0755);
+  const char* old_path = std::getenv("PATH");
+  std::string saved = old_path ? old_path : "";
+  setenv("PATH", ((home / "bin") + ":/usr/bin:/bin").c_str(), 1);
+  vdde_set_start_wait(100);
+  EXPECT_EQ(ExtCall(doc, "open", "Q", "", ""), kExtStarted);
+  setenv("PATH", saved.c_str(), 1);
+  usleep(200000);
+  EXPECT_FALSE(bmtest::file_exists(home / "calls.txt")) << bmtest::read_file(home / "calls.txt");
+}
+
 TEST_F(External, LogViewerOpensTheLogAndTheDataFolder) {
   const char* old_path = std::getenv("PATH");
   std::string saved = old_path ? old_path : "";

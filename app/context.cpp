@@ -55,6 +55,7 @@ void app_release() {
   if (!g_context) return;
   for (auto it = g_release_hooks.rbegin(); it != g_release_hooks.rend(); ++it) (*it)();
   txt_free_scratch();
-  crash_report_remove();
+  // The states close their objects while a crash there is still reported.
   g_context.reset();
+  crash_report_remove();
 }

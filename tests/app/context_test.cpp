@@ -3,6 +3,7 @@
 #include "app/context.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -24,6 +25,17 @@ void hook_b() {
   // Hooks run while the states still exist (tables are saved there).
   g_events.push_back(app_exists() && app().has_state<SecondState>() ? "hook b with state" : "hook b late");
 }
+
+// Remembers whether the crash handler was still in place while the state was closed.
+void* g_handler_in_place = nullptr;
+bool g_closed_under_handler = false;
+struct ClosingState : ContextState {
+  ~ClosingState() override {
+    struct sigaction now {};
+    sigaction(SIGSEGV, nullptr, &now);
+    g_closed_under_handler = reinterpret_cast<void*>(now.sa_sigaction) == g_handler_in_place;
+  }
+};
 
 struct Thing {
   uint32_t tag = 0;
@@ -69,6 +81,19 @@ TEST(Context, ReleaseRunsHooksThenStatesNewestFirst) {
   EXPECT_EQ(app().state<SecondState>().value, 0);
   app_release();
   g_events.clear();
+}
+
+TEST(Context, StatesCloseWhileTheCrashHandlerIsInPlace) {
+  // A crash while a subsystem closes its objects at exit is still reported.
+  app_release();
+  app().state<ClosingState>();
+  struct sigaction installed {};
+  sigaction(SIGSEGV, nullptr, &installed);
+  g_handler_in_place = reinterpret_cast<void*>(installed.sa_sigaction);
+  ASSERT_NE(g_handler_in_place, reinterpret_cast<void*>(SIG_DFL));
+  g_closed_under_handler = false;
+  app_release();
+  EXPECT_TRUE(g_closed_under_handler);
 }
 
 TEST(HandleRegistry, NumbersMarkersAndWrap) {

@@ -213,7 +213,12 @@ void name_signal(int sig, const siginfo_t* si, uintptr_t stack_pointer, CrashInf
 
 void on_signal(int sig, siginfo_t* si, void* ctx) {
   static volatile sig_atomic_t entered = 0;
-  if (entered) _exit(0);
+  if (entered) {
+    // A fault while the report is made: say so and end as every crash does.
+    static const char kAgain[] = "fatal in fatal:exiting\n";
+    (void)!write(STDERR_FILENO, kAgain, sizeof kAgain - 1);
+    _exit(0);
+  }
   entered = 1;
   auto* uc = static_cast<ucontext_t*>(ctx);
   CrashInfo info;
@@ -272,7 +277,9 @@ void crash_install(CrashHandler handler) {
   sigaltstack(&ss, nullptr);
   struct sigaction sa {};
   sa.sa_sigaction = on_signal;
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  // Not deferred: a fault inside the handler must reach it again instead of killing the
+  // process with the signal.
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&sa.sa_mask);
   for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &sa, &g_old[i]);
   g_installed = true;

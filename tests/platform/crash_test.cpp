@@ -3,6 +3,7 @@
 #include "platform/crash.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <regex>
@@ -19,7 +20,22 @@ __attribute__((noinline)) platform::CrashInfo capture_two_deep() {
   asm volatile("" ::: "memory");  // keeps this frame a frame of its own
   return info;
 }
+// A crash handler that itself meets a fault while it runs.
+__attribute__((no_sanitize("undefined"))) void faulting_handler(const platform::CrashInfo&) {
+  volatile int* volatile p = nullptr;
+  *p = 1;
+}
 }  // namespace
+
+TEST(CrashDeathTest, FaultInsideTheHandlerEndsWithZero) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        platform::crash_install(faulting_handler);
+        raise(SIGSEGV);
+      },
+      ::testing::ExitedWithCode(0), "fatal in fatal:exiting");
+}
 
 TEST(Crash, LocatesCodeInItsModule) {
   platform::CodeLocation here = platform::locate_code(uintptr_t(&own_program));

@@ -70,7 +70,10 @@ uint32_t app_error_code(int category, int number) {
 
 void app_fatal_error(int category, int number, const DumpWriter& writer, const std::vector<std::string>& texts) {
   if (g_in_error) {
-    std::fprintf(stderr, "error in error:exiting\n");
+    platform::BoxRequest again;
+    again.text = "error in error:exiting";
+    platform::msgbox_show(again);
+    std::fflush(nullptr);
     _exit(0);
   }
   g_in_error = true;

@@ -81,3 +81,18 @@ TEST(AppErrorDeathTest, FatalErrorWritesDumpAndEndsWithZero) {
             std::string::npos)
       << dump;
 }
+
+TEST(AppErrorDeathTest, FatalErrorInsideFatalErrorIsShownAndEndsWithZero) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  bmtest::TempDir dir;
+  EXPECT_EXIT(
+      {
+        if (chdir(dir.path().c_str()) != 0) _exit(3);
+        platform::msgbox_set_answerer([](const platform::BoxRequest& r) {
+          std::fprintf(stderr, "box: %s\n", r.text.c_str());
+          return int(platform::kBoxOk);
+        });
+        app_fatal_error(16, 2001, [](std::FILE*) { app_fatal_error(16, 2002, nullptr, {"again"}); }, {"first"});
+      },
+      ::testing::ExitedWithCode(0), "box: error in error:exiting");
+}

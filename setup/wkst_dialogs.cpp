@@ -89,8 +89,8 @@ WorkstationItemDialog::WorkstationItemDialog(Table* wkst, bool add, QWidget* par
     info->setText(setup_qt(field_text(table(), "INFO")));
     for (int i = 0; i < kWorkstationSlots; ++i) {
       std::string stored = field_text(table(), slot_field("PP", i));
-      // An empty slot shows "--- Not used ---"; a paper that is gone shows no selection.
-      int at = stored.empty() ? 0 : -1;
+      // A slot naming no paper of paper.t (an empty one too) shows no selection.
+      int at = -1;
       for (size_t p = 0; p < papers_.size(); ++p)
         if (papers_[p].name == stored) {
           at = int(p) + 1;

@@ -65,8 +65,9 @@ TEST_F(WorkstationDialogTest, OpensWithEachSlotsPaperPrinterAndTarget) {
       {1, 2, {"Office laser", "Standard printer"}, 0, "second", true},
       // The stored raw printer does not suit a laser form: the first suitable one is chosen.
       {2, 2, {"Office laser", "Standard printer"}, 0, "", true},
-      {3, 0, {}, -1, "", false},
-      {4, 0, {}, -1, "", false},
+      // An empty slot names no paper: no selection, as for a paper that is gone.
+      {3, -1, {}, -1, "", false},
+      {4, -1, {}, -1, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);

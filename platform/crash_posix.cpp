@@ -103,11 +103,13 @@ uintptr_t fp_of(const ucontext_t* uc) {
 #endif
 }
 
-// Is [p, p + 2 words) mapped and writable? Checked without touching it.
+// Is [p, p + 2 words) mapped and writable? Checked without faulting: the kernel copies the
+// words into a pipe and back into place, and reports memory it cannot read or write.
 bool writable(uintptr_t p) {
   int fds[2];
   if (pipe(fds) != 0) return false;
-  bool ok = write(fds[1], reinterpret_cast<void*>(p), 2 * sizeof(uintptr_t)) == ssize_t(2 * sizeof(uintptr_t));
+  const ssize_t n = 2 * sizeof(uintptr_t);
+  bool ok = write(fds[1], reinterpret_cast<void*>(p), n) == n && read(fds[0], reinterpret_cast<void*>(p), n) == n;
   close(fds[0]);
   close(fds[1]);
   return ok;
@@ -125,7 +127,7 @@ std::vector<CrashFrame> walk(uintptr_t pc, uintptr_t fp) {
     auto* slot = reinterpret_cast<uintptr_t*>(fp);
     uintptr_t next_fp = slot[0];
     uintptr_t ret = slot[1];
-    if (next_fp <= fp || next_fp % sizeof(uintptr_t) != 0) break;
+    if (next_fp <= fp || next_fp % sizeof(uintptr_t) != 0 || !writable(next_fp)) break;
     pc = ret;
     fp = next_fp;
   }

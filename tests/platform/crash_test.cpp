@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <regex>
@@ -25,7 +26,29 @@ __attribute__((no_sanitize("undefined"))) void faulting_handler(const platform::
   volatile int* volatile p = nullptr;
   *p = 1;
 }
+
+void print_frames(const platform::CrashInfo& info) { std::fprintf(stderr, "frames: %zu\n", info.stack.size()); }
 }  // namespace
+
+#if defined(__x86_64__)
+TEST(CrashDeathTest, WalkStopsBeforeAFrameThatCannotBeWritten) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        // A chain of one frame whose saved frame pointer leads into a read-only page above it.
+        long page = sysconf(_SC_PAGESIZE);
+        auto* mem =
+            static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (mem == MAP_FAILED || mprotect(mem + page, page, PROT_READ) != 0) _exit(3);
+        auto* frame = reinterpret_cast<uintptr_t*>(mem + page) - 2;
+        frame[0] = uintptr_t(mem + page);
+        frame[1] = 0x1234;
+        platform::crash_install(print_frames);
+        asm volatile("mov %0, %%rbp\n\tud2" ::"r"(frame));
+      },
+      ::testing::ExitedWithCode(0), "frames: 1\n");
+}
+#endif
 
 TEST(CrashDeathTest, FaultInsideTheHandlerEndsWithZero) {
   GTEST_FLAG_SET(death_test_style, "fast");

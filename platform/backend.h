@@ -12,8 +12,9 @@ namespace platform {
 // module cannot be loaded or is of another build (the reason goes to stderr and the sink).
 const void* backend_table(const char* name, unsigned table_size);
 // Code is loaded only from a file, and a folder, that this user or root owns and nobody
-// else may change (others may not write, a group only when it is this user's own): the build folder named in the program may be gone, and someone else
-// could make it again and put a module there.
+// else may change (others may not write, a group only when it is this user's own): the
+// build folder named in the program may be gone, and someone else could make it again
+// and put a module there.
 bool backend_trusted(const std::string& path);
 
 // True when the module is already loaded (nothing is loaded by asking).

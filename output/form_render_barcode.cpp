@@ -1,5 +1,7 @@
 // Bar codes drawn module by module: the queue of the page, the pixel sizes of each
 // symbology family and the drawing of bars as single-pixel lines.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "output/barcode.h"
@@ -12,11 +14,17 @@ using platform::DeviceCap;
 // Bar codes are placed and drawn only on printers whose kind bits are 0.
 bool draws_barcodes(const PrintDevice& d) { return (d.printer.flags & 0x1F) == 0; }
 
-// One bar of w pixels and h pixels tall, as w single-pixel lines.
+// One bar of w pixels and h pixels tall, as w single-pixel lines. Lines further off the
+// page than its own width are left out: a huge module size from a form would otherwise
+// draw millions of lines nobody can see.
 void bar(platform::DeviceContext& dc, int x, int y, int w, int h) {
-  for (int i = 0; i < w; ++i) {
-    dc.move_to(x + i, y);
-    dc.line_to(x + i, y + h);
+  int page = std::max(dc.device_caps(DeviceCap::HorzRes), dc.device_caps(DeviceCap::PhysicalWidth));
+  if (page <= 0) page = 1 << 15;
+  const int64_t low = -int64_t(page), high = 2 * int64_t(page);
+  int64_t from = std::max<int64_t>(x, low), to = std::min<int64_t>(int64_t(x) + w, high);
+  for (int64_t c = from; c < to; ++c) {
+    dc.move_to(int(c), y);
+    dc.line_to(int(c), y + h);
   }
 }
 

@@ -156,4 +156,26 @@ TEST(BarcodeSizes, UnknownTypeAndShortEanDrawNothing) {
   for (const std::string& l : rec->lines()) EXPECT_EQ(l.rfind("line_to", 0), std::string::npos) << l;
 }
 
+// A form can ask for bars far wider than the page; the lines off the page are left out
+// (drawing them all once took a fuzzed form minutes), and what is on the page is drawn.
+TEST(BarcodeSizes, BarsFarWiderThanThePageStopAtItsEdge) {
+  struct Case {
+    const char* label;
+    BarcodeQueueItem bar;
+  } cases[] = {
+      {"code 128, huge modules", node('F', "HUGE", {2000000, 0, 0, 0}, 10)},
+      {"code 39, huge elements", node('B', "HUGE", {900000, 900000, 900000, 900000}, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Canvas canvas(std::make_unique<platform::RecordingDC>(2480, 3508, 300));
+    auto* rec = static_cast<platform::RecordingDC*>(canvas.d.dc.get());
+    ASSERT_TRUE(fr_draw_barcode(canvas.d, 10, 20, c.bar));
+    int lines = 0;
+    for (const std::string& l : rec->lines()) lines += l.rfind("line_to", 0) == 0;
+    EXPECT_GT(lines, 2480 - 10);  // the first bar covers the rest of the page
+    EXPECT_LE(lines, 3 * 2480);
+  }
+}
+
 }  // namespace

@@ -98,6 +98,9 @@ struct IndexDefinition {
   std::string name;
   std::vector<IndexKeyPart> parts;
 };
+// The records of one table read from XML take at most this much memory: a declared width
+// and record count from outside would otherwise claim gigabytes that no data fills.
+constexpr size_t kTbMaxRecordBytes = size_t(256) << 20;
 constexpr int kTbMaxIndexes = 12;
 constexpr int kTbMaxKeyParts = 16;
 struct Relation {

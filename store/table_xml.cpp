@@ -169,6 +169,7 @@ bool read_records(Table* t, Reader& r, int count) {
 }
 
 bool alloc_records(Table* t, int capacity) {
+  if (capacity > 0 && size_t(t->record_length) > kTbMaxRecordBytes / size_t(capacity)) return false;
   try {
     t->records.assign(size_t(capacity) * size_t(t->record_length) + 2, 0);
   } catch (const std::bad_alloc&) {

@@ -88,6 +88,33 @@ TEST(FuzzRegression, DecimalFieldWithHugeDecimalCount) {
   }
 }
 
+// A declared width times the declared record count may not claim more memory than a
+// table may take (a fuzzed table once asked for 2.5 GB of records that no data filled).
+TEST(FuzzRegression, WideRecordsTimesTheirCountAreBounded) {
+  struct Case {
+    const char* len;
+    int records;
+    bool made;
+  } cases[] = {
+      {"60000000", 40, false},  // 2.4 GB
+      {"60000000", 4, true},    // 240 MB
+      {"20", 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.len) + " x " + std::to_string(c.records));
+    bmtest::ScopedContext context;
+    std::string text = std::string("<vtable><tabledesc name=\"d\" fieldcount=\"1\" labelsize=\"2\">") +
+                       "<record><NAME>A</NAME><IDNO>1</IDNO><TYPE>C</TYPE><LEN>" + c.len +
+                       "</LEN><LABEL>A</LABEL></record></tabledesc><tabledata name=\"d\" recordcount=\"" +
+                       std::to_string(c.records) + "\">";
+    for (int i = 0; i < c.records; ++i) text += "<record><A>x</A></record>";
+    text += "</tabledata></vtable>";
+    Table* t = tb_fromxml("data", text);
+    EXPECT_EQ(t != nullptr, c.made);
+    if (t) tb_close(t);
+  }
+}
+
 // Names that would reach a folder: one with a zero byte (cut there by the system) and the
 // folder itself. Neither opens, for reading or writing; a plain file still does.
 TEST(FuzzRegression, OpeningAFolderOrANameWithAZeroByte) {

@@ -1,5 +1,7 @@
 // The character-cell page of a device: writes by kind, new line, new page, move to, texts,
 // XML elements, init and exit strings and file copies.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +13,13 @@
 #include "store/vfh.h"
 
 namespace {
+
+// The column moves on by what was written; a form may place text at the end of the int
+// range, so the column stops there instead of overflowing.
+void advance_column(PrintDevice& d, size_t n) {
+  int64_t next = int64_t(d.column) + int64_t(n);
+  d.column = next > INT_MAX ? INT_MAX : int(next);
+}
 
 bool is_byte_kind(int kind) { return kind == kKindPassThrough || kind == kKindStream || kind == kKindStream2; }
 
@@ -80,7 +89,7 @@ void vprn_drawlines(PrintDevice& d, std::string_view text) {
     if (!line.empty()) {
       vprn_beginpage(d);
       draw_text(d, line);
-      d.column += int(line.size());
+      advance_column(d, line.size());
     }
     if (i < text.size()) {
       if (text[i] == '\n')
@@ -152,6 +161,10 @@ void vprn_moveto(PrintDevice& d, int row, int column) {
   if (d.kind == kKindGdi) {
     d.column = column;
   } else if (d.kind != kKindXml) {
+    // One blank per column; a column from a form far beyond any line would otherwise
+    // send gigabytes of blanks.
+    constexpr int kWidestLine = 32767;
+    if (column > kWidestLine) column = kWidestLine;
     while (d.column < column) vprn_putconverted(d, " ");
   }
 }
@@ -159,7 +172,7 @@ void vprn_moveto(PrintDevice& d, int row, int column) {
 void vprn_puttext(PrintDevice& d, std::string_view bytes) {
   vprn_beginpage(d);
   if (!to_barcode(d, bytes, false)) vprn_rawwrite(d, bytes);
-  d.column += int(bytes.size());
+  advance_column(d, bytes.size());
 }
 
 void vprn_putconverted(PrintDevice& d, std::string_view bytes, std::string* out) {
@@ -168,7 +181,7 @@ void vprn_putconverted(PrintDevice& d, std::string_view bytes, std::string* out)
   std::string& buf = out ? *out : scratch;
   convert_into(d, bytes, buf);
   if (!to_barcode(d, buf, false)) vprn_rawwrite(d, buf);
-  d.column += int(bytes.size());
+  advance_column(d, bytes.size());
 }
 
 void vprn_putconvertedcell(PrintDevice& d, std::string_view bytes, std::string* out) {
@@ -196,7 +209,7 @@ int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::stri
   vprn_rawwrite(d, "<" + t + ">");
   vprn_rawwrite(d, buf);
   vprn_rawwrite(d, "</" + t + ">\n");
-  d.column += int(bytes.size() + 2 * tag.size() + 6);
+  advance_column(d, bytes.size() + 2 * tag.size() + 6);
   return 0;
 }
 

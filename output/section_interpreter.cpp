@@ -1,5 +1,8 @@
 // Running a section: slots, the fit of body sections, item placement and actions, the line
 // end, and the page head and foot flow around sections.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/text.h"
@@ -287,7 +290,8 @@ int sect_run(PrintDevice& d, int slot) {
   int rc = 0;
   FormItem* outer_item = d.current_item;
   for (FormItem& it : section->items) {
-    int column = it.x < 0 ? d.paper.cols - d.paper.rmarg + it.x : it.x + run.left_offset;
+    int64_t wanted = it.x < 0 ? int64_t(d.paper.cols) - d.paper.rmarg + it.x : int64_t(it.x) + run.left_offset;
+    int column = int(std::clamp<int64_t>(wanted, INT_MIN, INT_MAX));
     int row = run.base_row + it.y;
     d.rectangle = item_rect(d, it, row, column);
     d.current_item = &it;

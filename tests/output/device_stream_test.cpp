@@ -1,6 +1,8 @@
 // Byte-stream, XML-file and pass-through devices: the bytes they send, against reference files.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "output/print_device.h"
 #include "output/print_device_backends.h"
 #include "output/settings.h"
@@ -141,6 +143,22 @@ TEST_F(StreamDevice, MoveBeyondThePageStopsAtANewPage) {
   vprn_puttext(d, "Z");
   vprn_close(h);
   EXPECT_EQ(output(), reference("moveto_100.bin"));
+}
+
+// A column far beyond any line (a form can place an item at the end of the int range)
+// pads to the widest line only, and the column after text there does not overflow.
+TEST_F(StreamDevice, MoveFarRightStopsAtTheWidestLine) {
+  int h = make(4, 0, 0);
+  ASSERT_EQ(vprn_open(h), 0);
+  PrintDevice& d = *vprn_device(h);
+  vprn_moveto(d, 0, INT_MAX);
+  EXPECT_EQ(d.column, 32767);
+  d.column = INT_MAX - 1;
+  vprn_puttext(d, "xyz");
+  EXPECT_EQ(d.column, INT_MAX);
+  vprn_close(h);
+  vprn_destroy(h);
+  EXPECT_EQ(output(), std::string(32767, ' ') + "xyz");
 }
 
 TEST_F(StreamDevice, AppendsUnlessOverwrite) {

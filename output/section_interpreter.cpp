@@ -248,6 +248,9 @@ void sect_head_after_margin(PrintDevice& d) {
 
 int sect_run(PrintDevice& d, int slot) {
   if (slot < 0 || slot > 9) return kVprnBadSlot;
+  // Sections run sections (page head and foot, label end, "CF"); a form whose label-end
+  // section ends the label again would otherwise recurse until the stack is gone.
+  if (g_depth >= kMaxNesting) return 0;
   const std::string& name = d.paper.section_names[size_t(slot)];
   if (name.empty()) return kVprnNoForm;
   const std::string& file = d.paper.section_forms[size_t(slot)];

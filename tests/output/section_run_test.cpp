@@ -225,6 +225,19 @@ TEST_F(SectionRun, CallFormRunsTheNestedSection) {
   EXPECT_LT(output().size(), 100u);
 }
 
+// A label-end section that starts a new page ends the label again, which runs the label
+// end again: the runs stop at the nesting limit instead of exhausting the stack.
+TEST_F(SectionRun, LabelEndThatEndsTheLabelAgainStops) {
+  section("MAIN", {item("T", 0, 0, "a"), item("x", 0, 0, "NEWPAGE")});
+  section("FOOT", {item("T", 0, 0, "f"), item("x", 0, 0, "NEWPAGE")});
+  on_file(0);
+  device_.paper.section_names[3] = "FOOT";
+  run_main();
+  std::string out = output();
+  EXPECT_EQ(out.substr(0, 2), "af");
+  EXPECT_LT(out.size(), 200u);
+}
+
 }  // namespace
 
 namespace {

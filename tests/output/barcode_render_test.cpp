@@ -32,21 +32,6 @@ BarcodeQueueItem node(char type, std::string data, std::array<int, 4> widths, in
   return n;
 }
 
-// The reader's full path from PATH (the runner starts programs by path).
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    std::string candidate = all.substr(start, end - start) + "/" + name;
-    if (bmtest::file_exists(candidate)) return candidate;
-    start = end + 1;
-  }
-  return name;
-}
-
 class BarcodeDecode : public testing::Test {
  protected:
   static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
@@ -82,7 +67,7 @@ TEST_F(BarcodeDecode, ReaderReadsWhatWasDrawn) {
       dc.end_page();
       dc.end_doc();
     }
-    bmtest::RunResult r = bmtest::run(on_path("zbarimg"), {"--quiet", png});
+    bmtest::RunResult r = bmtest::run(bmtest::tool_path("zbarimg"), {"--quiet", png});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, std::string(c.decoded) + "\n");
   }

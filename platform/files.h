@@ -52,4 +52,20 @@ struct FileIdentity {
 };
 FileIdentity file_identity(const std::string& path);
 
+// Reads a whole file of at most max_bytes; false when it is missing, unreadable or larger.
+bool file_read_small(const std::string& path, size_t max_bytes, std::string& bytes);
+// True when the path itself is a symbolic link (it is not followed).
+bool file_is_link(const std::string& path);
+// Creates a new file that did not exist, never through a link, with the given mode (the
+// umask does not widen it); the descriptor, or -1.
+int file_create_new(const std::string& path, int mode = 0600);
+// Writes bytes to a new temporary file in the folder of path and renames it over path: a
+// link or file of that name is replaced, never written through. False when it failed (path
+// is then as it was).
+bool file_replace(const std::string& path, const void* data, size_t count, int mode = 0600);
+// Copies a file the same way (a temporary file beside the target, then a rename).
+bool file_copy_replace(const std::string& from, const std::string& to, int mode = 0600);
+// A name for a temporary file beside path that no other process or call can choose.
+std::string file_temp_name(const std::string& path);
+
 }  // namespace platform

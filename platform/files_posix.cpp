@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/system.h"
 
 namespace platform {
 
@@ -132,6 +133,76 @@ FileIdentity file_identity(const std::string& path) {
   id.changed_ns = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   id.modified_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return id;
+}
+
+bool file_read_small(const std::string& path, size_t max_bytes, std::string& bytes) {
+  bytes.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= max_bytes;
+  if (ok) {
+    bytes.resize(size_t(st.st_size));
+    long n = file_read(fd, bytes.data(), bytes.size());
+    ok = n >= 0;
+    bytes.resize(ok ? size_t(n) : 0);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool file_is_link(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+int file_create_new(const std::string& path, int mode) {
+  if (path.empty()) return -1;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd >= 0) fchmod(fd, mode_t(mode));
+  return fd;
+}
+
+std::string file_temp_name(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + file + "." + unique_name_part() + ".tmp";
+}
+
+namespace {
+// Writes a temporary file beside path through fill, then renames it over path.
+template <class Fill>
+bool replace_with(const std::string& path, int mode, Fill fill) {
+  std::string temp = file_temp_name(path);
+  int fd = file_create_new(temp, mode);
+  if (fd < 0) return false;
+  bool ok = fill(fd);
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+}  // namespace
+
+bool file_replace(const std::string& path, const void* data, size_t count, int mode) {
+  return replace_with(path, mode, [&](int fd) { return file_write(fd, data, count); });
+}
+
+bool file_copy_replace(const std::string& from, const std::string& to, int mode) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  bool ok = replace_with(to, mode, [&](int fd) {
+    char buffer[64 * 1024];
+    for (;;) {
+      long n = file_read(in, buffer, sizeof buffer);
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!file_write(fd, buffer, size_t(n))) return false;
+    }
+  });
+  ::close(in);
+  return ok;
 }
 
 }  // namespace platform

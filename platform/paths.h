@@ -10,6 +10,8 @@ std::string documents_folder();
 std::string program_file();
 // Creates one folder (not its parents); true when it exists afterwards.
 bool make_folder(const std::string& path);
+// Makes a folder only its owner may enter (the data directory: tables, logs, documents).
+bool make_private_folder(const std::string& path);
 bool folder_exists(const std::string& path);
 // $XDG_CONFIG_HOME or $HOME/.config, without a trailing slash.
 std::string config_home();

@@ -72,6 +72,12 @@ bool make_folder(const std::string& path) {
   return folder_exists(path);
 }
 
+bool make_private_folder(const std::string& path) {
+  if (path.empty()) return false;
+  if (mkdir(path.c_str(), 0700) == 0) return true;
+  return folder_exists(path);
+}
+
 bool folder_exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

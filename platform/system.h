@@ -7,6 +7,11 @@ namespace platform {
 // Milliseconds since an arbitrary start (monotonic), wrapping like a 32-bit counter.
 uint32_t tick_count();
 int process_id();
+// 32 bits from the system's random source.
+uint32_t random_bits();
+// A part of a file name that no other process, nor an earlier call, gives: the tick count in
+// lower-case hexadecimal and the process id in decimal, then a counter and random bits.
+std::string unique_name_part();
 std::string computer_name();
 // Waits the given time while handling pending events every few milliseconds.
 void wait_pumping(int milliseconds);

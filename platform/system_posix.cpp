@@ -1,6 +1,8 @@
 // Clock, process and machine facts on POSIX.
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 
 #include "platform/events.h"
@@ -16,6 +18,20 @@ uint32_t tick_count() {
 }
 
 int process_id() { return int(getpid()); }
+
+uint32_t random_bits() {
+  uint32_t r = 0;
+  if (getrandom(&r, sizeof r, GRND_NONBLOCK) != ssize_t(sizeof r))
+    r = uint32_t(time(nullptr)) ^ (uint32_t(getpid()) << 16) ^ tick_count();
+  return r;
+}
+
+std::string unique_name_part() {
+  static unsigned counter = 0;
+  char b[64];
+  std::snprintf(b, sizeof b, "%x%i_%u_%08x", tick_count(), process_id(), ++counter, random_bits());
+  return b;
+}
 
 std::string computer_name() {
   char buf[256] = {0};

@@ -8,9 +8,9 @@ namespace platform {
 bool zip_available() { return zip_backend() != nullptr; }
 
 int zip_unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
-               const std::function<std::string(const std::string& member)>& output_name) {
+               const std::function<std::string(const std::string& member)>& output_name, const ZipLimits& limits) {
   auto* z = zip_backend();
-  return z ? z->unpack(archive_path, filter, folder, output_name) : 1;
+  return z ? z->unpack(archive_path, filter, folder, output_name, limits) : 1;
 }
 
 }  // namespace platform

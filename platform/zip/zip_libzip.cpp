@@ -1,4 +1,5 @@
 // Zip archives through libzip.
+#include "platform/files.h"
 #include "platform/zip.h"
 
 #include <fcntl.h>
@@ -32,13 +33,23 @@ bool safe_file_name(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-// Writes one member to a temporary file beside the target, then renames it over the target.
-int write_member(zip_t* archive, zip_uint64_t index, const std::string& target) {
+// Writes one member to a new temporary file beside the target (never through a link, never
+// executable), then renames it over the target. Counts what it writes against the limits.
+int write_member(zip_t* archive, zip_uint64_t index, const std::string& target, const ZipLimits& limits,
+                 uint64_t& total) {
   std::unique_ptr<zip_file_t, MemberCloser> member(zip_fopen_index(archive, index, 0));
   if (!member) return 3;
-  std::string temp = target + ".part";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  uint64_t member_bound = UINT64_MAX;
+  zip_stat_t st;
+  if (limits.ratio && zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE)) {
+    uint64_t packed = st.comp_size ? st.comp_size : 1;
+    member_bound = packed > UINT64_MAX / limits.ratio ? UINT64_MAX : packed * limits.ratio;
+    if (member_bound < limits.ratio_floor) member_bound = limits.ratio_floor;
+  }
+  std::string temp = file_temp_name(target);
+  int fd = file_create_new(temp, 0600);
   if (fd < 0) return 4;
+  uint64_t member_bytes = 0;
   std::vector<char> buffer(64 * 1024);
   int result = 0;
   for (;;) {
@@ -48,6 +59,12 @@ int write_member(zip_t* archive, zip_uint64_t index, const std::string& target) 
       break;
     }
     if (n == 0) break;
+    member_bytes += uint64_t(n);
+    if (member_bytes > member_bound || uint64_t(n) > limits.total_bytes - total) {
+      result = kZipTooLarge;
+      break;
+    }
+    total += uint64_t(n);
     const char* p = buffer.data();
     zip_int64_t left = n;
     while (left > 0) {
@@ -70,7 +87,15 @@ int write_member(zip_t* archive, zip_uint64_t index, const std::string& target) 
 }  // namespace
 
 int zip_unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
-               const std::function<std::string(const std::string& member)>& output_name) {
+               const std::function<std::string(const std::string& member)>& output_name, const ZipLimits& limits) {
+  uint64_t total = 0;
+  struct Report {
+    const ZipLimits& limits;
+    uint64_t& total;
+    ~Report() {
+      if (limits.written) *limits.written = total;
+    }
+  } report{limits, total};
   int error = 0;
   std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archive_path.c_str(), ZIP_RDONLY, &error));
   if (!archive) return 2;
@@ -86,7 +111,7 @@ int zip_unpack(const std::string& archive_path, const std::string& filter, const
     if (!filter_matches(filter, name)) continue;
     std::string out = output_name ? output_name(name) : name.substr(name.find_last_of('/') + 1);
     if (!safe_file_name(out)) return 8;
-    if (int r = write_member(archive.get(), zip_uint64_t(i), dir + out)) return r;
+    if (int r = write_member(archive.get(), zip_uint64_t(i), dir + out, limits, total)) return r;
     ++written;
   }
   // An archive without a matching member yields no document: that is no success.

@@ -3,7 +3,8 @@
 
 namespace platform::libzip {
 int zip_unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
-               const std::function<std::string(const std::string& member)>& output_name);
+               const std::function<std::string(const std::string& member)>& output_name,
+               const platform::ZipLimits& limits);
 }  // namespace platform::libzip
 
 extern "C" const void* bm_backend_zip() {

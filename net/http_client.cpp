@@ -5,6 +5,7 @@
 
 #include "app/context.h"
 #include "app/handle_registry.h"
+#include "app/install_settings.h"
 #include "app/log.h"
 #include "app/text.h"
 #include "platform/http.h"
@@ -139,6 +140,25 @@ int vhttp_connect(int handle, std::string_view site) {
   return kHttpOk;
 }
 
+// The limits every request keeps (installation settings): the size of an answer, the lowest
+// transfer rate over a window, and the time of the whole request.
+platform::HttpLimits request_limits() {
+  platform::HttpLimits l;
+  l.max_body_bytes = uint64_t(install_setting_number("MaxAnswerBytes", int64_t(256) << 20, 1));
+  l.min_bytes_per_second = long(install_setting_number("MinTransferRate", 1024, 1));
+  l.rate_window_seconds = long(install_setting_number("TransferRateSeconds", 30, 1));
+  l.total_seconds = long(install_setting_number("RequestTimeLimit", 600, 1));
+  return l;
+}
+
+// The request failed: the detail of the HTTP layer (a refused redirect, a limit), when there
+// is one, gets a line of its own, then the step's line.
+int log_send_failure(HttpChannel* ch, const char* step, int error) {
+  std::string detail = platform::http_request_failure_detail(ch->request);
+  if (!detail.empty()) log_message(std::string(step) + ": " + detail);
+  return log_step(ch, step, error);
+}
+
 int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object_path, const char* body,
                       size_t body_length) {
   HttpChannel* ch = channel(handle);
@@ -157,8 +177,9 @@ int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object
   for (auto [header, step] : kHeaders)
     if (!platform::http_request_add_header(ch->request, header))
       return log_step(ch, step, platform::kHttpErrInvalidOption);
+  platform::http_request_set_limits(ch->request, request_limits());
   error = platform::http_request_send(ch->request, body, body ? body_length : 0);
-  if (error) return log_step(ch, "vhttp_sendrequest SendRequest", error);
+  if (error) return log_send_failure(ch, "vhttp_sendrequest SendRequest", error);
   int status = platform::http_request_status(ch->request);
   if (status == 200) {
     ch->last_error = 0;
@@ -178,13 +199,14 @@ int vhttp_openURL(int handle, std::string_view site, std::string_view object_pat
   if (error) return log_step(ch, "vhttp_openURL", error);
   ch->request = platform::http_request_open(ch->connection, "GET", std::string(object_path), ch->secure, true, &error);
   if (!ch->request) return log_step(ch, "vhttp_openURL", error ? error : 1);
+  platform::http_request_set_limits(ch->request, request_limits());
   error = platform::http_request_send(ch->request, nullptr, 0);
   if (error) {
     uint32_t flag = platform::http_request_secure_failure(ch->request);
     if (const char* text = secure_failure_text(flag))
       log_message(std::string(text) + " : Error " + std::to_string(int32_t(flag)) + ".");
     bool nothing_received = platform::http_request_status(ch->request) == 0;
-    return log_step(ch, nothing_received ? "vhttp_openURL" : "vhttp_sendrequest SendRequest", error);
+    return log_send_failure(ch, nothing_received ? "vhttp_openURL" : "vhttp_sendrequest SendRequest", error);
   }
   ch->last_error = 0;
   ch->end_flag = false;

@@ -48,5 +48,11 @@ long http_request_read(HttpRequest* request, char* buffer, size_t size) {
 void http_request_close(HttpRequest* request) {
   if (request) http_backend()->request_close(request);
 }
+void http_request_set_limits(HttpRequest* request, const HttpLimits& limits) {
+  if (request) http_backend()->set_limits(request, limits);
+}
+std::string http_request_failure_detail(const HttpRequest* request) {
+  return request ? http_backend()->failure_detail(request) : std::string();
+}
 
 }  // namespace platform

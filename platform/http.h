@@ -24,6 +24,17 @@ enum HttpError {
   kHttpErrRedirectFailed = 12156,
   kHttpErrInvalidServerResponse = 12152,
   kHttpErrSecureFailure = 12175,
+  kHttpErrAnswerTooLarge = 12184,  // the answer went beyond the request's size limit
+};
+
+// Limits of one request, so that a slow or endless answer cannot hold the client or fill its
+// memory: the bytes of the answer's body, the lowest transfer rate averaged over a window of
+// seconds, and the time of the whole request. 0 leaves a limit off.
+struct HttpLimits {
+  uint64_t max_body_bytes = 0;
+  long min_bytes_per_second = 1;
+  long rate_window_seconds = 30;
+  long total_seconds = 0;
 };
 
 // Why a secure connection was refused (one of these, or 0 when it was not refused).
@@ -66,8 +77,16 @@ HttpRequest* http_request_open(HttpConnection* connection, const std::string& ve
 // Adds "Name: value" (or "Name:value") unless a header of that name is there already; false
 // for a text that is no header.
 bool http_request_add_header(HttpRequest* request, const std::string& header);
+// Sets the limits of the request (before it is sent).
+void http_request_set_limits(HttpRequest* request, const HttpLimits& limits);
 // Sends the request with the body and receives the response head and body; 0 or an error.
+// A redirect on the same host is followed (at most 10); one to another host is refused with
+// kHttpErrRedirectFailed, so that neither the body nor credentials travel elsewhere. A large
+// body is kept in a temporary file, not in memory.
 int http_request_send(HttpRequest* request, const char* body, size_t length);
+// What went wrong beyond the error number: the host of a refused redirect ("redirect to
+// <host> refused"), or the limit that ended the transfer; empty when there is nothing to add.
+std::string http_request_failure_detail(const HttpRequest* request);
 // The status code of the response (0 when none arrived).
 int http_request_status(const HttpRequest* request);
 // Why the secure connection was refused (an HttpSecureFlag), 0 when it was not.

@@ -19,6 +19,8 @@ struct HttpBackend {
   decltype(&http_request_available) available;
   decltype(&http_request_read) read;
   decltype(&http_request_close) request_close;
+  decltype(&http_request_set_limits) set_limits;
+  decltype(&http_request_failure_detail) failure_detail;
 };
 
 // The module's table, loaded at the first call; null when it cannot be loaded.

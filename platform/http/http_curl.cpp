@@ -1,8 +1,12 @@
 // The HTTP client on libcurl easy handles: one handle per connection, the response body
-// kept until it is read.
+// kept until it is read (the first part in memory, the rest in a temporary file).
 #include <curl/curl.h>
 
 #include <cctype>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,8 +38,27 @@ struct HttpRequest {
   int status = 0;
   uint32_t secure_failure = 0;
   bool received = false;
+  HttpLimits limits;
+  std::string detail;  // what http_request_failure_detail tells
+  // The body: its first part in memory, the rest spooled to an unnamed temporary file.
   std::string body;
+  std::FILE* spool = nullptr;
+  uint64_t spooled = 0;
+  uint64_t total = 0;
+  bool too_large = false;
   size_t read_offset = 0;
+  uint64_t spool_read = 0;
+  ~HttpRequest() {
+    if (spool) std::fclose(spool);
+  }
+  void clear_body() {
+    body.clear();
+    if (spool) std::fclose(spool);
+    spool = nullptr;
+    spooled = total = spool_read = 0;
+    read_offset = 0;
+    too_large = false;
+  }
 };
 
 }  // namespace platform
@@ -147,9 +170,47 @@ const char* proxy_for(const HttpSession* s, const std::string& host, bool secure
   return storage.c_str();
 }
 
+// Up to this many bytes of a body stay in memory.
+constexpr size_t kBodyInMemory = 1 << 20;
+
 size_t collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<HttpRequest*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* r = static_cast<HttpRequest*>(user);
+  size_t n = size * count;
+  if (r->limits.max_body_bytes && n > r->limits.max_body_bytes - r->total) {
+    r->too_large = true;
+    return 0;  // ends the transfer
+  }
+  r->total += n;
+  size_t to_memory = r->body.size() < kBodyInMemory ? std::min(n, kBodyInMemory - r->body.size()) : 0;
+  r->body.append(data, to_memory);
+  if (to_memory == n) return n;
+  if (!r->spool) r->spool = std::tmpfile();
+  if (!r->spool || std::fwrite(data + to_memory, 1, n - to_memory, r->spool) != n - to_memory) return 0;
+  r->spooled += n - to_memory;
+  return n;
+}
+
+// The host and port of an absolute address, through curl's own parser.
+bool host_of(const char* url, std::string* host, long* port) {
+  CURLU* u = curl_url();
+  if (!u) return false;
+  bool ok = curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK;
+  char* h = nullptr;
+  char* p = nullptr;
+  if (ok) ok = curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK;
+  if (ok) ok = curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK;
+  if (ok) {
+    *host = h;
+    *port = std::strtol(p, nullptr, 10);
+  }
+  curl_free(h);
+  curl_free(p);
+  curl_url_cleanup(u);
+  return ok;
+}
+
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 int error_of(CURLcode code) {
@@ -332,9 +393,8 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
   if (request->received) return kHttpErrIncorrectHandleState;
   HttpConnection* c = request->connection;
   CURL* easy = c->easy;
-  curl_easy_reset(easy);
-  request->body.clear();
-  request->read_offset = 0;
+  request->clear_body();
+  request->detail.clear();
 
   curl_slist* list = nullptr;
   for (const std::string& h : request->headers) list = curl_slist_append(list, h.c_str());
@@ -343,59 +403,121 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
 
   std::string proxy_storage;
   const char* proxy = proxy_for(c->session, c->host, request->secure, proxy_storage);
-  curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request->secure ? "https" : "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, c->session->agent.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  // The usual limits of a desktop HTTP client: a minute to connect, half a minute of silence.
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
-  if (proxy) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy);
-    // A named proxy is bypassed only by the session's own list, never by the environment's.
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-  }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, request);
-  if (request->verb == "GET" && length == 0) {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  } else if (request->verb == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, length ? body : "");
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(length));
-    if (request->verb != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request->verb.c_str());
-  }
-
-  CURLcode code = curl_easy_perform(easy);
-  curl_slist_free_all(list);
+  std::string url = request->url;
+  std::string verb = request->verb;
+  bool with_body = !(verb == "GET" && length == 0) && verb != "HEAD";
+  const long started = long(std::time(nullptr));
+  CURLcode code = CURLE_OK;
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  for (int hop = 0;; ++hop) {
+    curl_easy_reset(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed here, one by one, so that each new address is checked first.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, c->session->agent.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
+    const HttpLimits& lim = request->limits;
+    if (lim.min_bytes_per_second > 0 && lim.rate_window_seconds > 0) {
+      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, lim.min_bytes_per_second);
+      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lim.rate_window_seconds);
+    }
+    if (lim.total_seconds > 0) {
+      long left = lim.total_seconds - (long(std::time(nullptr)) - started);
+      curl_easy_setopt(easy, CURLOPT_TIMEOUT, left > 0 ? left : 1L);
+    }
+    if (proxy) {
+      curl_easy_setopt(easy, CURLOPT_PROXY, proxy);
+      // A named proxy is bypassed only by the session's own list, never by the environment's.
+      curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request);
+    if (!with_body && verb == "HEAD") {
+      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (!with_body) {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, length ? body : "");
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(length));
+      if (verb != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    }
+    code = curl_easy_perform(easy);
+    status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    if (code != CURLE_OK || !is_redirect(status) ||
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+      break;
+    std::string host;
+    long port = 0;
+    std::string next = location;
+    bool secure_next = next.size() >= 8 && equal_nocase(next.substr(0, 8), "https://");
+    if (!host_of(location, &host, &port) || !equal_nocase(host, c->host) || port != c->port ||
+        (request->secure && !secure_next)) {
+      request->detail = "redirect to " + (host.empty() ? next : host) + " refused";
+      code = CURLE_TOO_MANY_REDIRECTS;  // reported as a failed redirect
+      status = 0;
+      break;
+    }
+    if (hop >= 10) {
+      code = CURLE_TOO_MANY_REDIRECTS;
+      break;
+    }
+    // As browsers do: 303, and 301/302 after a POST, go on as GET without the body.
+    if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
+      verb = "GET";
+      with_body = false;
+    }
+    url = next;
+    request->clear_body();
+  }
+  curl_slist_free_all(list);
   request->status = int(status);
   request->received = true;
   if (code != CURLE_OK) {
     request->secure_failure = secure_reason(easy, code);
-    request->body.clear();
+    if (request->too_large) {
+      request->detail = "answer larger than " + std::to_string(request->limits.max_body_bytes) + " bytes";
+      request->clear_body();
+      return kHttpErrAnswerTooLarge;
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT && request->detail.empty()) {
+      const HttpLimits& lim = request->limits;
+      long elapsed = long(std::time(nullptr)) - started;
+      if (lim.total_seconds > 0 && elapsed >= lim.total_seconds)
+        request->detail = "no whole answer within " + std::to_string(lim.total_seconds) + " s";
+      else if (lim.min_bytes_per_second > 0)
+        request->detail = "slower than " + std::to_string(lim.min_bytes_per_second) + " bytes/s over " +
+                          std::to_string(lim.rate_window_seconds) + " s";
+    }
+    request->clear_body();
     return error_of(code);
   }
+  if (request->spool) std::rewind(request->spool);
   return 0;
 }
+
+void http_request_set_limits(HttpRequest* request, const HttpLimits& limits) {
+  if (request) request->limits = limits;
+}
+
+std::string http_request_failure_detail(const HttpRequest* request) { return request ? request->detail : std::string(); }
 
 int http_request_status(const HttpRequest* request) { return request ? request->status : 0; }
 
 uint32_t http_request_secure_failure(const HttpRequest* request) { return request ? request->secure_failure : 0; }
 
 size_t http_request_available(const HttpRequest* request) {
-  return request ? request->body.size() - request->read_offset : 0;
+  if (!request) return 0;
+  uint64_t left = (request->body.size() - request->read_offset) + (request->spooled - request->spool_read);
+  return left > SIZE_MAX ? SIZE_MAX : size_t(left);
 }
 
 long http_request_read(HttpRequest* request, char* buffer, size_t size) {
@@ -404,6 +526,11 @@ long http_request_read(HttpRequest* request, char* buffer, size_t size) {
   if (n > size) n = size;
   request->body.copy(buffer, n, request->read_offset);
   request->read_offset += n;
+  if (n < size && request->spool && request->spool_read < request->spooled) {
+    size_t m = std::fread(buffer + n, 1, size - n, request->spool);
+    request->spool_read += m;
+    n += m;
+  }
   return long(n);
 }
 

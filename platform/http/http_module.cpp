@@ -16,6 +16,8 @@ uint32_t http_request_secure_failure(const HttpRequest* request);
 size_t http_request_available(const HttpRequest* request);
 long http_request_read(HttpRequest* request, char* buffer, size_t size);
 void http_request_close(HttpRequest* request);
+void http_request_set_limits(HttpRequest* request, const HttpLimits& limits);
+std::string http_request_failure_detail(const HttpRequest* request);
 }  // namespace platform::curl
 
 extern "C" const void* bm_backend_http() {
@@ -32,6 +34,8 @@ extern "C" const void* bm_backend_http() {
                                            http_request_secure_failure,
                                            http_request_available,
                                            http_request_read,
-                                           http_request_close};
+                                           http_request_close,
+                                           http_request_set_limits,
+                                           http_request_failure_detail};
   return &table;
 }

@@ -86,8 +86,34 @@ OptionResult cmd_scan_options(const std::vector<std::string>& args) {
   return r;
 }
 
+namespace {
+// Where key begins an argument of the job argument string: at the start or after a blank
+// that lies outside any quoted value. A value's double quotes (anywhere) and single quotes
+// (right after its "=") hide what they enclose, so a path such as
+// "job -replyfile=x.brindlemarch" can never pose as a key of its own.
+size_t find_key(std::string_view s, std::string_view key) {
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i >= s.size()) break;
+    if (s.substr(i, key.size()) == key) return i;
+    // Skip this argument.
+    while (i < s.size() && s[i] != ' ') {
+      char c = s[i];
+      if (c == '"' || (c == '\'' && i > 0 && s[i - 1] == '=')) {
+        size_t close = s.find(c, i + 1);
+        i = close == std::string_view::npos ? s.size() : close + 1;
+      } else {
+        ++i;
+      }
+    }
+  }
+  return std::string_view::npos;
+}
+}  // namespace
+
 std::string cmd_job_argument(std::string_view s, std::string_view key, size_t size) {
-  size_t p = s.find(key);
+  size_t p = find_key(s, key);
   if (p == std::string_view::npos) return {};
   std::string_view v = s.substr(p + key.size());
   std::string out;

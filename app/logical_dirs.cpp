@@ -108,6 +108,55 @@ std::string path_resolve_folder_file(std::string_view path) {
   return slashes(ld_resolve_prefix(path_dir_part(path)) + path_file_part(path));
 }
 
+bool path_inside_data(std::string_view resolved) {
+  const std::string& data = app().directories[kDirMDD];
+  return !data.empty() && resolved.size() > data.size() && resolved.compare(0, data.size(), data) == 0;
+}
+
+JobName path_resolve_job_name(std::string_view name, int default_index, std::string* resolved) {
+  std::string n = slashes(name);
+  if (resolved) resolved->clear();
+  std::string file = path_file_part(n);
+  if (file.empty() || file == "." || file == "..") return JobName::kEmpty;
+  for (char c : n)
+    if (uint8_t(c) < 32) return JobName::kEmpty;
+  if (n[0] == '/') return JobName::kAbsolute;
+  // ".." as any part of the name, also behind a prefix.
+  for (size_t p = n.find(".."); p != std::string::npos; p = n.find("..", p + 1)) {
+    bool starts = p == 0 || n[p - 1] == '/' || n[p - 1] == ':';
+    bool ends = p + 2 == n.size() || n[p + 2] == '/';
+    if (starts && ends) return JobName::kParentFolder;
+  }
+  std::string dir = path_dir_part(n);
+  std::string folder;
+  if (dir.empty()) {
+    if (default_index < 0 || default_index >= AppContext::kDirectoryCount) return JobName::kOutside;
+    folder = app().directories[default_index];
+  } else {
+    // Only a whole prefix directly before the file name; folders below it are not named.
+    if (dir.size() != 4 || dir[3] != ':') return JobName::kSubFolder;
+    if (equal_nocase(dir, "CWD:")) return JobName::kOutside;
+    folder = ld_resolve_prefix(dir);
+    if (folder == dir) return JobName::kSubFolder;  // no prefix of ours
+  }
+  std::string path = slashes(folder + file);
+  if (!path_inside_data(path)) return JobName::kOutside;
+  if (resolved) *resolved = path;
+  return JobName::kOk;
+}
+
+const char* path_job_name_reason(JobName check) {
+  switch (check) {
+    case JobName::kOk: return "";
+    case JobName::kEmpty: return "no file name";
+    case JobName::kAbsolute: return "an absolute path";
+    case JobName::kParentFolder: return "a parent folder";
+    case JobName::kSubFolder: return "a folder";
+    case JobName::kOutside: return "a folder outside the data directory";
+  }
+  return "";
+}
+
 void ld_setup_startup() {
   AppContext& ctx = app();
   ctx.product_name = "Brindlemarch";
@@ -122,7 +171,7 @@ void ld_setup_startup() {
   // A documents folder too long for a directory entry counts as unavailable, so that the
   // data never lands in whatever the current folder happens to be.
   if (!docs.empty() && data.size() < 255) {
-    platform::make_folder(data);
+    platform::make_private_folder(data);
     ld_set(kDirMDD, data);
     ld_set(kDirMDX, data);
   } else {
@@ -130,6 +179,7 @@ void ld_setup_startup() {
     ld_set(kDirMDX, program_folder);
   }
   ld_set(kDirMFD, program_folder);
-  for (int i : {kDirPRG, kDirBIN, kDirETC, kDirBMP}) ld_set(i, "MFD:");
+  for (int i : {kDirPRG, kDirBIN, kDirETC}) ld_set(i, "MFD:");
   for (int i : {kDirDAT, kDirSHA, kDirUSR, kDirEXT, kDirTMP, kDirUP1, kDirUP2}) ld_set(i, "MDD:");
+  ld_set(kDirBMP, "MDD:pictures");
 }

@@ -28,6 +28,18 @@ std::string path_resolve(std::string_view path, int default_index = kDirDAT);
 // The resolved directory part followed by the file part, with no default folder.
 std::string path_resolve_folder_file(std::string_view path);
 
+// Names that come with a job (pictures, local templates and forms) may only name a file in a
+// folder of the data directory: a bare file name goes into the default folder, a prefix
+// ("DAT:", "MDD:", ...) is honoured when its folder lies inside the data directory.
+enum class JobName { kOk, kEmpty, kAbsolute, kParentFolder, kSubFolder, kOutside };
+JobName path_resolve_job_name(std::string_view name, int default_index, std::string* resolved);
+// A short English reason for a refused name, for the log ("an absolute path", ...).
+const char* path_job_name_reason(JobName check);
+// True when a resolved path lies inside the data directory ("MDD:").
+bool path_inside_data(std::string_view resolved);
+
 // Start-up layout: data directory = documents folder + "/" + product name + "/" (created),
-// program folder from the running program; the other entries flat on one of the two.
+// program folder from the running program; the other entries flat on one of the two, but
+// for "BMP:", the pictures a job brings, which is the folder "pictures" of the data
+// directory: the program folder belongs to the installation and is never written by a job.
 void ld_setup_startup();

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "app/context.h"
+#include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
 #include "store/codecs.h"
 #include "store/table_xml.h"
-#include "store/vfh.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -167,17 +169,35 @@ long to_size(std::string_view text) {
   return v > INT_MAX ? INT_MAX : v;
 }
 
-// Writes a decoded picture into the picture folder. Only the file part of the name counts,
-// so a document cannot place files anywhere else; a name that is no file is passed over.
+// The renderer reads bitmaps only: a picture is written when its name says ".bmp" (or
+// ".dib") and its bytes begin as a bitmap file does.
+bool is_bitmap(std::string_view name, const std::string& bytes) {
+  std::string ext = path_extension(name);
+  txt_lower(ext);
+  return (ext == ".bmp" || ext == ".dib") && bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+// Writes a decoded picture as the name says: a bare name into the picture folder, a prefix
+// whose folder lies in the data directory into that folder. Anything else is refused, and
+// the file is replaced through a new file, never written through a link.
 void write_picture(std::string_view name, const std::string& bytes) {
-  size_t sep = name.find_last_of(":/\\");
-  std::string file(sep == std::string_view::npos ? name : name.substr(sep + 1));
-  file = txt_copy(file, kElemPictureNameMax);
-  if (file.empty() || file == "." || file == "..") return;
-  FileHandle* fh = vfh_open(ld_get(kDirBMP) + file, "hw");
-  if (!fh) return;
-  if (!bytes.empty()) vfh_write(fh, bytes.data(), bytes.size());
-  vfh_close(fh);
+  if (name.empty()) return;
+  std::string path;
+  JobName check = path_resolve_job_name(name, kDirBMP, &path);
+  if (check == JobName::kEmpty) return;
+  std::string shown = txt_copy(name, kElemPictureNameMax);
+  if (check != JobName::kOk) {
+    log_message("Picture refused: " + shown + " (" + path_job_name_reason(check) + ")");
+    return;
+  }
+  if (!is_bitmap(name, bytes)) {
+    log_message("Picture refused: " + shown + " (no bitmap)");
+    return;
+  }
+  std::string folder = path_dir_part(path);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!platform::folder_exists(folder)) platform::make_folder(folder);
+  platform::file_replace(path, bytes.data(), bytes.size(), 0644);
 }
 
 class Walk {

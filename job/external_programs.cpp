@@ -31,7 +31,18 @@ std::string verb_or_open(std::string_view verb) {
   return std::string(verb);
 }
 
-// Steps shared by the calls: the extension bound and the access check.
+// Types that run code when the desktop opens them. Kept short: what a desktop or an
+// installed interpreter would start by itself.
+constexpr const char* kCodeTypes[] = {
+    ".desktop", ".sh",  ".bash", ".zsh", ".ksh",  ".csh",    ".fish",     ".command", ".py",  ".pyw",  ".pyc",
+    ".pl",      ".rb",  ".php",  ".lua", ".tcl",  ".js",     ".mjs",      ".jar",     ".jnlp", ".exe", ".com",
+    ".bat",     ".cmd", ".ps1",  ".vbs", ".vbe",  ".wsf",    ".msi",      ".scr",     ".lnk", ".run",  ".bin",
+    ".appimage", ".deb", ".rpm", ".snap", ".flatpak", ".flatpakref", ".so",  ".elf",    ".x86_64"};
+constexpr const char* kOwnFileType = "Brindlemarch.Document";
+
+bool starts_with(const std::string& s, std::string_view head) { return s.compare(0, head.size(), head) == 0; }
+
+// Steps shared by the calls: the extension bound, the access check, and the refused types.
 int check_document(std::string_view document, std::string* extension) {
   *extension = path_extension(document);
   if (extension->size() > 19) {
@@ -42,7 +53,22 @@ int check_document(std::string_view document, std::string* extension) {
     log_message("Extcall: No access to: " + std::string(document));
     return kExtNoAccess;
   }
+  if (ext_refused_document(document)) {
+    log_message("Extcall: Refused type: " + std::string(document));
+    return kExtRefused;
+  }
   return kExtStarted;
+}
+
+// A command that would start this very program on a document.
+bool runs_ourselves(const std::string& command, const std::vector<platform::Placeholder>& values) {
+  std::vector<std::string> argv = platform::command_arguments(command, values);
+  return !argv.empty() && platform::process_is_self(argv[0]);
+}
+
+int refuse_ourselves(std::string_view document) {
+  log_message("Extcall: Refused type: " + std::string(document));
+  return kExtRefused;
 }
 
 std::vector<platform::Placeholder> placeholders(std::string_view document, std::string_view device,
@@ -60,6 +86,21 @@ void start_command(const std::string& command, const std::vector<platform::Place
 }
 }  // namespace
 
+bool ext_refused_document(std::string_view document) {
+  std::string ext = path_extension(document);
+  txt_lower(ext);
+  if (ext == ".brindlemarch") return true;
+  for (const char* t : kCodeTypes)
+    if (ext == t) return true;
+  if (!ext.empty() && platform::shell_registered_verb(ext, "open").file_type == kOwnFileType) return true;
+  std::string head;
+  if (FileHandle* fh = vfh_open(document, "rb")) {
+    if (char* bytes = vfh_read(fh, 4)) head.assign(bytes, size_t(vfh_lastcount(fh) > 0 ? vfh_lastcount(fh) : 0));
+    vfh_close(fh);
+  }
+  return starts_with(head, "#!") || starts_with(head, "\x7f" "ELF");
+}
+
 int ExtCall(std::string_view document, std::string_view verb, std::string_view device, std::string_view driver,
             std::string_view port) {
   std::string v = verb_or_open(verb);
@@ -70,6 +111,7 @@ int ExtCall(std::string_view document, std::string_view verb, std::string_view d
   if (!sv.ddeexec.empty() && sv.built_in) sv.command.clear();
   std::vector<platform::Placeholder> doc_only = {{"%1", std::string(document)}};
   std::string command = txt_copy(platform::command_fill(sv.command, doc_only), 255);
+  if (runs_ourselves(sv.command, doc_only)) return refuse_ourselves(document);
 
   if (!sv.ddeexec.empty()) {
     int h = vdde_create(sv.command, sv.application, sv.topic, "", 0, doc_only);
@@ -115,6 +157,7 @@ int ext_print_to(std::string_view document, std::string_view verb, std::string_v
   // through lp); a verb with none of its own stays without a command.
   if (command.empty()) command = platform::shell_default_command(v);
   if (command.empty()) return kExtNoCommand;
+  if (runs_ourselves(command, placeholders(document, device, driver, port))) return refuse_ourselves(document);
   start_command(command, placeholders(document, device, driver, port), platform::kShowNormal);
   return kExtStarted;
 }
@@ -134,6 +177,7 @@ int ext_open_once(std::string_view document, std::string_view verb) {
   std::string extension;
   if (int code = check_document(document, &extension)) return code;
   platform::ShellVerb sv = platform::shell_verb(extension, v);
+  if (runs_ourselves(sv.command, {{"%1", std::string(document)}})) return refuse_ourselves(document);
   int pid = 0;
   start_command(sv.command, {{"%1", std::string(document)}}, platform::kShowNormal, &pid);
   if (FileHandle* fh = vfh_open(kOpenOnceMarker, "wb")) {

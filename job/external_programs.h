@@ -13,6 +13,12 @@ constexpr int kExtStarted = 0;
 constexpr int kExtBadName = 1;    // the extension is longer than 19 characters
 constexpr int kExtNoAccess = 2;   // the document cannot be accessed
 constexpr int kExtNoCommand = 3;  // print-to call: no command is registered
+constexpr int kExtRefused = 4;    // the document is a job of ours or a type that runs code
+
+// Documents no shell verb may receive: our own job and data types, and types that run code
+// when opened (scripts, programs, desktop entries, archives of programs). Judged by the
+// extension, the type the registry gives it, and the first bytes of the file.
+bool ext_refused_document(std::string_view document);
 // Command conversation codes.
 constexpr int kDdeNoConversation = 2101;
 constexpr int kDdeNotAllocated = 2102;

@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
+#include "job/protected_files.h"
 #include "net/archive.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -105,11 +106,7 @@ bool jf_make_folder(const std::string& folder) {
   return false;
 }
 
-std::string jf_unique_part() {
-  char b[40];
-  std::snprintf(b, sizeof b, "%x%i", platform::tick_count(), platform::process_id());
-  return b;
-}
+std::string jf_unique_part() { return platform::unique_name_part(); }
 
 bool jf_decide_reply_mode(std::string_view workstation_id) {
   ReplyDirectory& s = reply_state();
@@ -162,7 +159,7 @@ std::string jf_apply_pattern(std::string_view pattern, std::string_view document
 }
 
 int jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
-                      const char* bytes, size_t count, std::string& path) {
+                      const char* bytes, size_t count, std::string& path, UnpackBudget* budget) {
   path.clear();
   std::string folder = jf_temp_folder();
   if (!jf_make_folder(folder)) return kStoreNoFolder;
@@ -175,21 +172,33 @@ int jf_store_document(std::string_view prefix, std::string_view extension, bool 
     log_message("ERROR savetemp/uncompressing");
     return kStoreBadName;
   }
+  if (jf_protected_file(full)) {
+    log_message("Document refused: " + name + ext + " (a file of the program)");
+    return kStoreBadName;
+  }
   path = full;
   if (!write) return kStoreOk;
   std::string written = zip ? folder + name + ".zip" : full;
-  FileHandle* fh = vfh_open(written, "wb");
-  bool ok = fh != nullptr;
-  if (ok && count > 0) ok = vfh_write(fh, bytes, count) == 1;
-  if (fh && fh->stream && std::fflush(fh->stream) != 0) ok = false;
-  if (fh) vfh_close(fh);
-  if (!ok) {
+  if (!platform::file_replace(written, bytes, count, 0600)) {
     log_message("ERROR WRITING FILE");
     return kStoreWrite;
   }
   if (!zip) return kStoreOk;
+  platform::ZipLimits limits;
+  uint64_t unpacked = 0;
+  if (budget) {
+    limits.total_bytes = budget->bytes_left > 0 ? uint64_t(budget->bytes_left) : 0;
+    limits.ratio = budget->ratio > 0 ? uint64_t(budget->ratio) : 0;
+    limits.written = &unpacked;
+  }
   int h = arc_create(0, written, kArcUnpackOnly, 0, "");
-  if (arc_unpack(h, kArcOptionRename, 0, "*.*", folder, full) != 0) return kStoreUnpack;
+  int r = arc_unpack(h, kArcOptionRename, 0, "*.*", folder, full, limits);
+  if (budget) budget->used = (long long)unpacked;
+  if (r == kArcTooLarge) {
+    vfh_delete(written);
+    return kStoreTooLarge;
+  }
+  if (r != 0) return kStoreUnpack;
   vfh_delete(written);
   return kStoreOk;
 }
@@ -211,7 +220,13 @@ std::string jf_save_target(std::string_view document_name) {
 int jf_save_document(const std::string& stored_file, std::string_view document_name) {
   std::string target = jf_save_target(document_name);
   if (target.empty() || path_file_part(target).empty()) return -1;
-  return vfh_copy(stored_file, target);
+  // A save folder may be shared: the copy replaces what stands there, a link too, and never
+  // replaces a file of the program.
+  if (jf_protected_file(target)) {
+    log_message("Document refused: " + path_file_part(target) + " (a file of the program)");
+    return -1;
+  }
+  return platform::file_copy_replace(stored_file, target, 0600) ? 0 : -1;
 }
 
 void jf_record_pending_reply(const Table* data) {

@@ -13,7 +13,8 @@ std::string jf_export_folder();
 // Makes the folder when missing; false (and the log line "Log error cant create path " +
 // folder) when it cannot be made.
 bool jf_make_folder(const std::string& folder);
-// The system tick count in lower-case hexadecimal followed by the process id in decimal.
+// The system tick count in lower-case hexadecimal followed by the process id in decimal, then
+// a counter and random bits, so that two processes (or two calls) never choose one name.
 std::string jf_unique_part();
 
 // Reply-directory mode: on when "vxpodma.t" opens and holds a record whose ID is the
@@ -28,14 +29,29 @@ std::string jf_reply_folder();
 std::string jf_apply_pattern(std::string_view pattern, std::string_view document_name);
 
 // Result codes of storing a document.
-enum StoreResult { kStoreOk = 0, kStoreNoFolder = 1, kStoreBadName = 2, kStoreWrite = 3, kStoreUnpack = 4 };
+enum StoreResult {
+  kStoreOk = 0,
+  kStoreNoFolder = 1,
+  kStoreBadName = 2,
+  kStoreWrite = 3,
+  kStoreUnpack = 4,
+  kStoreTooLarge = 5,  // the unpacked document goes beyond the job's bounds
+};
+
+// What one job may still unpack: bytes left, and a member's bound against its packed size.
+struct UnpackBudget {
+  long long bytes_left = 0;
+  long long ratio = 0;
+  long long used = 0;  // receives the bytes unpacked by the call
+};
 
 // Stores decoded bytes in the temporary folder under prefix, the unique part when asked, and
-// extension; with zip the bytes are an archive whose member is written under that name. Only
-// the file parts of prefix and extension are used. path receives the stored file's path (also
-// when write is off).
+// extension; with zip the bytes are an archive whose member is written under that name,
+// within the budget when one is given. Only the file parts of prefix and extension are used;
+// a name of the program's own files is refused. path receives the stored file's path (also
+// when write is off). Stored documents are readable by their owner only and never executable.
 int jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
-                      const char* bytes, size_t count, std::string& path);
+                      const char* bytes, size_t count, std::string& path, UnpackBudget* budget = nullptr);
 // Copies the stored file to the save folder, or to the reply directory in reply-directory
 // mode, under the file part of the document name (or the pattern); 0 or the copy's error.
 int jf_save_document(const std::string& stored_file, std::string_view document_name);

@@ -2,6 +2,7 @@
 // office export of "/generic" with the target "broffact".
 #include "job/job_output_document.h"
 
+#include "app/job_state.h"
 #include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
@@ -13,7 +14,6 @@
 #include "output/pdf_print.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "store/vfh.h"
 
 namespace {
 struct PrinterPorts {
@@ -27,14 +27,6 @@ bool printer_ports(std::string_view printer, PrinterPorts& out) {
   out.device = field_text(t, "DEVICE");
   out.driver = field_text(t, "DRIVER");
   out.port = field_text(t, "PORT");
-  return true;
-}
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (txt_lower_char(static_cast<unsigned char>(a[i])) != txt_lower_char(static_cast<unsigned char>(b[i])))
-      return false;
   return true;
 }
 
@@ -62,7 +54,10 @@ void jr_pdf_output(JobDocument& doc) {
   // No component: the viewer's shell verb prints the file.
   if (p.command == kDefaultPdfCommand) ext_open_once(ld_get(kDirMFD) + kPdfInitDocument, "open");
   for (int i = 0; i < runs(p.file_copies); ++i)
-    ext_print_to(doc.stored_file, p.command, ports.device, ports.driver, ports.port);
+    if (ext_print_to(doc.stored_file, p.command, ports.device, ports.driver, ports.port) == kExtRefused) {
+      job_run().result_code = kJobStoreDocument;
+      break;
+    }
 }
 
 void jr_shell_output(JobDocument& doc) {
@@ -72,7 +67,11 @@ void jr_shell_output(JobDocument& doc) {
   PrinterPorts ports;
   if (!printer_ports(target.printer, ports)) return;
   for (int i = 0; i < runs(p.file_copies); ++i)
-    ExtCall(doc.stored_file, p.command, ports.device, ports.driver, ports.port);
+    if (ExtCall(doc.stored_file, p.command, ports.device, ports.driver, ports.port) == kExtRefused) {
+      // A document that would run code, or start this program on a job of its own.
+      job_run().result_code = kJobStoreDocument;
+      break;
+    }
 }
 
 OfficeCommand office_command(std::string_view stored_file, std::string_view mode, std::string_view export_folder) {
@@ -105,13 +104,8 @@ void jr_office_export(JobDocument& doc) {
 
   std::string file = path_file_part(doc.stored_file);
   std::string meta = export_folder + "/" + path_base_name(file) + path_extension(file) + "_metadata";
-  if (FileHandle* fh = vfh_open(meta, "wb")) {
-    vfh_write(fh, p.returnuri.data(), p.returnuri.size());
-    vfh_write(fh, "\n", 1);
-    vfh_close(fh);
-  } else {
-    log_message("Can't create metafile=" + meta);
-  }
+  std::string text = p.returnuri + "\n";
+  if (!platform::file_replace(meta, text.data(), text.size(), 0600)) log_message("Can't create metafile=" + meta);
 
   OfficeCommand c = office_command(doc.stored_file, p.command, export_folder);
   log_message("EXECUTE=" + c.text);

@@ -74,6 +74,10 @@ void job_output_form(JobDocument& doc) {
     change_directory(doc.saved_directory);
     return;
   }
+  if (!jr_take_labels(doc, (long long)tb_used(data) * p.copies)) {
+    change_directory(doc.saved_directory);
+    return;
+  }
   if (txt_to_long(tb_get(data, "reply_nolpfile")) >= 1) run.args.replyfile.clear();
   jf_record_pending_reply(data);
   std::string user = txt_copy(tb_get(data, "vuser"), 50);

@@ -1,6 +1,7 @@
 // The job reader's main loop and the dispatch of its tags.
 #include "job/job_reader.h"
 
+#include "app/install_settings.h"
 #include "app/job_state.h"
 #include "app/log.h"
 #include "app/logical_dirs.h"
@@ -71,6 +72,20 @@ void on_vtable(JobDocument& doc) {
   doc.data_table = t;
 }
 
+// A local template or form the job may not read prints nothing.
+void read_local(JobDocument& doc, bool form) {
+  std::string path = jr_local_file(doc.parameters.name);
+  if (path.empty()) {
+    doc.refused = true;
+    if (form) doc.CodeBuffer.clear();
+    return;
+  }
+  if (form)
+    jr_read_local_form(doc, path);
+  else
+    jr_read_local_template(doc, path);
+}
+
 void dispatch(JobDocument& doc) {
   const std::string& tag = doc.tag_name;
   JobParameters& p = doc.parameters;
@@ -92,6 +107,7 @@ void dispatch(JobDocument& doc) {
     if (p.copies == 0) p.copies = 1;
     p.target = attr(doc, "target", 21);
     p.layout = attr(doc, "layout", 21);
+    doc.refused = !jr_copies_allowed(p.copies);
   } else if (tag == "code") {
     AttributeTable own = doc.attributes;
     if (!jr_read_text_content(doc)) return;
@@ -103,7 +119,7 @@ void dispatch(JobDocument& doc) {
     p.progver = attr(doc, "progver", 20);
     jr_version_gate(p.progver, p.name);
   } else if (tag == "/code") {
-    jr_code_output(doc);
+    if (!doc.refused) jr_code_output(doc);
   } else if (tag == "codetemplate") {
     p.name = attr(doc, "name", 255);
     p.language = attr(doc, "language", 21);
@@ -111,8 +127,9 @@ void dispatch(JobDocument& doc) {
     p.copies = attr_int(doc, "count");
     p.target = attr(doc, "target", 21);
     p.layout = attr(doc, "layout", 21);
-    if (p.location == "client") {
-      jr_read_local_template(doc, p.name);
+    doc.refused = !jr_copies_allowed(p.copies);
+    if (p.location == "client" && !doc.refused) {
+      read_local(doc, false);
       p.name = attr(doc, "name", 255);
       p.formtype = attr(doc, "formtype", 21);
       p.labeltype = attr(doc, "labeltype", 21);
@@ -125,7 +142,7 @@ void dispatch(JobDocument& doc) {
     if (!jr_version_gate(p.progver, p.name)) return;
     jr_read_text_content(doc);
   } else if (tag == "/codetemplate") {
-    jr_code_template_output(doc);
+    if (!doc.refused) jr_code_template_output(doc);
     if (!doc.ended) jr_table_export_and_close(doc);
   } else if (tag == "formtemplate") {
     AttributeTable own = doc.attributes;
@@ -136,13 +153,14 @@ void dispatch(JobDocument& doc) {
     p.copies = attr_int(doc, "count");
     p.target = attr(doc, "target", 21);
     p.layout = attr(doc, "layout", 21);
+    doc.refused = !jr_copies_allowed(p.copies);
     if (p.location == "client") {
-      jr_read_local_form(doc, p.name);
+      if (!doc.refused) read_local(doc, true);
     } else if (!jr_read_form_content(doc)) {
       doc.CodeBuffer.clear();
     }
   } else if (tag == "/formtemplate") {
-    jr_form_output(doc);
+    if (!doc.refused) jr_form_output(doc);
     if (!doc.ended) jr_table_export_and_close(doc);
   } else if (tag == "response") {
     doc.data_table = nullptr;
@@ -161,8 +179,10 @@ void dispatch(JobDocument& doc) {
     p.compression = attr(doc, "compression", 20);
     p.length = jr_attribute_int(doc.attributes, "length");
     if (!jr_read_counted_content(doc, p.length)) return;
+    doc.refused = !jr_copies_allowed(p.file_copies);
     jr_store_payload(doc, "p_", ".pdf", true, true);
   } else if (tag == "/pdf") {
+    if (doc.refused) return;
     if (equal_nocase(p.command, "save"))
       jr_save_stored(doc);
     else
@@ -178,6 +198,7 @@ void dispatch(JobDocument& doc) {
     p.length = jr_attribute_int(doc.attributes, "length");
     p.returnuri = attr(doc, "returnuri", 255);
     if (!jr_read_counted_content(doc, p.length)) return;
+    doc.refused = !jr_copies_allowed(p.file_copies);
     bool write = !equal_nocase(p.command, "new");
     std::string extension = path_extension(path_file_part(p.name));
     if (equal_nocase(p.target, "broffact"))
@@ -185,6 +206,7 @@ void dispatch(JobDocument& doc) {
     else
       jr_store_payload(doc, "f_", extension, true, write);
   } else if (tag == "/generic") {
+    if (doc.refused) return;
     if (equal_nocase(p.target, "broffact"))
       jr_office_export(doc);
     else if (equal_nocase(p.command, "save"))
@@ -200,6 +222,34 @@ void dispatch(JobDocument& doc) {
 JobDocument::~JobDocument() { file = nullptr; }
 
 JobDocument& job_document() { return app().state<JobDocument>(); }
+
+bool jr_copies_allowed(long copies) {
+  long long bound = install_job_bounds().copies;
+  if (copies <= bound) return true;
+  log_message("Too many copies: " + std::to_string(copies) + " (at most " + std::to_string(bound) + ")");
+  job_run().result_code = kJobTooMuchData;
+  return false;
+}
+
+bool jr_take_labels(JobDocument& doc, long long labels) {
+  long long bound = install_job_bounds().labels;
+  if (labels < 0 || labels > bound - doc.labels) {
+    log_message("Too many labels for one job: " + std::to_string(doc.labels) + " sent, " + std::to_string(labels) +
+                " more asked (at most " + std::to_string(bound) + ")");
+    job_run().result_code = kJobTooMuchData;
+    return false;
+  }
+  doc.labels += labels;
+  return true;
+}
+
+std::string jr_local_file(std::string_view name) {
+  std::string path;
+  JobName check = path_resolve_job_name(name, kDirDAT, &path);
+  if (check == JobName::kOk) return path;
+  log_message("Local file refused: " + txt_copy(name, 255) + " (" + path_job_name_reason(check) + ")");
+  return {};
+}
 
 void jr_close_table(JobDocument& doc, std::string_view name) {
   Table* t = tb_find(txt_concat(name, ".t"));
@@ -261,6 +311,9 @@ void jr_read_job(std::string_view path) {
   doc.ScanBuffer.clear();
   doc.in_printjob = false;
   doc.data_table = nullptr;
+  doc.refused = false;
+  doc.labels = 0;
+  doc.unpacked = 0;
   for (;;) {
     if (jr_file_at_end(doc) && only_blanks(doc.ScanBuffer)) {
       jr_end(doc, 0);

@@ -63,6 +63,9 @@ struct JobDocument : ContextState {
   std::string stored_file;
   std::string saved_directory;
   bool ended = false;        // a fatal error ended the reading
+  bool refused = false;      // the current output element was refused and prints nothing
+  long long labels = 0;      // records times copies sent so far in this job
+  long long unpacked = 0;    // bytes unpacked from zipped payloads so far in this job
   bool read_failed = false;  // the job file could not be read further
   // The work buffers (their capacities live in the job run record).
   std::string ContentBuffer;
@@ -87,8 +90,9 @@ long jr_attribute_int(const AttributeTable& attributes, std::string_view name);
 // True when the job may go on; false after the four log lines, 1004 and the end of reading.
 bool jr_version_gate(std::string_view progver, std::string_view name);
 
-// The code sending: every copy of the code buffer, its binary sections decoded.
-void jr_send_code(int device, const std::string& code, int copies);
+// The code sending: every copy of the code buffer, its binary sections decoded. False when
+// the device lost bytes (a full disk, a closed port): the sending stops there.
+bool jr_send_code(int device, const std::string& code, int copies);
 
 // Splits the code text into the pieces the sending writes: text pieces and decoded binary
 // sections, in order.

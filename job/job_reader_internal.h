@@ -19,6 +19,15 @@ bool jr_reserve(std::string& buf, size_t& capacity, size_t needed, size_t step);
 // For tests: the most bytes a work buffer may grow to (0: no limit).
 void jr_set_buffer_limit(size_t bytes);
 
+// The bounds of a job (installation settings). A count of copies above its bound refuses the
+// element (log line, 1005): false then. Labels are records times copies; taking more than the
+// job may still send refuses them the same way.
+bool jr_copies_allowed(long copies);
+bool jr_take_labels(JobDocument& doc, long long labels);
+// A name for a local template or form: the resolved path, or empty (log line) when it lies
+// outside the data directory's folders.
+std::string jr_local_file(std::string_view name);
+
 // Content readers; each leaves the text that follows in the scan buffer. false when the
 // reading has ended (or, for tables, when the content could not be read).
 bool jr_read_text_content(JobDocument& doc);

@@ -10,6 +10,7 @@
 #include "app/text.h"
 #include "job/job_files.h"
 #include "job/job_reader_internal.h"
+#include "job/protected_files.h"
 #include "job/target_resolution.h"
 #include "output/print_device.h"
 #include "platform/files.h"
@@ -21,6 +22,12 @@ namespace {
 
 constexpr std::string_view kSectionStart = "[binarydata ";
 constexpr std::string_view kSectionEnd = "[/binarydata]";
+
+// A port that lost bytes ends the job: going on would only lose more.
+void write_failed(JobDocument& doc, std::string_view user) {
+  log_message("Can't write to printer: User=" + std::string(user) + " PrLang=" + doc.parameters.language);
+  jr_end(doc, kJobNoPrinter);
+}
 
 void cant_open_printer(const JobParameters& p, std::string_view user) {
   char line[400];
@@ -76,20 +83,23 @@ std::vector<CodePiece> jr_code_pieces(const std::string& code) {
   return pieces;
 }
 
-void jr_send_code(int device, const std::string& code, int copies) {
-  if (copies <= 0) return;
+bool jr_send_code(int device, const std::string& code, int copies) {
+  if (copies <= 0) return true;
   std::vector<CodePiece> pieces = jr_code_pieces(code);
   for (int copy = 0; copy < copies; ++copy) {
     for (const CodePiece& piece : pieces) {
       // The device converts text through the printer's table into its own copy, so every
       // copy converts the same unconverted text and sends the same bytes; binary sections are
       // never converted.
+      int r = 0;
       if (piece.binary)
-        vprn_write(device, 0, long(piece.bytes.size()), piece.bytes);
+        r = vprn_write(device, 0, long(piece.bytes.size()), piece.bytes);
       else if (!piece.bytes.empty())
-        vprn_write(device, 1, -1, piece.bytes);
+        r = vprn_write(device, 1, -1, piece.bytes);
+      if (r == kVprnWriteFailed) return false;
     }
   }
+  return true;
 }
 
 void jr_code_output(JobDocument& doc) {
@@ -97,11 +107,13 @@ void jr_code_output(JobDocument& doc) {
   const JobParameters& p = doc.parameters;
   if (run.code_capacity < run.content_capacity) run.code_capacity = run.content_capacity;
   doc.CodeBuffer = doc.ContentBuffer;
+  if (!jr_take_labels(doc, p.copies)) return;
   int device = !p.printer.empty() ? open_code_device_for_printer(p.printer)
                                   : open_code_device(p.user, p.language, "T", p.target, p.labeltype);
   if (!device) return;
-  jr_send_code(device, doc.CodeBuffer, p.copies);
+  bool sent = jr_send_code(device, doc.CodeBuffer, p.copies);
   close_device(device);
+  if (!sent) write_failed(doc, p.user);
 }
 
 void jr_code_template_output(JobDocument& doc) {
@@ -113,6 +125,10 @@ void jr_code_template_output(JobDocument& doc) {
   std::string user, workstation;
   if (tb_used(data) <= 0 || tb_first(data) != 0) {
     cant_open_printer(p, p.user);
+    change_directory(doc.saved_directory);
+    return;
+  }
+  if (!jr_take_labels(doc, (long long)tb_used(data) * p.copies)) {
     change_directory(doc.saved_directory);
     return;
   }
@@ -139,7 +155,12 @@ void jr_code_template_output(JobDocument& doc) {
       pump_one_message();
       jr_merge_template(doc, language);
       pump_one_message();
-      jr_send_code(device, doc.CodeBuffer, p.copies);
+      if (!jr_send_code(device, doc.CodeBuffer, p.copies)) {
+        close_device(device);
+        write_failed(doc, user);
+        change_directory(doc.saved_directory);
+        return;
+      }
     }
     pump_one_message();
     if (tb_next(data) != 0) break;
@@ -154,13 +175,17 @@ void jr_table_export_and_close(JobDocument& doc) {
   const std::string& reply = job_run().args.replyfile;
   Table* data = tb_find("data.t");
   if (!reply.empty() && data) {
+    std::string why;
+    std::string target = jf_reply_file_path(reply, &why);
     // Written beside the reply file and renamed over it, so that a reader never sees half.
-    std::string part = reply + ".part";
-    std::string written = path_resolve(part + ".xml");
-    bool ok = tb_savexml(data, part) == 0 && platform::file_access(written, 0);
-    if (ok) ok = platform::file_rename(written, path_resolve(reply));
+    std::string part = target + ".part";
+    std::string written = part + ".xml";
+    bool ok = !target.empty() && !platform::file_is_link(written);
+    if (!ok && target.empty()) log_message("Reply file refused: " + reply + " (" + why + ")");
+    if (ok) ok = tb_savexml(data, part) == 0 && platform::file_access(written, 0);
+    if (ok) ok = platform::file_rename(written, target);
     if (!ok) {
-      platform::file_remove(written);
+      if (!target.empty()) platform::file_remove(written);
       log_message("Can't create export file " + reply);
     }
   } else if (!reply.empty()) {

@@ -1,4 +1,5 @@
 // The job reader's documents: storing a Base64 payload and saving it.
+#include "app/install_settings.h"
 #include "app/job_state.h"
 #include "app/log.h"
 #include "app/logical_dirs.h"
@@ -17,9 +18,18 @@ void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_vie
   size_t n = b64x_decode(0, length, buf.data(), buf.size(), buf.data());
   buf.resize(n);
   bool zip = p.compression == "zip";
-  int r = jf_store_document(prefix, extension, unique, write, zip, buf.data(), buf.size(), doc.stored_file);
+  JobBounds bounds = install_job_bounds();
+  UnpackBudget budget;
+  budget.bytes_left = bounds.unpacked_bytes - doc.unpacked;
+  budget.ratio = bounds.unpack_ratio;
+  int r = jf_store_document(prefix, extension, unique, write, zip, buf.data(), buf.size(), doc.stored_file, &budget);
+  doc.unpacked += budget.used;
   std::string().swap(buf);
   job_run().content_capacity = kWorkBufferStep;
+  if (r == kStoreTooLarge)
+    log_message("Unpacked document too large: " + txt_copy(p.name, 255) + " (at most " +
+                std::to_string(bounds.unpacked_bytes) + " bytes in a job, " + std::to_string(bounds.unpack_ratio) +
+                " times the packed size)");
   if (r != kStoreOk) {
     log_message("ERROR UNCOMPRESSING");
     jr_end(doc, kJobStoreDocument);

@@ -59,7 +59,7 @@ int arc_create(long owner, const std::string& archive_path, int flags, long size
 }
 
 int arc_unpack(int handle, int options, long extra, const std::string& filter, const std::string& folder,
-               const std::string& target_name) {
+               const std::string& target_name, const platform::ZipLimits& limits) {
   (void)extra;
   ArchiveOperation* op = app_exists() ? state().operations.find(handle) : nullptr;
   if (!op) return 1;
@@ -70,7 +70,8 @@ int arc_unpack(int handle, int options, long extra, const std::string& filter, c
   std::string out = path_file_part(op->target_name);
   if (rename && out.empty()) return 2;
   auto name_for = [&](const std::string& member) { return rename ? out : path_file_part(member); };
-  return platform::zip_unpack(op->archive_path, filter, folder, name_for) == 0 ? 0 : 2;
+  int r = platform::zip_unpack(op->archive_path, filter, folder, name_for, limits);
+  return r == 0 ? 0 : r == platform::kZipTooLarge ? kArcTooLarge : 2;
 }
 
 const ArchiveOperation* arc_find(int handle) { return app_exists() ? state().operations.find(handle) : nullptr; }

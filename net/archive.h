@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/zip.h"
+
 enum ArchiveLibraryState { kArcNotTried = 0, kArcLoaded = 1, kArcUnavailable = 2 };
 
 constexpr uint32_t kArchiveTag = 0xAADB;
@@ -10,6 +12,7 @@ constexpr int kArchiveHandleWrap = 32760;
 constexpr int kArcUnpackOnly = 0x200;  // only the unpacking library is needed
 constexpr int kArcPackOnly = 0x100;    // only the packing library is needed
 constexpr int kArcOptionRename = 1;    // every member is written under the target name
+constexpr int kArcTooLarge = 3;        // arc_unpack: the members go beyond the size limits
 
 struct ArchiveOperation {
   uint32_t tag = 0;
@@ -32,10 +35,10 @@ void arc_simulate_missing_unpacker(bool missing);
 int arc_create(long owner, const std::string& archive_path, int flags, long size_limit,
                const std::string& second_archive);
 // Unpacks the operation's archive into folder: 0 success, 1 no such operation, 2 the rename
-// option without a target name or a failure of the library. With kArcOptionRename every
-// member is written under the file name of target_name.
+// option without a target name or a failure of the library, 3 the size limits were reached.
+// With kArcOptionRename every member is written under the file name of target_name.
 int arc_unpack(int handle, int options, long extra, const std::string& filter, const std::string& folder,
-               const std::string& target_name);
+               const std::string& target_name, const platform::ZipLimits& limits = {});
 const ArchiveOperation* arc_find(int handle);
 // Frees every operation record (also done at context release).
 void arc_close_all();

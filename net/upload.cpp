@@ -38,12 +38,8 @@ bool make_temp_folder(const std::string& folder) {
   return platform::folder_exists(f) || platform::make_folder(f);
 }
 
-// "%s%x%i%s": prefix, tick count in hexadecimal, process id, empty suffix.
-std::string unique_name(const char* prefix) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%s%x%i%s", prefix, platform::tick_count(), platform::process_id(), "");
-  return b;
-}
+// The prefix, then the tick count in hexadecimal, the process id and a part no other run gives.
+std::string unique_name(const char* prefix) { return prefix + platform::unique_name_part(); }
 
 std::string folder_file(std::string_view folder, std::string_view file_name) {
   std::string path(folder);

@@ -101,6 +101,7 @@ int vprn_write(int handle, int convert, long length, std::string_view data) {
     vprn_drawlines(*d, text);
     return 0;
   }
+  if (d->write_failed) return kVprnWriteFailed;
   if (convert) {
     std::string out(data);
     printer_convert(d->printer, out.data(), out.data(), out.size());
@@ -108,7 +109,7 @@ int vprn_write(int handle, int convert, long length, std::string_view data) {
   } else {
     vprn_rawwrite(*d, data);
   }
-  return 0;
+  return d->write_failed ? kVprnWriteFailed : 0;
 }
 
 int vprn_runsection(int handle, int slot) {

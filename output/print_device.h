@@ -26,6 +26,9 @@ constexpr int kVprnNoSection = 1106;
 constexpr int kVprnBadSlot = 1108;
 constexpr int kVprnNoItems = 1110;
 constexpr int kVprnNotOpen = 1111;
+// A byte-stream or serial port took fewer bytes than written (a full disk, a closed
+// connection): the device keeps failing until it is closed.
+constexpr int kVprnWriteFailed = 1112;
 constexpr int kVprnTooFewRows = 1175;
 
 // Device kinds.
@@ -65,6 +68,7 @@ struct PrintDevice {
   std::string source_name;
   std::vector<std::shared_ptr<BarcodeQueueItem>> barcode_queue;
   int kind = kKindGdi;
+  bool write_failed = false;  // a write to the port lost bytes
   int open = 0;
   void* owner_window = nullptr;
 

@@ -70,10 +70,11 @@ void vprn_rawwrite(PrintDevice& d, std::string_view bytes) {
     case kKindStream:
     case kKindStream2:
     case kKindXml:
-      if (d.stream) d.stream->write(bytes.data(), bytes.size());
+      if (d.stream && !d.stream->write(bytes.data(), bytes.size())) d.write_failed = true;
       break;
     case kKindSerial:
-      if (d.serial_handle >= 0) platform::serial_write(d.serial_handle, bytes.data(), bytes.size());
+      if (d.serial_handle >= 0 && platform::serial_write(d.serial_handle, bytes.data(), bytes.size()) < long(bytes.size()))
+        d.write_failed = true;
       break;
     default:
       break;

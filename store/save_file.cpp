@@ -39,8 +39,10 @@ int lock_with_retry(const std::string& resolved, std::string_view shown) {
   }
 }
 
+// A new file of its own (never one that exists or a link), readable by its owner only: a
+// table may hold logins and passwords.
 bool write_temp(const std::string& temp, std::string_view bytes) {
-  int fd = platform::file_open_unshared(temp, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
+  int fd = platform::file_create_new(temp, 0600);
   if (fd < 0) return false;
   bool ok = platform::file_write(fd, bytes.data(), bytes.size()) && platform::file_sync(fd);
   platform::file_close(fd);
@@ -67,8 +69,7 @@ int save_file(std::string_view path, std::string_view bytes) {
   } restore;
   int lock = lock_with_retry(resolved, path);
   if (lock < 0) return 1;
-  std::string temp =
-      path_dir_part(resolved) + "." + path_file_part(resolved) + "." + std::to_string(platform::process_id()) + ".tmp";
+  std::string temp = platform::file_temp_name(resolved);
   int rc = 0;
   if (!write_temp(temp, bytes) || !platform::file_rename(temp, resolved)) {
     platform::file_remove(temp);

@@ -142,9 +142,19 @@ TEST(CommandLine, JobArgumentLookup) {
       {"-File=x", "-file=", 255, ""},                   // case-sensitive
       {"-file=\"unclosed", "-file=", 255, "unclosed"},
       {"-file=", "-file=", 255, ""},
-      {"-datafile=d.csv -file=j.xml", "-file=", 255, "j.xml"},  // first occurrence anywhere
+      {"-datafile=d.csv -file=j.xml", "-file=", 255, "j.xml"},  // a key is an argument's start
       {"-mode=" + std::string(30, 'm'), "-mode=", 20, std::string(20, 'm')},
       {"-file=\"" + std::string(300, 'f') + "\"", "-file=", 255, std::string(255, 'f')},
+      // A key inside a quoted value, or glued to other text, is no key: a downloaded job's
+      // own name cannot name the reply file or the workstation.
+      {"-file=\"/d/job -replyfile=users.tab x.brindlemarch\" -wid=\"W1\"", "-replyfile=", 255, ""},
+      {"-file=\"/d/job -replyfile=users.tab x.brindlemarch\" -wid=\"W1\"", "-file=", 255,
+       "/d/job -replyfile=users.tab x.brindlemarch"},
+      {"-file='/d/a -wid=EVIL b' -wid=W1", "-wid=", 50, "W1"},
+      {"-file=\"/d/a -wid=\"EVIL\" b\"", "-wid=", 50, ""},
+      {"-file=x-wid=EVIL", "-wid=", 50, ""},
+      {"-user=O'Brien -wid=W3", "-wid=", 50, "W3"},  // an apostrophe inside a value quotes nothing
+      {"  -wid=W4", "-wid=", 50, "W4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args + " / " + c.key);

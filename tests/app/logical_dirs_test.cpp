@@ -177,11 +177,17 @@ TEST(LogicalDirs, StartupLayoutPutsDataUnderDocuments) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ld_get(i), data);
   }
-  for (int i : {kDirPRG, kDirMFD, kDirBIN, kDirETC, kDirBMP}) {
+  for (int i : {kDirPRG, kDirMFD, kDirBIN, kDirETC}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ld_get(i), program_folder);
   }
+  // The pictures a job brings stay in the data directory; the program folder is not written.
+  EXPECT_EQ(ld_get(kDirBMP), data + "pictures/");
   EXPECT_EQ(path_resolve("users.t"), data + "users.t");
+  // Only its owner may enter the data directory.
+  struct stat st;
+  ASSERT_EQ(stat(data.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(LogicalDirs, StartupWithoutDocumentsFolderUsesProgramFolder) {

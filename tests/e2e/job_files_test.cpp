@@ -123,7 +123,7 @@ TEST(JobFiles, ReplyFileAfterATemplate) {
   std::vector<jobtest::Row> rows = {{{"vuser", "anna"}, {"article", "Nut"}, {"qty", "5"}},
                                     {{"vuser", "anna"}, {"article", "A&amp;B"}, {"qty", "6"}}};
   JobHome home;
-  std::string reply = home.home() + "/reply out.xml";
+  std::string reply = home.data("reply out.xml");
   bmtest::RunResult r =
       home.start(jobtest::job(jobtest::vtable("", jobtest::kItemFields, rows) + jobtest::label_template()), "DEMO",
                  " -replyfile=\"" + reply + "\"");
@@ -133,7 +133,7 @@ TEST(JobFiles, ReplyFileAfterATemplate) {
   // reply_nolpfile 1 in the first record: no reply file
   JobHome quiet;
   rows[0]["reply_nolpfile"] = "1";
-  std::string none = quiet.home() + "/none.xml";
+  std::string none = quiet.data("none.xml");
   r = quiet.start(jobtest::job(jobtest::vtable("", jobtest::kItemFields, rows) + jobtest::label_template()), "DEMO",
                   " -replyfile=\"" + none + "\"");
   EXPECT_EQ(r.exit_code, 0);

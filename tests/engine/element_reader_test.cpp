@@ -218,13 +218,14 @@ TEST_F(ElementReaderTest, PicturesGoIntoThePictureFolder) {
   std::string plain = b64x_encode(kB64xOneLine, bitmap);
   ASSERT_NE(packed, plain);  // the runs are compressed
   ASSERT_EQ(b64x_decode(kB64xCompress, packed), bitmap);
-  ASSERT_NE(b64x_decode(0, "!EQUJDR"), b64x_decode(kB64xCompress, "!EQUJDR"));
+  const std::string runs = "Qk1B!EQUJDR";  // "BMA", then a run marker
+  ASSERT_NE(b64x_decode(0, runs), b64x_decode(kB64xCompress, runs));
   bmtest::write_file(pictures_ + "/logo.bmp", "old picture, longer than the new one" + std::string(500, 'x'));
 
   struct Case {
     const char* name;
     std::string image;     // the image element
-    const char* file;      // written file in the picture folder ("" none)
+    std::string file;      // written file ("" none), below the context folder
     std::string expected;  // its bytes
   };
   auto image = [](const std::string& attrs, const std::string& content) {
@@ -233,59 +234,92 @@ TEST_F(ElementReaderTest, PicturesGoIntoThePictureFolder) {
   const Case cases[] = {
       {"run-compressed picture replaces an older file",
        image("name=\"logo.bmp\" size=\"" + std::to_string(packed.size()) + "\" compression=\"vbase64x\"", packed),
-       "logo.bmp", bitmap},
+       "pictures/logo.bmp", bitmap},
       {"attribute names in any case, plain Base64 with line breaks",
        image("NAME=\"plain.bmp\" Size=\"" + std::to_string(plain.size()) + "\"",
              "\n  " + plain.substr(0, 20) + "\r\n" + plain.substr(20)),
-       "plain.bmp", bitmap},
+       "pictures/plain.bmp", bitmap},
       {"other compression words decode without run expansion",
-       image("name=\"other.bmp\" size=\"7\" compression=\"VBASE64X\"", "!EQUJDR"), "other.bmp",
-       b64x_decode(0, "!EQUJDR")},
-      {"size larger than the content stops at the end tag", image("name=\"short.bmp\" size=\"999\"", "QUJD"),
-       "short.bmp", "ABC"},
-      {"a directory in the name is dropped", image("name=\"../../escape.bmp\" size=\"4\"", "QUJD"), "escape.bmp",
-       "ABC"},
-      {"a logical prefix in the name is dropped", image("name=\"DAT:prefixed.bmp\" size=\"4\"", "QUJD"), "prefixed.bmp",
-       "ABC"},
-      {"a name that is no file writes nothing", image("name=\"..\" size=\"4\"", "QUJD"), "", ""},
-      {"an image without a name writes nothing", image("size=\"4\"", "QUJD"), "", ""},
+       image("name=\"other.bmp\" size=\"11\" compression=\"VBASE64X\"", runs), "pictures/other.bmp",
+       b64x_decode(0, runs)},
+      {"size larger than the content stops at the end tag", image("name=\"short.BMP\" size=\"999\"", "Qk1B"),
+       "pictures/short.BMP", "BMA"},
+      {"a prefix of a folder in the data directory is honoured", image("name=\"DAT:prefixed.bmp\" size=\"4\"", "Qk1B"),
+       "prefixed.bmp", "BMA"},
+      {"a parent folder is refused", image("name=\"../../escape.bmp\" size=\"4\"", "Qk1B"), "", ""},
+      {"an absolute path is refused", image("name=\"/tmp/escape.bmp\" size=\"4\"", "Qk1B"), "", ""},
+      {"a folder below a prefix is refused", image("name=\"DAT:sub/x.bmp\" size=\"4\"", "Qk1B"), "", ""},
+      {"a relative folder is refused", image("name=\"sub/x.bmp\" size=\"4\"", "Qk1B"), "", ""},
+      {"the current folder is refused", image("name=\"CWD:cwd.bmp\" size=\"4\"", "Qk1B"), "", ""},
+      {"a prefix of a folder outside the data directory is refused",
+       image("name=\"PRG:broffactivity.bmp\" size=\"4\"", "Qk1B"), "", ""},
+      {"a file that is no bitmap is passed over", image("name=\"text.bmp\" size=\"4\"", "QUJD"), "", ""},
+      {"a bitmap under another type's name is passed over", image("name=\"DAT:users.t\" size=\"4\"", "Qk1B"), "", ""},
+      {"a name that is no file writes nothing", image("name=\"..\" size=\"4\"", "Qk1B"), "", ""},
+      {"an image without a name writes nothing", image("size=\"4\"", "Qk1B"), "", ""},
+  };
+  bmtest::TempDir program;
+  ASSERT_EQ(ld_set(kDirPRG, program.path()), 0);
+  // Files of a folder, the program log left out.
+  auto count = [](const std::string& folder) {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(folder)) n += e.path().filename() != "plog.txt";
+    return n;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     elem_clear();
     calls_.clear();
     register_form_shape();
-    auto before = std::distance(std::filesystem::directory_iterator(pictures_), {});
+    auto before = count(pictures_) + count(ctx_.dir());
     ASSERT_EQ(elem_read("<vformat><images>" + c.image + "</images></vformat>"), 0);
     EXPECT_TRUE(calls_.empty());  // the handler of "images" is not called
-    auto after = std::distance(std::filesystem::directory_iterator(pictures_), {});
-    if (*c.file) {
-      EXPECT_EQ(bmtest::read_file(pictures_ + "/" + c.file), c.expected);
+    if (!c.file.empty()) {
+      EXPECT_EQ(bmtest::read_file(ctx_ / c.file), c.expected);
     } else {
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(count(pictures_) + count(ctx_.dir()), before);
     }
   }
-  // Nothing was written outside the picture folder.
-  EXPECT_FALSE(bmtest::file_exists(ctx_ / "escape.bmp"));
-  EXPECT_FALSE(bmtest::file_exists(ctx_ / "prefixed.bmp"));
+  // Nothing was written outside the data directory; each refusal has its log line.
+  EXPECT_EQ(count(program.path()), 0);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ctx_.dir()).parent_path() / "escape.bmp"));
+  EXPECT_FALSE(bmtest::file_exists("/tmp/escape.bmp"));
+  EXPECT_FALSE(bmtest::file_exists(ctx_ / "users.t"));
+  std::string log = bmtest::read_file(ctx_ / "plog.txt");
+  for (const char* line : {"Picture refused: ../../escape.bmp (a parent folder)",
+                           "Picture refused: /tmp/escape.bmp (an absolute path)",
+                           "Picture refused: DAT:sub/x.bmp (a folder)",
+                           "Picture refused: CWD:cwd.bmp (a folder outside the data directory)",
+                           "Picture refused: PRG:broffactivity.bmp (a folder outside the data directory)",
+                           "Picture refused: text.bmp (no bitmap)", "Picture refused: DAT:users.t (no bitmap)"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST_F(ElementReaderTest, APictureReplacesALinkInsteadOfWritingThroughIt) {
+  register_form_shape();
+  bmtest::write_file(ctx_ / "target.txt", "keep me");
+  std::filesystem::create_symlink(ctx_ / "target.txt", pictures_ + "/link.bmp");
+  ASSERT_EQ(elem_read("<vformat><images><image name=\"link.bmp\" size=\"4\">Qk1B</image></images></vformat>"), 0);
+  EXPECT_EQ(bmtest::read_file(ctx_ / "target.txt"), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(pictures_ + "/link.bmp"));
+  EXPECT_EQ(bmtest::read_file(pictures_ + "/link.bmp"), "BMA");
 }
 
 TEST_F(ElementReaderTest, PictureSizeBoundsTheContent) {
   register_form_shape();
   // Fewer characters than the content: the rest stands where "/image" is expected.
-  EXPECT_EQ(elem_read("<vformat><images><image name=\"a.bmp\" size=\"2\">QUJD</image></images></vformat>"), 1);
+  EXPECT_EQ(elem_read("<vformat><images><image name=\"a.bmp\" size=\"2\">Qk1B</image></images></vformat>"), 1);
   // Without a size nothing is taken.
-  EXPECT_EQ(elem_read("<vformat><images><image name=\"b.bmp\">QUJD</image></images></vformat>"), 1);
+  EXPECT_EQ(elem_read("<vformat><images><image name=\"b.bmp\">Qk1B</image></images></vformat>"), 1);
   // Control characters inside are dropped and not counted.
-  EXPECT_EQ(elem_read("<vformat><images><image name=\"c.bmp\" size=\"4\">QU\r\nJD</image></images></vformat>"), 0);
-  EXPECT_EQ(bmtest::read_file(pictures_ + "/c.bmp"), "ABC");
+  EXPECT_EQ(elem_read("<vformat><images><image name=\"c.bmp\" size=\"4\">Qk\r\n1B</image></images></vformat>"), 0);
+  EXPECT_EQ(bmtest::read_file(pictures_ + "/c.bmp"), "BMA");
   // Several images in one container.
-  EXPECT_EQ(elem_read("<vformat><form></form><images><image name=\"d.bmp\" size=\"4\">QUJD</image>"
-                      "<image name=\"e.bmp\" size=\"4\">REVG</image><image/></images></vformat>"),
+  EXPECT_EQ(elem_read("<vformat><form></form><images><image name=\"d.bmp\" size=\"4\">Qk1B</image>"
+                      "<image name=\"e.bmp\" size=\"4\">Qk1E</image><image/></images></vformat>"),
             0);
-  EXPECT_EQ(bmtest::read_file(pictures_ + "/d.bmp"), "ABC");
-  EXPECT_EQ(bmtest::read_file(pictures_ + "/e.bmp"), "DEF");
+  EXPECT_EQ(bmtest::read_file(pictures_ + "/d.bmp"), "BMA");
+  EXPECT_EQ(bmtest::read_file(pictures_ + "/e.bmp"), "BMD");
 }
 
 TEST_F(ElementReaderTest, HandlerMayChangeTheRegistrations) {

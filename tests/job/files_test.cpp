@@ -84,14 +84,18 @@ TEST(Files, StoreDocument) {
     bool zip_left;
   };
   const Case cases[] = {
-      {"plain", "p_", ".pdf", true, true, false, "%PDF-1.4 x", kStoreOk, "p_[0-9a-f]+[0-9]+\\.pdf", "%PDF-1.4 x",
-       false},
+      {"plain", "p_", ".pdf", true, true, false, "%PDF-1.4 x", kStoreOk, "p_[0-9a-f]+[0-9]+_[0-9]+_[0-9a-f]{8}\\.pdf",
+       "%PDF-1.4 x", false},
       {"own name", "report", ".docx", false, true, false, "DOC", kStoreOk, "report\\.docx", "DOC", false},
       {"not written", "f_", ".txt", true, false, false, "x", kStoreOk, "", "", false},
       {"zip", "p_", ".pdf", false, true, true, zipped, kStoreOk, "p_\\.pdf", "%PDF-1.4 zipped", false},
       {"bad zip", "p_", ".pdf", false, true, true, corrupt, kStoreUnpack, "", "", true},
       {"folders in name", "../../up/evil", "/../.x", false, true, false, "E", kStoreOk, "evil\\.x", "E", false},
       {"empty name", "", ".pdf", false, true, false, "E", kStoreBadName, "", "", false},
+      {"name of a table file", "users", ".tab", false, true, false, "E", kStoreBadName, "", "", false},
+      {"name of a description file", "paper", ".T", false, true, false, "E", kStoreBadName, "", "", false},
+      // In the temporary folder only table names are the program's own.
+      {"name of the program log", "plog", ".txt", false, true, false, "E", kStoreOk, "plog\\.txt", "E", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -114,6 +118,38 @@ TEST(Files, StoreDocument) {
     } else {
       EXPECT_TRUE(files.empty());
     }
+  }
+}
+
+// A small archive that unpacks to much more is stopped while it unpacks: by the bytes the job
+// may still unpack, and by a member's size against its packed size.
+TEST(Files, StoreDocumentKeepsToTheUnpackBudget) {
+  std::string zipped = bmtest::read_file(fixture("zip/zeros-4m.zip"));  // 4 MiB in about 4 KiB
+  const long long kMember = 4 << 20;
+  struct Case {
+    const char* label;
+    long long bytes_left, ratio;
+    int result;
+    long long used;
+  } cases[] = {
+      {"within both bounds", 8 << 20, 2000, kStoreOk, kMember},
+      {"more than the job may still unpack", 1 << 20, 0, kStoreTooLarge, 1 << 20},
+      {"packed tighter than the ratio allows", 8 << 20, 200, kStoreTooLarge, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    bmtest::ScopedContext ctx;
+    std::string path;
+    UnpackBudget budget{c.bytes_left, c.ratio, 0};
+    EXPECT_EQ(jf_store_document("p_", ".pdf", false, true, true, zipped.data(), zipped.size(), path, &budget),
+              c.result);
+    if (c.used >= 0) EXPECT_EQ(budget.used, c.used);
+    EXPECT_LE(budget.used, c.bytes_left);
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(ctx / "_tmp")) files.push_back(e.path().filename().string());
+    // Nothing of a refused member is left, not even the archive.
+    EXPECT_EQ(files.size(), c.result == kStoreOk ? 1u : 0u);
+    if (c.result == kStoreOk) EXPECT_EQ(bmtest::read_file(path).size(), size_t(kMember));
   }
 }
 

@@ -112,8 +112,7 @@ void jr_code_output(JobDocument& doc) {
                                   : open_code_device(p.user, p.language, "T", p.target, p.labeltype);
   if (!device) return;
   bool sent = jr_send_code(device, doc.CodeBuffer, p.copies);
-  close_device(device);
-  if (!sent) write_failed(doc, p.user);
+  if (!close_device(device) || !sent) write_failed(doc, p.user);
 }
 
 void jr_code_template_output(JobDocument& doc) {
@@ -144,7 +143,11 @@ void jr_code_template_output(JobDocument& doc) {
   std::string device_workstation = workstation;
   for (;;) {
     if (workstation != device_workstation) {
-      if (device) close_device(device);
+      if (device && !close_device(device)) {
+        write_failed(doc, user);
+        change_directory(doc.saved_directory);
+        return;
+      }
       device = open_code_device(user, p.language, p.formtype, p.target, p.labeltype);
       device_workstation = workstation;
     }
@@ -167,7 +170,7 @@ void jr_code_template_output(JobDocument& doc) {
     jf_record_pending_reply(data);
     take_record_user(data, user, workstation);
   }
-  if (device) close_device(device);
+  if (device && !close_device(device)) write_failed(doc, user);
   change_directory(doc.saved_directory);
 }
 

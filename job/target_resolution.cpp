@@ -162,9 +162,10 @@ int open_form_device(std::string_view user, std::string_view form_name, std::str
                          labeltype, false);
 }
 
-void close_device(int handle) {
-  vprn_close(handle);
+bool close_device(int handle) {
+  bool ok = vprn_close(handle) != kVprnWriteFailed;
   vprn_destroy(handle);
+  return ok;
 }
 
 void set_label_origin(std::string_view printer, std::string_view paper, std::string_view labeltype) {

@@ -29,7 +29,8 @@ int open_code_device(std::string_view user, std::string_view language, std::stri
 int open_code_device_for_printer(std::string_view printer);
 int open_form_device(std::string_view user, std::string_view form_name, std::string_view output_type,
                      std::string_view target, std::string_view labeltype, std::string_view form_text);
-void close_device(int handle);
+// Closes and destroys the device; false when the port lost bytes (also at the close).
+bool close_device(int handle);
 
 // Sets LHX and LHY of "vsys" from the paper's margins when the printer is a ZPL or EPL one.
 void set_label_origin(std::string_view printer, std::string_view paper, std::string_view labeltype);

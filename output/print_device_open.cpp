@@ -230,7 +230,7 @@ void device_drop_backends(PrintDevice& d) {
     d.raw_job = 0;
   }
   if (d.stream) {
-    d.stream->close();
+    if (!d.stream->close()) d.write_failed = true;
     d.stream.reset();
     vfh_reserve();
   }
@@ -332,5 +332,6 @@ int vprn_close(int handle) {
   device_drop_backends(d);
   d.page_started = 0;
   d.open = 0;
-  return 0;
+  // What was still buffered may have been lost at the close.
+  return d.write_failed ? kVprnWriteFailed : 0;
 }

@@ -461,7 +461,8 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
     bool secure_next = next.size() >= 8 && equal_nocase(next.substr(0, 8), "https://");
     if (!host_of(location, &host, &port) || !equal_nocase(host, c->host) || port != c->port ||
         (request->secure && !secure_next)) {
-      request->detail = "redirect to " + (host.empty() ? next : host) + " refused";
+      request->detail =
+          "redirect to " + (host.empty() ? next : host + (port == c->port ? "" : ":" + std::to_string(port))) + " refused";
       code = CURLE_TOO_MANY_REDIRECTS;  // reported as a failed redirect
       status = 0;
       break;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/install_settings.h"
 #include "platform/http.h"
 #include "tests/support/http_server.h"
 #include "tests/support/test_support.h"
@@ -112,6 +113,80 @@ TEST_F(HttpChannelTest, PostArrivesWithItsHeadersAndBodyAndTheAnswerReadsInBlock
   EXPECT_EQ(r.header("Cache-Control"), "no-cache");
   EXPECT_FALSE(r.has_header("Expect"));
   EXPECT_EQ(log(), "") << "a successful exchange writes no log line";
+}
+
+// A redirect on the same server is followed; one to another server is refused before anything
+// goes there, so that the form body with its login and password stays with the server it was
+// meant for.
+TEST_F(HttpChannelTest, RedirectsStayOnTheirServer) {
+  const std::string body = "login=anna&password=secret";
+  struct Case {
+    const char* name;
+    int status;
+    bool same_server;
+    int result;
+    const char* method_after;  // the method of the followed request ("" none)
+    bool body_after;
+  } cases[] = {
+      {"307 on the same server keeps the POST", 307, true, 0, "POST", true},
+      {"308 on the same server keeps the POST", 308, true, 0, "POST", true},
+      {"302 on the same server goes on as GET", 302, true, 0, "GET", false},
+      {"303 on the same server goes on as GET", 303, true, 0, "GET", false},
+      {"307 to another server is refused", 307, false, platform::kHttpErrRedirectFailed, "", false},
+      {"302 to another server is refused", 302, false, platform::kHttpErrRedirectFailed, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bmtest::HttpServer server, other;
+    other.set_default({200, "other", {}});
+    std::string target = (c.same_server ? server.site() : other.site()) + "/next";
+    server.queue({c.status, "", {{"Location", target}}});
+    server.queue({200, "answer", {}});
+    int h = connected(server.site());
+    EXPECT_EQ(vhttp_sendrequest(h, "POST", "/Brindlemarch.ashx", body.data(), body.size()), c.result);
+    EXPECT_EQ(other.request_count(), 0u) << "nothing reached the other server";
+    auto reqs = server.requests();
+    if (*c.method_after) {
+      ASSERT_EQ(reqs.size(), 2u);
+      EXPECT_EQ(reqs[1].method, c.method_after);
+      EXPECT_EQ(reqs[1].target, "/next");
+      EXPECT_EQ(reqs[1].body, c.body_after ? body : "");
+      char buffer[64];
+      EXPECT_EQ(vhttp_readfile(h, buffer, sizeof buffer, kHttpReadRequest), 6);
+      EXPECT_EQ(std::string(buffer), "answer");
+    } else {
+      EXPECT_EQ(reqs.size(), 1u);
+      EXPECT_NE(log().find("vhttp_sendrequest SendRequest: redirect to 127.0.0.1:" + std::to_string(other.port()) +
+                           " refused"),
+                std::string::npos)
+          << log();
+    }
+    vhttp_destroy(h);
+  }
+}
+
+// An answer larger than the memory part is kept whole; one beyond the size limit ends the
+// request with its error and a log line.
+TEST_F(HttpChannelTest, LargeAnswersAreKeptAndTheSizeLimitHolds) {
+  bmtest::HttpServer server;
+  std::string big;
+  for (int i = 0; big.size() < (3u << 20); ++i) big += std::to_string(i) + ",";
+  server.set_default({200, big, {}});
+  int h = connected(server.site());
+  ASSERT_EQ(vhttp_sendrequest(h, "POST", "/x", "a=1", 3), 0);
+  std::string got;
+  std::vector<char> buffer(70000);
+  long n;
+  while ((n = vhttp_readfile(h, buffer.data(), buffer.size(), kHttpReadRequest)) > 0) got.append(buffer.data(), size_t(n));
+  EXPECT_EQ(got, big);
+  vhttp_destroy(h);
+
+  install_setting_override("MaxAnswerBytes", "1M");
+  h = connected(server.site());
+  EXPECT_EQ(vhttp_sendrequest(h, "POST", "/x", "a=1", 3), platform::kHttpErrAnswerTooLarge);
+  EXPECT_NE(log().find("vhttp_sendrequest SendRequest: answer larger than 1048576 bytes"), std::string::npos) << log();
+  EXPECT_NE(log().find("vhttp_sendrequest SendRequest : Error 12184."), std::string::npos) << log();
+  vhttp_destroy(h);
 }
 
 TEST_F(HttpChannelTest, StatusOtherThan200IsTheResultWithoutALogLine) {

@@ -2,8 +2,9 @@
 // context over a small installation in the scratch folder: a user whose workstation sends
 // label code to a ZPL printer writing into a file and forms to the XML device. Programs
 // cannot be found (PATH is empty) and no print server is reachable, so no process starts
-// and no real printer is touched. The context is released after each input, so a leak of
-// the reader shows.
+// and no real printer is touched. The bounds of a job are set low, so that a count of copies
+// or a packed payload cannot make an input run long. The context is released after each
+// input, so a leak of the reader shows.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "app/context.h"
+#include "app/install_settings.h"
 #include "app/job_state.h"
 #include "job/config_tables.h"
 #include "job/job_reader.h"
@@ -92,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   install();
   std::string job = bmfuzz::write_scratch("job.brindlemarch", data, size);
   bmfuzz::fresh_context(data_dir());
+  install_setting_override("MaxCopiesPerElement", "50");
+  install_setting_override("MaxLabelsPerJob", "500");
+  install_setting_override("MaxJobUnpackedBytes", "4M");
   config_load_definitions();
   config_open_tables();
   require(vsys_build() != nullptr);

@@ -1,6 +1,6 @@
 // Fuzzes the storing of zipped payloads: any bytes given as a zip archive are unpacked into
 // the temporary folder under the target name, or refused, and nothing is written anywhere
-// else (member names with "../" or absolute paths included).
+// else (member names with "../" or absolute paths included), and never more than the budget.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::remove_all(root + "dat", ec);
   fs::create_directories(root + "dat", ec);
   std::string path;
-  jf_store_document("f_", ".txt", true, true, true, reinterpret_cast<const char*>(data), size, path);
+  UnpackBudget budget{4 << 20, 200, 0};
+  jf_store_document("f_", ".txt", true, true, true, reinterpret_cast<const char*>(data), size, path, &budget);
+  require(budget.used <= budget.bytes_left);
   // Everything written lies in the data folder's "_tmp" (the program log beside it).
   const std::string dat = root + "dat", tmp = root + "dat/_tmp";
   for (auto& e : fs::recursive_directory_iterator(root, ec)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/boxes.h"
+#include "app/install_settings.h"
 #include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
@@ -26,9 +27,8 @@ constexpr size_t kBlock = 512;
 constexpr size_t kTagMax = 255;
 constexpr size_t kPathMax = 1023;
 // Where an installation keeps its own default login and password; without them the
-// factory values shipped beside the program in "brindlemarch.conf" apply.
+// factory values of the installation settings ("brindlemarch.conf") apply.
 constexpr const char* kDefaultsKey = "SOFTWARE\\Brindlemarch\\Upload";
-constexpr const char* kFactorySettings = "MFD:brindlemarch.conf";
 
 std::string temp_folder() { return ld_get(kDirDAT) + "_tmp/"; }
 
@@ -76,19 +76,9 @@ UploadSettings settings_of(const Table* t) {
   return s;
 }
 
-// A "name=value" line of the factory settings file; empty when the file or the line is missing.
+// A value of the installation settings file; empty when the file or the line is missing.
 std::string factory_default(std::string_view name) {
-  std::string value;
-  FileHandle* fh = vfh_open(kFactorySettings, "rb");
-  if (!fh) return value;
-  while (!vfh_eof(fh)) {
-    std::string line = vfh_gets(fh);
-    if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == '=') {
-      value = txt_copy(std::string_view(line).substr(name.size() + 1), 255);
-      break;
-    }
-  }
-  vfh_close(fh);
+  std::string value = txt_copy(install_setting(name), 255);
   std::string plain;
   return platform::unprotect(value, &plain) ? plain : std::string();
 }

@@ -141,7 +141,7 @@ static bool write_atomically(const std::string& path, const std::string& bytes) 
     else
       done += size_t(n);
   }
-  if (ok && fchmod(fd, 0644) != 0) ok = false;
+  if (ok && fchmod(fd, 0600) != 0) ok = false;  // the store may hold a login or password
   if (ok && fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;

@@ -48,15 +48,36 @@ void write_text(std::string_view text) {
 }
 }  // namespace
 
-void log_message(std::string_view message) {
+std::string log_escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20 || c == 0x7F) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      out += b;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+void log_message(std::string_view own_text, std::string_view value) {
   char head[64];
   std::snprintf(head, sizeof head, "%s %s:tov :<", txt_short_date().c_str(), txt_time().c_str());
   std::string line = head;
-  txt_append(line, 511, message);
+  txt_append(line, 511, own_text);
+  txt_append(line, 511, log_escaped(value));
   txt_append(line, 511, ">");
   line += '\n';
   write_text(line);
 }
+
+void log_message(std::string_view message) { log_message({}, message); }
 
 void log_block(std::string_view text) {
   std::string rule(38, '=');

@@ -436,7 +436,7 @@ void Run::reference_value(std::string_view path, std::string& out) {
   if (!resolve(path, t, name, known)) return;
   int field = known ? tb_fieldindex(t, name) : -1;
   if (field >= 0) {
-    tb_get(t, field, scratch_);
+    tb_get_public(t, field, scratch_);
     if (scratch_.find("<br>") != std::string::npos) {
       replace_breaks(scratch_, out);
     } else {
@@ -716,7 +716,8 @@ void Run::cmd_set(std::string_view cmd) {
   std::string result;
   if (exact_ci(mode, "num")) {
     // Wrapping arithmetic: an overflowing template gives a wrong number, not undefined behaviour.
-    unsigned long a = (unsigned long)tb_getint(t, field), b = (unsigned long)txt_to_long(value);
+    unsigned long a = (unsigned long)txt_to_long(txt_copy(tb_get_public(t, field), 31)),
+                  b = (unsigned long)txt_to_long(value);
     long sb = long(b), sa = long(a);
     if (exact_ci(op, "assign"))
       result = txt_number(sb);

@@ -224,7 +224,7 @@ int jf_save_document(const std::string& stored_file, std::string_view document_n
   // replaces a file of the program.
   if (jf_protected_file(target)) {
     log_message("Document refused: " + path_file_part(target) + " (a file of the program)");
-    return -1;
+    return kSaveRefused;
   }
   return platform::file_copy_replace(stored_file, target, 0600) ? 0 : -1;
 }

@@ -53,7 +53,9 @@ struct UnpackBudget {
 int jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
                       const char* bytes, size_t count, std::string& path, UnpackBudget* budget = nullptr);
 // Copies the stored file to the save folder, or to the reply directory in reply-directory
-// mode, under the file part of the document name (or the pattern); 0 or the copy's error.
+// mode, under the file part of the document name (or the pattern); 0, kSaveRefused (with a
+// log line) for a name of the program's own files, or the copy's error.
+constexpr int kSaveRefused = -2;
 int jf_save_document(const std::string& stored_file, std::string_view document_name);
 // The target jf_save_document writes to for a document name (empty when no folder exists).
 std::string jf_save_target(std::string_view document_name);

@@ -40,8 +40,9 @@ std::string attr(const JobDocument& doc, std::string_view name, size_t n, std::s
 int attr_int(const JobDocument& doc, std::string_view name) { return int(jr_attribute_int(doc.attributes, name)); }
 
 void syntax_error(JobDocument& doc) {
-  std::string line = "SYNTAX ERROR\n\r" + std::to_string(doc.ScanBuffer.size()) + " >> " + doc.ScanBuffer;
-  log_message(txt_copy(line, 255));
+  // The program's own line break stays; the job's text after it is escaped like any value.
+  std::string own = "SYNTAX ERROR\n\r" + std::to_string(doc.ScanBuffer.size()) + " >> ";
+  log_message(own, txt_copy(doc.ScanBuffer, own.size() < 255 ? 255 - own.size() : 0));
   jr_end(doc, kJobSyntax);
 }
 

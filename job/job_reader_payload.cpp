@@ -36,4 +36,7 @@ void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_vie
   }
 }
 
-void jr_save_stored(JobDocument& doc) { jf_save_document(doc.stored_file, doc.parameters.name); }
+void jr_save_stored(JobDocument& doc) {
+  if (jf_save_document(doc.stored_file, doc.parameters.name) == kSaveRefused)
+    job_run().result_code = kJobStoreDocument;
+}

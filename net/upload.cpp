@@ -316,6 +316,28 @@ std::string upload_body_for_log(std::string_view body) {
   return out;
 }
 
+bool upload_return_host_allowed(std::string_view host, const UploadSettings& settings) {
+  auto same = [&](std::string_view site) {
+    std::string h = vhttp_parse_site(site).host;
+    return !h.empty() && equal_nocase(h, host);
+  };
+  if (same(settings.URLSITE)) return true;
+  Table* setup = open_table("tovsetup.t");
+  if (setup && tb_first(setup) == 0 && same(field(setup, "URLSITE"))) return true;
+  // Hosts the installation trusts besides its configured sites, separated by "," or blanks.
+  std::string trusted = install_setting("TrustedReturnHosts");
+  for (char& c : trusted)
+    if (c == ',' || c == ';') c = ' ';
+  size_t i = 0;
+  while (i < trusted.size()) {
+    size_t end = trusted.find(' ', i);
+    if (end == std::string::npos) end = trusted.size();
+    if (end > i && equal_nocase(std::string_view(trusted).substr(i, end - i), host)) return true;
+    i = end + 1;
+  }
+  return false;
+}
+
 int vImport(std::string_view user, std::string_view data_file, std::string_view mode, std::string& job_file) {
   job_file.clear();
   std::string folder = temp_folder();
@@ -340,6 +362,13 @@ int vImport(std::string_view user, std::string_view data_file, std::string_view 
       path = "/" + line.substr(slash + 1);
       from_metadata = true;
       log_message("Upload returnUri from metafile " + metadata);
+      // The upload carries the login and password: a return address on a host other than the
+      // configured site (or one the installation trusts) is not followed.
+      std::string host = vhttp_parse_site(site).host;
+      if (!upload_return_host_allowed(host, settings)) {
+        log_message("Upload returnUri refused: " + host + " is not the configured site");
+        from_metadata = false;
+      }
     }
   } else {
     log_message("Can't open metadatafile " + metadata);

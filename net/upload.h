@@ -50,6 +50,11 @@ std::string upload_body(const UploadSettings& settings, std::string_view data_fi
 // The body as the log may show it: the password's value left out.
 std::string upload_body_for_log(std::string_view body);
 
+// Whether an upload may go to a return address on host: the host of the settings' URLSITE, of
+// the default connection ("tovsetup.t"), or one the installation setting "TrustedReturnHosts"
+// lists (names separated by "," or blanks). Names compare without regard to case.
+bool upload_return_host_allowed(std::string_view host, const UploadSettings& settings);
+
 // The data import: uploads the data file; on success job_file names the stored job document,
 // or stays empty when the server had nothing to do.
 int vImport(std::string_view user, std::string_view data_file, std::string_view mode, std::string& job_file);

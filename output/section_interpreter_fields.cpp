@@ -221,7 +221,7 @@ std::string unescape(std::string_view text) {
 
 // A field's text, trailing blanks removed unless the device keeps them.
 std::string field_text(const PrintDevice& d, const Table* t, int index) {
-  std::string v = tb_get(t, index);
+  std::string v = tb_get_public(t, index);
   if (!(d.device_flags & kDevNoTrim)) v = txt_trim_right(v);
   return v;
 }
@@ -270,7 +270,7 @@ bool sect_condition(const PrintDevice& d, std::string_view text) {
   if (!t) return false;
   int index = tb_fieldindex(t, field);
   if (index < 0) return false;
-  std::string v = tb_get(t, index);
+  std::string v = tb_get_public(t, index);
   char type = tb_fieldtype(t, index);
   if (type == 'L') return !v.empty() && v[0] == '1';
   if (type == 'N') {
@@ -344,7 +344,7 @@ bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& o
     out = proof;
     return true;
   }
-  std::string v = tb_get(t, index);
+  std::string v = tb_get_public(t, index);
   if (item.value_kind == kValueDecimal) {
     const FieldDescriptor* f = tb_field(t, index);
     int decimals = item.digits > 0 ? item.decimals : (f ? f->decimals : 0);

@@ -131,6 +131,7 @@ struct Table {
   std::vector<Relation> relations;
   int relation_capacity = 0;
   std::vector<IndexDefinition> indexes;
+  bool from_description = false;  // read from a description file (not built from a job's text)
 };
 
 // Lifecycle and registry.
@@ -189,6 +190,12 @@ void tb_get(const Table* t, int index, std::string& out);
 std::string tb_get(const Table* t, int index);
 std::string tb_get(const Table* t, std::string_view field_name);
 long tb_getint(const Table* t, int index);
+// Credentials: a login or password field of a table read from a description file (the
+// configuration), or any value in the protected form. Templates and forms read them as empty,
+// so a job can neither print nor test them.
+bool tb_confidential(const Table* t, int index);
+void tb_get_public(const Table* t, int index, std::string& out);
+std::string tb_get_public(const Table* t, int index);
 void tb_getfrom(const Table* t, int index, const char* record, std::string& out);
 // Stores text into a field of the record buffer (nothing for an unknown field).
 void tb_set(Table* t, int index, std::string_view text);

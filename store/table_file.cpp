@@ -78,6 +78,7 @@ Table* tb_describe(std::string_view description_path, std::string_view alias) {
     tb_close(t);
     return nullptr;
   }
+  t->from_description = true;
   return t;
 }
 

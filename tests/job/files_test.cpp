@@ -143,13 +143,17 @@ TEST(Files, StoreDocumentKeepsToTheUnpackBudget) {
     UnpackBudget budget{c.bytes_left, c.ratio, 0};
     EXPECT_EQ(jf_store_document("p_", ".pdf", false, true, true, zipped.data(), zipped.size(), path, &budget),
               c.result);
-    if (c.used >= 0) EXPECT_EQ(budget.used, c.used);
+    if (c.used >= 0) {
+      EXPECT_EQ(budget.used, c.used);
+    }
     EXPECT_LE(budget.used, c.bytes_left);
     std::vector<std::string> files;
     for (auto& e : std::filesystem::directory_iterator(ctx / "_tmp")) files.push_back(e.path().filename().string());
     // Nothing of a refused member is left, not even the archive.
     EXPECT_EQ(files.size(), c.result == kStoreOk ? 1u : 0u);
-    if (c.result == kStoreOk) EXPECT_EQ(bmtest::read_file(path).size(), size_t(kMember));
+    if (c.result == kStoreOk) {
+      EXPECT_EQ(bmtest::read_file(path).size(), size_t(kMember));
+    }
   }
 }
 

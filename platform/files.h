@@ -54,6 +54,8 @@ FileIdentity file_identity(const std::string& path);
 
 // Reads a whole file of at most max_bytes; false when it is missing, unreadable or larger.
 bool file_read_small(const std::string& path, size_t max_bytes, std::string& bytes);
+// True when the open descriptor is the file the path names now (it was not replaced).
+bool file_is_current(int fd, const std::string& path);
 // True when the path itself is a symbolic link (it is not followed).
 bool file_is_link(const std::string& path);
 // Creates a new file that did not exist, never through a link, with the given mode (the

@@ -10,9 +10,30 @@
 #include "store/vfh.h"
 
 namespace {
-// The lock our programs take on a table file while one of them writes it.
+// The lock our programs take on a table file while one of them writes it. A save renames a
+// new file over the old one, so a lock won on a file that was replaced meanwhile is given up
+// and taken again on the file the path names now.
 int open_lock(const std::string& resolved) {
-  return platform::file_open_unshared(resolved, platform::FileAccess::Read, platform::FileCreation::OpenAlways);
+  for (int tries = 0; tries < 100; ++tries) {
+    int fd = platform::file_open_unshared(resolved, platform::FileAccess::Read, platform::FileCreation::OpenAlways);
+    if (fd < 0) return -1;
+    if (platform::file_is_current(fd, resolved)) return fd;
+    platform::file_close(fd);
+  }
+  return -1;
+}
+
+// Waits for the lock up to wait_ms, trying every few milliseconds: another instance holds it
+// only for the moment of its own save.
+int lock_within(const std::string& resolved, int wait_ms) {
+  int waited = 0;
+  for (;;) {
+    int fd = open_lock(resolved);
+    if (fd >= 0 || waited >= wait_ms) return fd;
+    int step = waited < 50 ? 2 : 10;
+    platform::wait_pumping(step);
+    waited += step;
+  }
 }
 
 // Opens the lock with the save retry; -1 when it failed or was cancelled.
@@ -21,14 +42,11 @@ int lock_with_retry(const std::string& resolved, std::string_view shown) {
   const int wait_ms = app().table_save_wait_ms;
   int failures = 0;
   for (;;) {
-    int fd = open_lock(resolved);
+    int fd = retries > 0 ? lock_within(resolved, wait_ms) : open_lock(resolved);
     if (fd >= 0) return fd;
     if (retries <= 0) return -1;
     ++failures;
-    if (failures <= retries) {
-      platform::wait_pumping(wait_ms);
-      continue;
-    }
+    if (failures <= retries) continue;
     platform::BoxRequest r;
     r.caption = "File error";
     r.text = save_retry_text(shown, failures, retries);
@@ -57,6 +75,13 @@ std::string save_retry_text(std::string_view path, int count, int retries) {
 }
 
 int save_file(std::string_view path, std::string_view bytes) {
+  return save_file_with(path, [&](std::string& out) {
+    out.assign(bytes);
+    return true;
+  });
+}
+
+int save_file_with(std::string_view path, const std::function<bool(std::string& bytes)>& produce) {
   std::string resolved = path_resolve(path, kDirDAT);
   // Two descriptors (the lock and the new file) come out of the file layer's reserve.
   vfh_release();
@@ -71,6 +96,11 @@ int save_file(std::string_view path, std::string_view bytes) {
   if (lock < 0) return 1;
   std::string temp = platform::file_temp_name(resolved);
   int rc = 0;
+  std::string bytes;
+  if (!produce(bytes)) {
+    platform::file_close(lock);
+    return 2;
+  }
   if (!write_temp(temp, bytes) || !platform::file_rename(temp, resolved)) {
     platform::file_remove(temp);
     log_message("Could not write table file " + resolved);

@@ -1,6 +1,7 @@
 // Saving a table file whole: the save retry on the file's lock, then a temporary file in the
 // same folder that is flushed to disk and renamed over the old one.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,3 +11,6 @@ std::string save_retry_text(std::string_view path, int count, int retries);
 // had (the box was cancelled, or retries are 0); 2 the new file could not be written (the old
 // file is left as it was).
 int save_file(std::string_view path, std::string_view bytes);
+// The same, with the bytes made while the lock is held, so that what the file holds can be
+// read again and merged first (produce may read the file; false gives 2 and writes nothing).
+int save_file_with(std::string_view path, const std::function<bool(std::string& bytes)>& produce);

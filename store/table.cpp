@@ -1,12 +1,14 @@
 // Tables: the registry in the context, the lifecycle and the record moves.
 #include "store/table.h"
 
+
 #include <cstring>
 
 #include "app/context.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
 #include "platform/msgbox.h"
+#include "store/table_merge.h"
 
 namespace {
 struct TableState : ContextState {
@@ -203,8 +205,9 @@ int tb_capacity(const Table* t) { return tb_valid(t) ? t->capacity : 0; }
 int tb_store(Table* t) {
   if (!tb_valid(t)) return kTbNotTable;
   if (t->current <= 0 || t->current > t->used) return kTbNoRecord;
-  if (t->record_length > 0)
-    std::memcpy(t->records.data() + size_t(t->current - 1) * t->record_length, t->buffer.data(), t->record_length);
+  char* slot = t->records.data() + size_t(t->current - 1) * t->record_length;
+  tb_note_change(t, TableChange::Kind::Replace, slot, t->buffer.data());
+  if (t->record_length > 0) std::memcpy(slot, t->buffer.data(), t->record_length);
   return kTbOk;
 }
 
@@ -216,6 +219,7 @@ int tb_append(Table* t) {
   ++t->used;
   if (t->record_length > 0)
     std::memcpy(t->records.data() + size_t(t->used - 1) * t->record_length, t->buffer.data(), t->record_length);
+  tb_note_change(t, TableChange::Kind::Append, nullptr, t->buffer.data());
   t->current = t->used;
   return kTbOk;
 }
@@ -225,6 +229,7 @@ int tb_delete(Table* t) {
   if (t->current <= 0 || t->used < t->current) return kTbNoRecord;
   size_t len = size_t(t->record_length);
   char* base = t->records.data();
+  tb_note_change(t, TableChange::Kind::Delete, base + size_t(t->current - 1) * len, nullptr);
   std::memmove(base + size_t(t->current - 1) * len, base + size_t(t->current) * len,
                size_t(t->used - t->current) * len);
   --t->used;

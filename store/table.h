@@ -108,6 +108,24 @@ struct Relation {
   std::string text;
 };
 
+// A change to the records of a table read from its data file, kept until the next save: a
+// save applies the changes to what the file holds then, so that what another process wrote in
+// the meantime is kept. Records are named by their bytes.
+struct TableChange {
+  enum class Kind { Append, Replace, Delete };
+  Kind kind = Kind::Append;
+  std::string before;  // the record as it was (Replace, Delete)
+  std::string after;   // the record as it is now (Append, Replace)
+};
+
+// What identifies one version of a data file (a save renames a new file over the old one).
+struct TableFileStamp {
+  bool exists = false;
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t changed_ns = 0, modified_ns = 0;
+  bool operator==(const TableFileStamp&) const = default;
+};
+
 struct Table {
   uint32_t tag = kTableTag;
   Table* prev = nullptr;
@@ -132,6 +150,11 @@ struct Table {
   int relation_capacity = 0;
   std::vector<IndexDefinition> indexes;
   bool from_description = false;  // read from a description file (not built from a job's text)
+  // The data file the records were read from (resolved, empty for tables built from text),
+  // its version then, and the changes made since.
+  std::string loaded_path;
+  TableFileStamp loaded_stamp;
+  std::vector<TableChange> changes;
 };
 
 // Lifecycle and registry.
@@ -151,7 +174,19 @@ Table* tb_findname(std::string_view name);
 void tb_close(Table* t);
 void tb_closename(std::string_view description_file);
 void tb_closeall();
+// Saves the data file. For the table's own data file the save is read-modify-write under the
+// file's lock: when another process changed the file since it was read, this process's
+// changes are applied to the file's records (theirs are kept), and the merged records become
+// the table's. Records another process changed or deleted that this process changed too keep
+// this process's version.
 int tb_save(Table* t, std::string_view suffix = {});
+// The changes of this process whose record no other process changed or deleted meanwhile are
+// "clean"; the others are returned (their records as this process read them), judged from the
+// file as it is now. Empty when the file is unchanged since it was read.
+std::vector<std::string> tb_conflicting_changes(const Table* t);
+// Reads the records again when the data file changed since they were read (changes made since
+// are dropped); true when it read them again.
+bool tb_refresh(Table* t);
 void tb_error(int code);
 // Tables now open (for checks and tests), and the head of the list.
 int tb_count();

@@ -6,6 +6,7 @@
 #include "store/description_file.h"
 #include "store/save_file.h"
 #include "store/table.h"
+#include "store/table_merge.h"
 #include "store/table_xml.h"
 #include "store/vfh.h"
 
@@ -37,8 +38,10 @@ bool read_whole(const std::string& path, std::string& bytes) {
   return ok;
 }
 
+}  // namespace
+
 // Fills t from the bytes of a ".tab" file: the count, its line end, then the records.
-void load_tab(Table* t, const std::string& bytes) {
+void tb_load_tab_bytes(Table* t, const std::string& bytes) {
   size_t pos = 0;
   long long count = 0;
   while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9') {
@@ -66,7 +69,6 @@ void load_tab(Table* t, const std::string& bytes) {
     pos += len + size_t(line_end);
   }
 }
-}  // namespace
 
 Table* tb_describe(std::string_view description_path, std::string_view alias) {
   std::string path(description_path);
@@ -90,6 +92,10 @@ Table* tb_open(std::string_view description_path, std::string_view alias, int ca
   t->capacity = capacity < 0 ? 0 : capacity;
   t->used = 0;
   t->current = 0;
+  // What the records were read from, for a save that another process may have preceded.
+  t->loaded_path = path_resolve(t->kind == 'X' || t->kind == 'Z' ? data_path + ".xml" : data_path, kDirDAT);
+  t->loaded_stamp = tb_file_stamp(t->loaded_path);
+  t->changes.clear();
   if (t->kind == 'X' || t->kind == 'Z') {
     if (tb_loadxml(t, t->capacity, data_path) != 0) {
       t->used = 0;
@@ -98,7 +104,7 @@ Table* tb_open(std::string_view description_path, std::string_view alias, int ca
   } else {
     std::string bytes;
     if (read_whole(data_path, bytes))
-      load_tab(t, bytes);
+      tb_load_tab_bytes(t, bytes);
     else
       empty_block(t);
   }
@@ -113,19 +119,25 @@ int tb_save(Table* t, std::string_view suffix) {
     tb_savexml(t, data_path);
     return 0;
   }
-  const std::string_view line_end = t->line_end_mode == 2 ? "\r\n" : "\n";
-  const size_t len = size_t(t->record_length);
-  std::string bytes;
-  bytes.reserve(24 + size_t(t->used) * (len + line_end.size()));
-  bytes += std::to_string(t->used);
-  bytes += line_end;
-  for (int n = 0; n < t->used; ++n) {
-    bytes.append(t->records.data() + size_t(n) * len, len);
+  std::string resolved = path_resolve(data_path, kDirDAT);
+  const bool own = !t->loaded_path.empty() && resolved == t->loaded_path;
+  auto produce = [&](std::string& bytes) {
+    if (own) tb_merge_changes(t, resolved);
+    const std::string_view line_end = t->line_end_mode == 2 ? "\r\n" : "\n";
+    const size_t len = size_t(t->record_length);
+    bytes.reserve(24 + size_t(t->used) * (len + line_end.size()));
+    bytes += std::to_string(t->used);
     bytes += line_end;
-  }
-  if (save_file(data_path, bytes) != 0) {
+    for (int n = 0; n < t->used; ++n) {
+      bytes.append(t->records.data() + size_t(n) * len, len);
+      bytes += line_end;
+    }
+    return true;
+  };
+  if (save_file_with(data_path, produce) != 0) {
     tb_error(kTbSaveOpen);
     return 1;
   }
+  if (own) tb_saved(t, resolved);
   return 0;
 }

@@ -2,6 +2,7 @@
 // data file writer, and the five entities.
 #include "store/table_xml.h"
 
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "app/text.h"
 #include "store/save_file.h"
 #include "store/vfh.h"
+#include "store/table_merge.h"
 
 namespace {
 // A text with its position.
@@ -456,16 +458,22 @@ int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
 
 int tb_savexml(Table* t, std::string_view data_path) {
   if (!tb_valid(t)) return kTbNotTable;
-  const std::string_view line_end = t->line_end_mode == 2 ? "\r\n" : "\n";
-  std::string out;
-  out.reserve(64 + size_t(t->used) * (size_t(t->record_length) * 2 + 24));
-  out += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>";
-  out += line_end;
-  write_tabledata(t, out, line_end);
-  if (save_file(std::string(data_path) + ".xml", out) != 0) {
+  std::string resolved = path_resolve(std::string(data_path) + ".xml", kDirDAT);
+  const bool own = !t->loaded_path.empty() && resolved == t->loaded_path;
+  auto produce = [&](std::string& out) {
+    if (own) tb_merge_changes(t, resolved);
+    const std::string_view line_end = t->line_end_mode == 2 ? "\r\n" : "\n";
+    out.reserve(64 + size_t(t->used) * (size_t(t->record_length) * 2 + 24));
+    out += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>";
+    out += line_end;
+    write_tabledata(t, out, line_end);
+    return true;
+  };
+  if (save_file_with(std::string(data_path) + ".xml", produce) != 0) {
     tb_error(kTbSaveOpen);
     return 1;
   }
+  if (own) tb_saved(t, resolved);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "platform/system.h"
+#include "platform/text_utf8.h"
 #include "store/vfh.h"
 
 namespace {
@@ -71,12 +72,14 @@ int refuse_ourselves(std::string_view document) {
   return kExtRefused;
 }
 
+// The document is a path as the system names it; the printer's names are table text and
+// reach the started program in UTF-8.
 std::vector<platform::Placeholder> placeholders(std::string_view document, std::string_view device,
                                                 std::string_view driver, std::string_view port) {
   return {{"%1", std::string(document)},
-          {"%2", std::string(device)},
-          {"%3", std::string(driver)},
-          {"%4", std::string(port)}};
+          {"%2", platform::text_to_system(device)},
+          {"%3", platform::text_to_system(driver)},
+          {"%4", platform::text_to_system(port)}};
 }
 
 void start_command(const std::string& command, const std::vector<platform::Placeholder>& values, int mode,

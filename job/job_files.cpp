@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "platform/text_utf8.h"
 #include "store/table.h"
 #include "store/vfh.h"
 
@@ -128,7 +129,8 @@ bool jf_reply_mode() { return app().has_state<ReplyDirectory>() && reply_state()
 
 std::string jf_reply_folder() {
   if (!jf_reply_mode()) return {};
-  std::string dir = reply_state().REPLYDIR;
+  // The table holds Windows-1252; the folder is named on disk in UTF-8.
+  std::string dir = platform::text_to_system(reply_state().REPLYDIR);
   for (char& c : dir)
     if (c == '\\') c = '/';
   // The folder part is judged without a trailing slash, so that "replies/" is still a bare name.
@@ -164,9 +166,10 @@ int jf_store_document(std::string_view prefix, std::string_view extension, bool 
   std::string folder = jf_temp_folder();
   if (!jf_make_folder(folder)) return kStoreNoFolder;
   // Names come from the job: only file parts may take part, never folders or "..".
-  std::string name = path_file_part(prefix);
+  // The job's text is Windows-1252; the name on disk is UTF-8.
+  std::string name = platform::text_to_system(path_file_part(prefix));
   if (unique) name += jf_unique_part();
-  std::string ext = path_file_part(extension);
+  std::string ext = platform::text_to_system(path_file_part(extension));
   std::string full = folder + name + ext;
   if (name.empty() || name == "." || name == ".." || full.size() > 255) {
     log_message("ERROR savetemp/uncompressing");
@@ -210,11 +213,11 @@ std::string jf_save_target(std::string_view document_name) {
     if (!jf_make_folder(folder)) return {};
     const std::string& pattern = reply_state().REPLYFILEP;
     std::string file = pattern.empty() ? name : jf_apply_pattern(pattern, name);
-    return txt_copy(folder + file, 255);
+    return txt_copy(folder + platform::text_to_system(file), 255);
   }
   std::string folder = jf_save_folder();
   if (!jf_make_folder(folder)) return {};
-  return txt_copy(folder + name, 255);
+  return txt_copy(folder + platform::text_to_system(name), 255);
 }
 
 int jf_save_document(const std::string& stored_file, std::string_view document_name) {

@@ -14,6 +14,7 @@
 #include "output/pdf_print.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text_utf8.h"
 
 namespace {
 struct PrinterPorts {
@@ -88,7 +89,7 @@ OfficeCommand office_command(std::string_view stored_file, std::string_view mode
                         " -file=\"" + file + "\"" + " -dst=\"" + std::string(export_folder) + "\"",
                     1023);
   // Each value is one argument of its own: blanks or quotes in a path cannot split it.
-  c.argv = {program,          "-type=" + type, "-mode=" + std::string(mode),
+  c.argv = {program,          "-type=" + type, "-mode=" + platform::text_to_system(mode),
             "-src=" + folder, "-file=" + file, "-dst=" + std::string(export_folder)};
   return c;
 }

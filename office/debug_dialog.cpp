@@ -13,7 +13,7 @@
 #include "platform/text_utf8.h"
 
 namespace {
-QString qt(const std::string& s) { return QString::fromStdString(platform::cp1252_to_utf8(s)); }
+QString qt(const std::string& s) { return QString::fromStdString(platform::display_text(s)); }
 
 class OfficeDebugDialog : public QDialog {
  public:
@@ -43,7 +43,7 @@ void office_debug_dialog(const std::string& arguments, const std::string& values
     std::string line = "dialog [BrWdActivity] " + arguments + " | " + values;
     for (char& c : line)
       if (c == '\n') c = ' ';
-    std::fprintf(stderr, "%s\n", platform::cp1252_to_utf8(line).c_str());
+    std::fprintf(stderr, "%s\n", platform::display_text(line).c_str());
     return;
   }
   OfficeDebugDialog dialog(arguments, values);

@@ -17,7 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +31,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kStartWaitMs = 20000;     // until the office process is there
-constexpr int kHandOnWaitMs = 5000;     // until a start handed to a running office has ended
+constexpr int kStartWaitMs = 20000;     // until the office process is there, or the start handed on
 constexpr int kConvertWaitMs = 120000;  // a headless conversion
 
 bool executable(const std::string& path) {
@@ -59,6 +57,13 @@ std::string on_path(const std::string& name) {
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
+}
+
+// True when an office application process descends from this program.
+bool application_of_ours() {
+  for (int id : office_list_processes(kOfficeProcessName))
+    if (office_process_descends(id, getpid())) return true;
+  return false;
 }
 
 // Waits for a started program with the windows kept alive; true when it ended in time.
@@ -141,12 +146,17 @@ int32_t string_argument(const std::vector<AutoValue>& args, std::string* out) {
   return out->empty() ? kAutoException : kAutoOk;
 }
 
-// Hands a document to the office application for editing.
+// Starts the office with the document open for editing, in one call: a second call soon
+// after the start is accepted by an office that is still setting itself up, and lost. An
+// office that runs already is handed the document by the launcher, which then ends.
 int32_t open_for_user(const Session& s, const std::string& path) {
   int pid = 0;
   if (!platform::process_start({s.program, "--norestore", "-o", file_argument(path)}, platform::kShowNormal, &pid))
     return kAutoException;
-  wait_for(pid, kHandOnWaitMs);
+  for (int waited = 0; waited < kStartWaitMs; waited += 20) {
+    if (platform::process_wait(pid, 20) || application_of_ours()) break;
+    platform::ev_pump_one();
+  }
   return kAutoOk;
 }
 
@@ -259,8 +269,7 @@ class ApplicationObject : public MemberObject {
  public:
   explicit ApplicationObject(std::shared_ptr<Session> s) : session_(std::move(s)) {
     add("Visible", kAutoPropertyPut | kAutoPropertyGet, 1, [this](const std::vector<AutoValue>& a, AutoValue*) {
-      bool on = (a[0].type == kAutoI4 && a[0].i4 != 0) || (a[0].type == kAutoI2 && a[0].i2 != 0);
-      if (on && !session_->visible) return start_visible();
+      session_->visible = (a[0].type == kAutoI4 && a[0].i4 != 0) || (a[0].type == kAutoI2 && a[0].i2 != 0);
       return kAutoOk;
     });
     auto active = [this](std::shared_ptr<AutoObject> doc) { active_ = std::move(doc); };
@@ -306,25 +315,6 @@ class ApplicationObject : public MemberObject {
       });
     }
   };
-
-  // The application is there once a new office process of ours runs, or once the start
-  // was handed on to one that ran before and has ended.
-  int32_t start_visible() {
-    std::vector<int> before = office_list_processes(kOfficeProcessName);
-    int pid = 0;
-    if (!platform::process_start({session_->program, "--norestore"}, platform::kShowNormal, &pid))
-      return kAutoException;
-    session_->visible = true;
-    for (int waited = 0; waited < kStartWaitMs; waited += 20) {
-      for (int id : office_list_processes(kOfficeProcessName))
-        if (std::find(before.begin(), before.end(), id) == before.end() && office_process_descends(id, getpid()))
-          return kAutoOk;
-      if (!platform::process_alive(pid)) return kAutoOk;
-      platform::ev_pump_one();
-      platform::sleep_ms(20);
-    }
-    return kAutoOk;
-  }
 
   std::shared_ptr<Session> session_;
   std::shared_ptr<AutoObject> active_;

@@ -6,8 +6,11 @@
 
 #include "office/automation.h"
 
-// The process that lives as long as the office application's windows.
+// The process that lives as long as the office application's windows, and the programs
+// that start it and live beside it: the launcher restarts the application when a fresh
+// profile asks for it.
 constexpr const char* kOfficeProcessName = "soffice.bin";
+constexpr const char* kOfficeLauncherNames[2] = {"oosplash", "soffice"};
 
 // The office program: the one named by the environment variable BM_SOFFICE (a path, or
 // a name looked up on PATH), else "soffice" on PATH; empty when there is none.

@@ -1,4 +1,5 @@
-// Our own code page tables: Windows-1252 <-> code page 850, as printers of the OEM set need.
+// Our own code page tables: Windows-1252 <-> code page 850, as printers of the OEM set need,
+// and Windows-1252 <-> Unicode, from which every UTF-8 conversion of the program is made.
 #include "platform/codepage.h"
 
 namespace platform {
@@ -44,7 +45,26 @@ const unsigned char kOemToAnsi[256] = {
     0xAD, 0xB1, 0x5F, 0xBE, 0xB6, 0xA7, 0xF7, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0x23, 0xA0,  // F0
 };
 
+// Code points of the bytes 0x80..0x9F (0 where the code page leaves a hole); every other byte
+// is the code point of its own value.
+const uint16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 }  // namespace
+
+uint16_t cp_ansi_code_point(unsigned char c) {
+  if (c < 0x80 || c >= 0xA0) return c;
+  return kAnsiHigh[c - 0x80] ? kAnsiHigh[c - 0x80] : c;
+}
+
+int cp_ansi_from_code_point(uint32_t code_point) {
+  if (code_point < 0x80 || (code_point >= 0xA0 && code_point < 0x100)) return int(code_point);
+  if (code_point < 0xA0) return kAnsiHigh[code_point - 0x80] == 0 ? int(code_point) : -1;
+  for (int k = 0; k < 32; ++k)
+    if (kAnsiHigh[k] == code_point) return 0x80 + k;
+  return -1;
+}
 
 unsigned char cp_ansi_to_oem_char(unsigned char c) { return kAnsiToOem[c]; }
 unsigned char cp_oem_to_ansi_char(unsigned char c) { return kOemToAnsi[c]; }

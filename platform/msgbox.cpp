@@ -73,7 +73,7 @@ int unattended(const BoxRequest& r) {
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
   if (g_sink) g_sink(line);
-  std::fprintf(stderr, "%s\n", cp1252_to_utf8(line).c_str());
+  std::fprintf(stderr, "%s\n", display_text(line).c_str());
   return answer;
 }
 }  // namespace

@@ -11,8 +11,9 @@ enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class BoxIcon { None, Information, Question, Exclamation, Error };
 
 struct BoxRequest {
-  std::string caption;  // Windows-1252
-  std::string text;     // Windows-1252
+  // Windows-1252 words that may hold paths as the system gave them (see display_text).
+  std::string caption;
+  std::string text;
   BoxButtons buttons = BoxButtons::Ok;
   BoxIcon icon = BoxIcon::None;
   int default_answer = 0;  // 0: the first button

@@ -1,15 +1,12 @@
-// Windows-1252 <-> UTF-8.
+// Windows-1252 <-> UTF-8 over the code page table of platform/codepage.
 #include "platform/text_utf8.h"
 
 #include <cstdint>
 
+#include "platform/codepage.h"
+
 namespace platform {
 namespace {
-// Code points of bytes 0x80..0x9F in Windows-1252 (0 where the code page leaves a hole).
-const uint16_t k1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 void put_utf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += char(cp);
@@ -22,56 +19,73 @@ void put_utf8(std::string& out, uint32_t cp) {
     out += char(0x80 | (cp & 0x3F));
   }
 }
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at text[i] (shortest
+// form, no surrogates, at most U+10FFFF) and its code point; 0 when there is none.
+size_t utf8_sequence(std::string_view text, size_t i, uint32_t* cp) {
+  auto byte = [&](size_t k) { return i + k < text.size() ? uint8_t(text[i + k]) : uint8_t(0); };
+  auto cont = [&](size_t k) { return (byte(k) & 0xC0) == 0x80; };
+  uint8_t c = byte(0);
+  if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+    *cp = uint32_t(c & 0x1F) << 6 | (byte(1) & 0x3F);
+    return 2;
+  }
+  if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+    uint32_t v = uint32_t(c & 0x0F) << 12 | uint32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    *cp = v;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+    uint32_t v =
+        uint32_t(c & 0x07) << 18 | uint32_t(byte(1) & 0x3F) << 12 | uint32_t(byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    if (v < 0x10000 || v > 0x10FFFF) return 0;
+    *cp = v;
+    return 4;
+  }
+  return 0;
+}
 }  // namespace
 
 std::string cp1252_to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
-  for (unsigned char c : text) {
-    uint32_t cp = c;
-    if (c >= 0x80 && c < 0xA0) cp = k1252High[c - 0x80] ? k1252High[c - 0x80] : c;
-    put_utf8(out, cp);
-  }
+  for (unsigned char c : text) put_utf8(out, cp_ansi_code_point(c));
   return out;
 }
 
 std::string utf8_to_cp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  auto cont = [&](size_t k) { return k < text.size() && (uint8_t(text[k]) & 0xC0) == 0x80; };
   for (size_t i = 0; i < text.size();) {
-    unsigned char c = text[i];
-    uint32_t cp = c;
-    size_t len = 1;
-    if ((c & 0xE0) == 0xC0 && c >= 0xC2 && cont(i + 1)) {
-      cp = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
-      len = 2;
-    } else if ((c & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
-      cp = ((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
-      len = 3;
-    } else if ((c & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-      cp = 0x110000;  // beyond the code page in any case
-      len = 4;
-    }
-    i += len;
-    // A byte that starts no valid sequence is kept as it is (text that was never UTF-8).
-    if (len == 1 || (cp >= 0xA0 && cp < 0x100)) {
-      out += char(cp);
+    uint32_t cp = 0;
+    size_t len = utf8_sequence(text, i, &cp);
+    if (len == 0) {
+      out += text[i++];  // not UTF-8: the byte as it is
       continue;
     }
-    char mapped = '?';
-    if (cp >= 0x80 && cp < 0xA0 && k1252High[cp - 0x80] == 0) {
-      mapped = char(cp);  // the code page's holes travel as the control characters they became
-    } else {
-      for (int k = 0; k < 32; ++k)
-        if (k1252High[k] == cp) {
-          mapped = char(0x80 + k);
-          break;
-        }
-    }
-    out += mapped;
+    i += len;
+    int b = cp_ansi_from_code_point(cp);
+    out += b < 0 ? '?' : char(b);
   }
   return out;
 }
 
+std::string text_to_system(std::string_view text) { return cp1252_to_utf8(text); }
+
+std::string display_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    size_t len = utf8_sequence(text, i, &cp);
+    if (len > 0) {
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      put_utf8(out, cp_ansi_code_point(uint8_t(text[i++])));
+    }
+  }
+  return out;
+}
 }  // namespace platform

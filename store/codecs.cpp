@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/codepage.h"
+
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -221,14 +223,9 @@ size_t entity_decode(size_t in_length, const char* in, char* out) {
 }
 
 std::u16string widen(std::string_view text) {
-  // Windows-1252 bytes 0x80..0x9F that are not Latin-1 controls.
-  static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   std::u16string out;
   out.reserve(text.size());
-  for (unsigned char c : text) out += (c >= 0x80 && c <= 0x9F) ? kHigh[c - 0x80] : char16_t(c);
+  for (unsigned char c : text) out += char16_t(platform::cp_ansi_code_point(c));
   return out;
 }
 

@@ -8,8 +8,8 @@
 namespace platform::gui {
 int show_box(const BoxRequest& r) {
   QMessageBox box;
-  box.setWindowTitle(QString::fromStdString(cp1252_to_utf8(r.caption)));
-  box.setText(QString::fromStdString(cp1252_to_utf8(r.text)));
+  box.setWindowTitle(QString::fromStdString(display_text(r.caption)));
+  box.setText(QString::fromStdString(display_text(r.text)));
   switch (r.icon) {
     case BoxIcon::None:
       box.setIcon(QMessageBox::NoIcon);

@@ -43,7 +43,7 @@ TEST(OfficeJob, TheSavedDocumentReachesTheExportFolder) {
   // The run ends when the started programs, which share its output, have ended too.
   bmtest::RunResult r = bmtest::run(bmtest::program_path("brindlemarch"), {"-a-file=\"" + job + "\""}, o);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(docs::wait_lines(state + "/calls.txt", 2), "[--norestore]\n[--norestore][-o][" + doc + "]\n");
+  EXPECT_EQ(docs::wait_lines(state + "/calls.txt", 1), "[--norestore][-o][" + doc + "]\n");
   std::string copy;
   for (int i = 0; i < 250 && copy.empty(); ++i) {
     copy = bmtest::file_exists(exported) ? bmtest::read_file(exported) : "";

@@ -1,5 +1,6 @@
 // The real broffactivity in a fresh home, with a stand-in office program first on PATH that
-// records its calls, writes conversions and plays the user who saves the document.
+// records its calls, writes conversions, keeps the office's lock file beside the open
+// document and plays the user who saves it: for what a real office does not show on demand.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,17 +63,25 @@ class OfficeRun : public testing::Test {
 };
 
 TEST_F(OfficeRun, EditOpensTheDocumentAndCopiesItAfterEachSave) {
-  bmtest::write_file(doc(), "original");
-  // A save, the export awaited while the office still runs, and a last save as it closes.
-  user(
-      "sleep 0.2; printf v1 > \"$DOC\"; i=0; while [ ! -e \"$EXPORT\" ] && [ $i -lt 300 ]; do sleep 0.05; "
-      "i=$((i + 1)); done; cp \"$EXPORT\" \"$STATE/seen\"; printf v2 > \"$DOC\"");
-  bmtest::RunResult r = run(args("wd", "edit"));
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(calls(), "[--norestore]\n[--norestore][-o][" + doc() + "]\n");
-  EXPECT_EQ(bmtest::read_file(state_ + "/seen"), "v1");
-  EXPECT_EQ(bmtest::read_file(exported()), "v2");
-  EXPECT_EQ(r.err.find("message box"), std::string::npos) << r.err;
+  // Also when the office restarts itself once, as it does on a fresh profile.
+  for (bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "restart" : "no restart");
+    if (restart) bmtest::write_file(state_ + "/restart", "");
+    std::filesystem::remove(state_ + "/calls.txt");
+    std::filesystem::remove(exported());
+    bmtest::write_file(doc(), "original");
+    // A save, the export awaited while the office still runs, and a last save as it closes.
+    user(
+        "sleep 0.2; printf v1 > \"$DOC\"; i=0; while [ ! -e \"$EXPORT\" ] && [ $i -lt 300 ]; do sleep 0.05; "
+        "i=$((i + 1)); done; cp \"$EXPORT\" \"$STATE/seen\"; printf v2 > \"$DOC\"");
+    bmtest::RunResult r = run(args("wd", "edit"));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // The office is started once, with the document.
+    EXPECT_EQ(calls(), "[--norestore][-o][" + doc() + "]\n");
+    EXPECT_EQ(bmtest::read_file(state_ + "/seen"), "v1");
+    EXPECT_EQ(bmtest::read_file(exported()), "v2");
+    EXPECT_EQ(r.err.find("message box"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(OfficeRun, NewCreatesTheDocumentInTheFormatOfItsName) {
@@ -94,14 +103,13 @@ TEST_F(OfficeRun, NewCreatesTheDocumentInTheFormatOfItsName) {
     bmtest::RunResult r = run(a);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::string text = calls();
-    size_t first = text.find('\n'), second = text.find('\n', first + 1);
-    ASSERT_NE(second, std::string::npos) << text;
-    EXPECT_EQ(text.substr(0, first + 1), "[--norestore]\n");
-    std::string convert = text.substr(first + 1, second - first);
+    size_t first = text.find('\n');
+    ASSERT_NE(first, std::string::npos) << text;
+    std::string convert = text.substr(0, first + 1);
     EXPECT_EQ(convert.rfind("[--headless][--norestore][--nologo][-env:UserInstallation=file:///", 0), 0u) << convert;
     EXPECT_NE(convert.find("][--convert-to][" + c.format + "][--outdir]["), std::string::npos) << convert;
     EXPECT_NE(convert.find("/" + c.blank + "]\n"), std::string::npos) << convert;
-    EXPECT_EQ(text.substr(second + 1), "[--norestore][-o][" + doc() + "]\n");
+    EXPECT_EQ(text.substr(first + 1), "[--norestore][-o][" + doc() + "]\n");
     EXPECT_EQ(bmtest::read_file(exported()), "edited");
   }
 }
@@ -114,19 +122,22 @@ TEST_F(OfficeRun, ANewDocumentThatIsNeverSavedAgainIsNotExported) {
   EXPECT_FALSE(bmtest::file_exists(exported()));
 }
 
-TEST_F(OfficeRun, AnOfficeThatRanBeforeIsNotWatched) {
-  // The application runs already: a start is handed to it and no new process appears.
+TEST_F(OfficeRun, AnOfficeThatRanBeforeIsWatchedThroughTheLockFile) {
+  // The application runs already: the start hands the document to it and no new process
+  // appears; the lock file beside the document tells how long it stays open there.
   bmtest::write_file(state_ + "/running", "");
   setenv("STANDIN_STATE", state_.c_str(), 1);
   int office = 0;
   ASSERT_TRUE(platform::process_start({bin_ + "/soffice.bin"}, platform::kShowHidden, &office));
   bmtest::write_file(doc(), "original");
+  user("sleep 0.2; printf 'saved in the running office' > \"$DOC\"; sleep 1.5");
   bmtest::RunResult r = run(args("wd", "edit"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(calls(), "[--norestore]\n[--norestore][-o][" + doc() + "]\n");
-  bmtest::write_file(doc(), "saved in the running office");
-  usleep(300000);
-  EXPECT_FALSE(bmtest::file_exists(exported()));
+  EXPECT_EQ(calls(), "[--norestore][-o][" + doc() + "]\n");
+  EXPECT_EQ(bmtest::read_file(exported()), "saved in the running office");
+  EXPECT_FALSE(bmtest::file_exists(src_ + "/.~lock." + file_ + "#"));  // closed before the run ended
+  // The office keeps running for the user.
+  EXPECT_TRUE(platform::process_alive(office));
   bmtest::write_file(state_ + "/quit", "");
   EXPECT_TRUE(platform::process_wait(office, 5000));
 }
@@ -147,7 +158,7 @@ TEST_F(OfficeRun, TheSettingNamesTheOfficeProgram) {
     user("sleep 0.1");
     bmtest::RunResult r = run(args("wd", "edit"), home_.home(), c.setting);
     EXPECT_EQ(r.exit_code, c.started ? 0 : 1) << r.err;
-    EXPECT_EQ(calls(), c.started ? "[--norestore]\n[--norestore][-o][" + doc() + "]\n" : "");
+    EXPECT_EQ(calls(), c.started ? "[--norestore][-o][" + doc() + "]\n" : "");
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "office/office_run.h"
+#include "office/office_watch.h"
 #include "platform/process.h"
 #include "tests/support/test_support.h"
 
@@ -122,10 +122,11 @@ TEST(OfficeWatch, CopiesAfterEachCheckPeriodAndOnceMoreAtTheEnd) {
     f.w.reference = office_lookup(f.w.document);
     int pid = 0;
     ASSERT_TRUE(platform::process_start({"/bin/sh", "-c", c.script, "sh", f.w.document}, platform::kShowHidden, &pid));
-    OfficeProcess p;
-    ASSERT_TRUE(p.open(pid));
-    office_watch(p, f.w, c.poll_ms);
-    EXPECT_FALSE(p.still_active());
+    OfficeRunProcesses office("bmoffice.none", {}, {});
+    office.follow(pid);
+    f.w.poll_ms = c.poll_ms;
+    EXPECT_TRUE(office_watch(office, f.w));
+    EXPECT_FALSE(platform::process_alive(pid));
     office_final_copy(f.w);
     EXPECT_EQ(f.w.copies, c.copies);
     if (c.exported)

@@ -55,3 +55,34 @@ TEST(TextUtf8, WhatTheCodePageCannotHold) {
     EXPECT_EQ(utf8_to_cp1252(c.utf8), c.cp1252);
   }
 }
+
+TEST(TextUtf8, NamesFromTheProgramReachTheSystemAsUtf8) {
+  // A job's name "Följesedel €.pdf" in the program's code page.
+  EXPECT_EQ(platform::text_to_system("F\xf6ljesedel \x80.pdf"), "F\xc3\xb6ljesedel \xe2\x82\xac.pdf");
+  EXPECT_EQ(platform::text_to_system("plain.txt"), "plain.txt");
+}
+
+TEST(TextUtf8, ShownTextsHoldWordsOfTheProgramAndPathsOfTheSystem) {
+  struct Case {
+    const char* what;
+    std::string mixed, shown;
+  };
+  const Case cases[] = {
+      {"the program's words", "Ingen giltig m\xe5lmapp", "Ingen giltig m\xc3\xa5lmapp"},
+      {"a path from the system", "/home/\xc3\xa5sa/\xce\xa9/x", "/home/\xc3\xa5sa/\xce\xa9/x"},
+      {"both in one text", "m\xe5lmapp\n/tmp/\xce\xa9mega/", "m\xc3\xa5lmapp\n/tmp/\xce\xa9mega/"},
+      {"four bytes", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"a lead byte without its follower",
+       "\xc3"
+       "A",
+       "\xc3\x83"
+       "A"},
+      {"a sequence cut at the end", "\xe2\x82", "\xc3\xa2\xe2\x80\x9a"},
+      {"overlong", "\xc0\x80", "\xc3\x80\xe2\x82\xac"},
+      {"a surrogate", "\xed\xa0\x80", "\xc3\xad\xc2\xa0\xe2\x82\xac"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::display_text(c.mixed), c.shown);
+  }
+}

@@ -26,9 +26,9 @@ constexpr size_t kBlock = 512;
 constexpr size_t kTagMax = 255;
 constexpr size_t kPathMax = 1023;
 // Where an installation keeps its own default login and password; without them the
-// factory values shipped beside the program in "brindlemarch.conf" apply.
+// factory values of the installation settings "brindlemarch.conf" apply.
 constexpr const char* kDefaultsKey = "SOFTWARE\\Brindlemarch\\Upload";
-constexpr const char* kFactorySettings = "MFD:brindlemarch.conf";
+constexpr const char* kFactorySettings = "ETC:brindlemarch.conf";
 
 std::string temp_folder() { return ld_get(kDirDAT) + "_tmp/"; }
 

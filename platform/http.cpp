@@ -49,4 +49,12 @@ void http_request_close(HttpRequest* request) {
   if (request) http_backend()->request_close(request);
 }
 
+// Kept in the program, where the module reads it.
+static std::string& ca_bundle() {
+  static auto* path = new std::string();
+  return *path;
+}
+void http_set_ca_bundle(const std::string& path) { ca_bundle() = path; }
+const std::string& http_ca_bundle() { return ca_bundle(); }
+
 }  // namespace platform

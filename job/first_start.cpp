@@ -4,6 +4,7 @@
 #include "app/boxes.h"
 #include "app/log.h"
 #include "app/logical_dirs.h"
+#include "platform/files.h"
 #include "platform/install_layout.h"
 #include "store/save_file.h"
 #include "store/table.h"
@@ -77,9 +78,12 @@ const std::vector<std::string>& first_start_tables() {
 
 std::vector<std::string> first_start_create_tables(const std::vector<std::string>& folders) {
   std::vector<std::string> failed;
+  // A data directory that cannot be written is told at once, not after the save's retries.
+  const std::string data_dir = ld_get(kDirDAT);
+  const bool writable = platform::file_access(data_dir, 2);
   for (const std::string& name : first_start_tables()) {
     if (vfh_exists(name) == 0) continue;
-    std::string why = create_table(name, folders);
+    std::string why = writable ? create_table(name, folders) : "the data directory " + data_dir + " cannot be written";
     if (!why.empty()) failed.push_back(name + ": " + why);
   }
   return failed;
@@ -95,5 +99,6 @@ void first_start() {
   }
   // One box for all of them, with the first reason (the log has each).
   const std::string& first = failed.front();
-  box_notice("These configuration tables could not be created: " + names + ". ", first.substr(first.find(':') + 2));
+  box_notice("These configuration tables could not be created: " + names,
+             " (" + first.substr(first.find(':') + 2) + ")");
 }

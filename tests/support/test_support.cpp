@@ -185,6 +185,8 @@ RunOptions FreshHome::options() const {
   o.env["HOME"] = home();
   o.env["XDG_CONFIG_HOME"] = home() + "/.config";
   o.env["XDG_RUNTIME_DIR"] = home() + "/run";
+  // No installation on the machine shows through (its system-wide registration).
+  o.env["XDG_CONFIG_DIRS"] = home() + "/etc/xdg";
   o.env["QT_QPA_PLATFORM"] = "offscreen";
   // An office export started by a test never reaches a real office application.
   o.env["BM_SOFFICE"] = home() + "/no office/soffice";

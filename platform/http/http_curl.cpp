@@ -245,6 +245,7 @@ uint32_t secure_reason(CURL* easy, CURLcode code) {
   // The numbers are the certificate verification results of the TLS library.
   switch (verify) {
     case 0:
+    case 1:   // the chain was good and curl's own host-name check refused the name
     case 62:  // host name mismatch
       return kSecureCertCnInvalid;
     case 9:   // not yet valid

@@ -13,20 +13,6 @@
 namespace {
 constexpr const char* kOneRecordTable = "tovsetup.t";
 
-bool read_whole(const std::string& path, std::string& bytes) {
-  FileHandle* fh = vfh_open(path, "rb");
-  if (!fh) return false;
-  long long size = vfh_size(fh);
-  bool ok = size >= 0;
-  if (ok) {
-    bytes.resize(size_t(size));
-    if (size > 0) ok = vfh_read(fh, size_t(size), bytes.data()) != nullptr;
-    if (ok) bytes.resize(size_t(vfh_lastcount(fh)));
-  }
-  vfh_close(fh);
-  return ok;
-}
-
 // Copies the description, then saves the table it describes, empty. The reason of a failure,
 // or an empty text.
 std::string create_table(const std::string& name, const std::vector<std::string>& folders) {
@@ -34,7 +20,7 @@ std::string create_table(const std::string& name, const std::vector<std::string>
   std::string source;
   for (const std::string& folder : folders) {
     std::string path = folder + name;
-    if (vfh_exists(path) == 0 && read_whole(path, bytes)) {
+    if (vfh_exists(path) == 0 && vfh_read_all(path, bytes)) {
       source = path;
       break;
     }

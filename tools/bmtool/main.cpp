@@ -12,14 +12,12 @@
 #include "tools/bmtool/bmtool.h"
 
 namespace {
-constexpr const char* kUsage =
-    "usage: bmtool [--dir DIR] table dump|get|append|set|delete|from-xml ...\n"
-    "       bmtool [--dir DIR] b64x encode|decode [--options N]\n"
-    "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n";
-constexpr const char* kHelp =
-    "usage: bmtool [--dir DIR] table dump|get|append|set|delete|from-xml ...\n"
-    "       bmtool [--dir DIR] b64x encode|decode [--options N]\n"
-    "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n"
+#define BMTOOL_USAGE                                                          \
+  "usage: bmtool [--dir DIR] table dump|get|append|set|delete|from-xml ...\n" \
+  "       bmtool [--dir DIR] b64x encode|decode [--options N]\n"              \
+  "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n"
+constexpr const char* kUsage = BMTOOL_USAGE;
+constexpr const char* kHelp = BMTOOL_USAGE
     "The administrator's tool on the configuration tables of brindlemarch.\n"
     "\n"
     "  --dir DIR   work in DIR instead of the user's data directory (~/Documents/Brindlemarch)\n"

@@ -1,4 +1,4 @@
-// Installation settings read from "brindlemarch.conf" in the program folder.
+// Installation settings read from "brindlemarch.conf" in the installation's settings folder.
 #include "app/install_settings.h"
 
 #include <map>
@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* kSettingsFile = "brindlemarch.conf";
 constexpr size_t kSettingsFileMax = 256 * 1024;
 
 struct InstallSettings : ContextState {
@@ -31,7 +30,7 @@ InstallSettings& settings() {
   if (s.loaded) return s;
   s.loaded = true;
   std::string text;
-  if (!platform::file_read_small(ld_get(kDirMFD) + kSettingsFile, kSettingsFileMax, text)) return s;
+  if (!platform::file_read_small(path_resolve(kInstallSettingsFile), kSettingsFileMax, text)) return s;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);

@@ -1,10 +1,15 @@
-// Installation settings: "name=value" lines of "brindlemarch.conf" beside the program, which
-// an administrator edits for the whole installation (the bounds of a job, trusted hosts, the
-// default login). Read once per run; "#" starts a comment line.
+// Installation settings: "name=value" lines of "brindlemarch.conf" in the installation's
+// settings folder ("ETC:": beside the program in the build, /etc/brindlemarch/ once
+// installed), which an administrator edits for the whole installation (the bounds of a job,
+// trusted hosts, certificate authorities, the default login). Read once per run; "#" starts a
+// comment line, and a setting left out has its default.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// The settings file as a logical path.
+inline constexpr const char* kInstallSettingsFile = "ETC:brindlemarch.conf";
 
 // The value of a setting as written (blanks around it removed); empty when it is not set.
 std::string install_setting(std::string_view name);

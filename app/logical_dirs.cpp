@@ -5,6 +5,7 @@
 
 #include "app/context.h"
 #include "app/text.h"
+#include "platform/install_layout.h"
 #include "platform/paths.h"
 
 namespace {
@@ -182,4 +183,8 @@ void ld_setup_startup() {
   for (int i : {kDirPRG, kDirBIN, kDirETC}) ld_set(i, "MFD:");
   for (int i : {kDirDAT, kDirSHA, kDirUSR, kDirEXT, kDirTMP, kDirUP1, kDirUP2}) ld_set(i, "MDD:");
   ld_set(kDirBMP, "MDD:pictures");
+  // The installation settings: beside the program in the build, /etc/brindlemarch/ (or the
+  // etc of the tree) once installed.
+  std::string settings = platform::settings_folder();
+  ld_set(kDirETC, settings.empty() ? std::string("MFD:") : settings);
 }

@@ -10,10 +10,22 @@
 namespace {
 using platform::RegRoot;
 
-std::string read(RegRoot root, const std::string& key, const std::string& name, size_t n) {
+std::string read(RegRoot root, const std::string& key, const std::string& name, size_t n,
+                 platform::RegSource* source = nullptr) {
   std::string v;
-  if (!platform::reg_get(root, key, name, v)) return {};
+  if (!platform::reg_get(root, key, name, v, source)) return {};
   return txt_copy(v, n);
+}
+
+// The open command as registered is this program's: written for its path, or, by the system
+// layer of a tree unpacked below another folder, for the path it has once installed.
+bool names_this_program(const std::string& registered, const std::string& program, const platform::RegSource& from) {
+  if (registered == registration_open_command(program)) return true;
+  const std::string& root = from.tree_root;
+  if (!from.system || root.empty() || program.size() <= root.size() || program.compare(0, root.size(), root) != 0 ||
+      program[root.size()] != '/')
+    return false;
+  return registered == registration_open_command(std::string_view(program).substr(root.size()));
 }
 
 const std::string kOpenKey = "\\Shell\\Open\\Command";
@@ -37,6 +49,31 @@ std::vector<std::string> registration_desktop_exec(std::string_view program) {
   return {"sh", "-c", "exec \"$1\" \"-a-file=\\\"$2\\\"\"", "sh", std::string(program)};
 }
 
+bool registration_write(const std::string& program) {
+  const std::string id = kRegProgId;
+  bool ok = platform::reg_set(RegRoot::ClassesRoot, kRegExtension, "", id);
+  ok = platform::reg_set(RegRoot::ClassesRoot, kRegExtension, "Content Type", kRegContentType) && ok;
+  ok = platform::reg_set(RegRoot::ClassesRoot, id + kOpenKey, "", registration_open_command(program)) && ok;
+  ok = platform::reg_set(RegRoot::ClassesRoot, id + kImportKey, "", registration_import_command(program)) && ok;
+  ok = platform::reg_set(RegRoot::ClassesRoot, std::string("Mime\\Database\\Content Type\\") + kRegContentType,
+                         "Extension", kRegExtension) &&
+       ok;
+  ok = platform::reg_set(RegRoot::LocalMachine, std::string("SOFTWARE\\Classes\\") + kRegExtension, "", id) && ok;
+  ok = platform::reg_set(RegRoot::LocalMachine, std::string("SOFTWARE\\Classes\\") + kRegExtension, "Content Type",
+                         kRegContentType) &&
+       ok;
+  // The desktop's own records, so that a browser hands the downloaded file to us.
+  platform::DesktopFileType type;
+  type.mime_type = kRegContentType;
+  type.glob = std::string("*") + kRegExtension;
+  type.comment = "Brindlemarch job";
+  type.desktop_name = kRegDesktopName;
+  type.app_name = "Brindlemarch";
+  type.icon = "brindlemarch";
+  type.exec = registration_desktop_exec(program);
+  return platform::xdg_register_file_type(type) && ok;
+}
+
 int registration_check() {
   // 1. The program file.
   std::string program = registration_program_path();
@@ -48,32 +85,17 @@ int registration_check() {
   std::string open = registration_open_command(program);
   std::string import = registration_import_command(program);
 
-  // 3. Compare (the import command is not looked at).
+  // 3. Compare (the import command is not looked at). The values may come from the user's
+  // own store or from the installation's system layer below it.
   std::string prog_id = read(RegRoot::ClassesRoot, kRegExtension, "", 511);
-  if (prog_id == kRegProgId && read(RegRoot::ClassesRoot, kRegExtension, "Content Type", 255) == kRegContentType &&
-      read(RegRoot::ClassesRoot, prog_id + kOpenKey, "", 511) == open)
-    return kRegInPlace;
+  if (prog_id == kRegProgId && read(RegRoot::ClassesRoot, kRegExtension, "Content Type", 255) == kRegContentType) {
+    platform::RegSource from;
+    std::string registered = read(RegRoot::ClassesRoot, prog_id + kOpenKey, "", 511, &from);
+    if (names_this_program(registered, program, from)) return kRegInPlace;
+  }
 
   // 4. Write the values; failures show in the verification.
-  const std::string id = kRegProgId;
-  platform::reg_set(RegRoot::ClassesRoot, kRegExtension, "", id);
-  platform::reg_set(RegRoot::ClassesRoot, kRegExtension, "Content Type", kRegContentType);
-  platform::reg_set(RegRoot::ClassesRoot, id + kOpenKey, "", open);
-  platform::reg_set(RegRoot::ClassesRoot, id + kImportKey, "", import);
-  platform::reg_set(RegRoot::ClassesRoot, std::string("Mime\\Database\\Content Type\\") + kRegContentType, "Extension",
-                    kRegExtension);
-  platform::reg_set(RegRoot::LocalMachine, std::string("SOFTWARE\\Classes\\") + kRegExtension, "", id);
-  platform::reg_set(RegRoot::LocalMachine, std::string("SOFTWARE\\Classes\\") + kRegExtension, "Content Type",
-                    kRegContentType);
-  // The desktop's own records, so that a browser hands the downloaded file to us.
-  platform::DesktopFileType type;
-  type.mime_type = kRegContentType;
-  type.glob = std::string("*") + kRegExtension;
-  type.comment = "Brindlemarch job";
-  type.desktop_name = kRegDesktopName;
-  type.app_name = "Brindlemarch";
-  type.exec = registration_desktop_exec(program);
-  platform::xdg_register_file_type(type);
+  registration_write(program);
 
   // 5. Verify the file type.
   prog_id = read(RegRoot::ClassesRoot, kRegExtension, "", 511);

@@ -24,6 +24,11 @@ std::string registration_import_command(std::string_view program);
 // one "-a" argument ("-a-file=\"<file>\""), the file following as the last argument.
 std::vector<std::string> registration_desktop_exec(std::string_view program);
 
+// Writes the seven values of the registration for program into the user's registry store,
+// and the desktop's records (MIME type, .desktop entry, default application) into the user's
+// data folders; false when one could not be written.
+bool registration_write(const std::string& program);
+
 // Checks the registration and writes it when it is missing or different: 0 in place,
 // 1 failed (the user has seen why), 2 written now (the user has been thanked).
 int registration_check();

@@ -8,6 +8,7 @@
 #include "app/install_settings.h"
 #include "app/log.h"
 #include "app/text.h"
+#include "platform/files.h"
 #include "platform/http.h"
 
 namespace {
@@ -79,6 +80,15 @@ const char* secure_failure_text(uint32_t flag) {
   }
 }
 
+// The site's certificate authorities of the installation settings, for the secure requests
+// of a new session. One that cannot be read is logged; its requests then fail their check.
+void take_ca_bundle() {
+  std::string bundle = install_setting("CABundle");
+  if (!bundle.empty() && !platform::file_access(bundle, 4))
+    log_message("CABundle: the certificate authorities in " + bundle + " cannot be read");
+  platform::http_set_ca_bundle(bundle);
+}
+
 }  // namespace
 
 HttpChannel::~HttpChannel() {
@@ -121,6 +131,7 @@ int vhttp_open(int handle) {
   HttpChannel* ch = channel(handle);
   if (!ch) return kHttpNoChannel;
   platform::http_session_close(ch->root);
+  take_ca_bundle();
   int error = 0;
   ch->root = platform::http_session_open(ch->agent, ch->access_type, ch->proxy, ch->proxy_bypass, &error);
   if (!ch->root) {

@@ -55,4 +55,12 @@ std::string http_request_failure_detail(const HttpRequest* request) {
   return request ? http_backend()->failure_detail(request) : std::string();
 }
 
+// Kept in the program, where the module reads it.
+static std::string& ca_bundle() {
+  static auto* path = new std::string();
+  return *path;
+}
+void http_set_ca_bundle(const std::string& path) { ca_bundle() = path; }
+const std::string& http_ca_bundle() { return ca_bundle(); }
+
 }  // namespace platform

@@ -97,4 +97,10 @@ size_t http_request_available(const HttpRequest* request);
 long http_request_read(HttpRequest* request, char* buffer, size_t size);
 void http_request_close(HttpRequest* request);
 
+// A site's own certificate authorities, trusted for every secure request in addition to the
+// system's: a file of PEM certificates, or a folder whose files are; empty for the system's
+// alone. The certificate and host-name checks stay as they are.
+void http_set_ca_bundle(const std::string& path);
+const std::string& http_ca_bundle();
+
 }  // namespace platform

@@ -8,12 +8,26 @@ namespace platform {
 
 enum class RegRoot { ClassesRoot, LocalMachine };
 
-// The store: one file, $XDG_CONFIG_HOME/brindlemarch/registry. Key names use backslashes
-// ("Brindlemarch.Document\Shell\Open\Command") and compare without regard to ASCII case;
-// an empty value name is the key's default value.
+// The store: the user's file, $XDG_CONFIG_HOME/brindlemarch/registry, above the system
+// layers "brindlemarch/registry" in each folder of $XDG_CONFIG_DIRS (default /etc/xdg), which
+// an installation writes for all its users. A value is read from the user's file when it is
+// there, else from the first layer that has it; writes go to the user's file only. Key names
+// use backslashes ("Brindlemarch.Document\Shell\Open\Command") and compare without regard
+// to ASCII case; an empty value name is the key's default value.
 std::string reg_file_path();
-// The value, or false when the key or value is missing or the store cannot be read.
-bool reg_get(RegRoot root, const std::string& key, const std::string& name, std::string& value);
+// The system layers, most important first.
+std::vector<std::string> reg_system_paths();
+
+// Where a value was read from. A system layer lies in a tree: the one of /etc/xdg is "/"
+// (tree_root empty); a layer <R>/etc/xdg/brindlemarch/registry of a tree unpacked below <R>
+// names that tree's files as they will be installed, so tree_root is <R> then.
+struct RegSource {
+  bool system = false;
+  std::string tree_root;  // without a trailing slash
+};
+// The value, or false when the key or value is missing or no layer can be read.
+bool reg_get(RegRoot root, const std::string& key, const std::string& name, std::string& value,
+             RegSource* source = nullptr);
 // Creates the key when missing and sets the value; the file is replaced atomically.
 // False when the store cannot be written.
 bool reg_set(RegRoot root, const std::string& key, const std::string& name, const std::string& value);
@@ -26,6 +40,7 @@ struct DesktopFileType {
   std::string comment;       // the MIME type's description
   std::string desktop_name;  // "brindlemarch.desktop"
   std::string app_name;      // Name= of the entry
+  std::string icon;          // Icon= of the entry (a theme icon name), none when empty
   // The program started for a file and its arguments before the file; the file itself
   // is given as the last argument (%f).
   std::vector<std::string> exec;

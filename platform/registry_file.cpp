@@ -1,5 +1,6 @@
-// The registry store as one text file under the user's configuration folder, and the
-// desktop's file-type records. Every file is written to a temporary name and renamed.
+// The registry store as one text file under the user's configuration folder above the
+// installation's system layers, and the desktop's file-type records. Every file is written to
+// a temporary name and renamed.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/install_layout.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
@@ -151,13 +153,40 @@ static bool write_atomically(const std::string& path, const std::string& bytes) 
 
 std::string reg_file_path() { return config_home() + "/brindlemarch/registry"; }
 
-bool reg_get(RegRoot root, const std::string& key, const std::string& name, std::string& value) {
-  std::string k = full_key(root, key);
-  for (const Entry& e : load(reg_file_path())) {
-    if (same_nocase(e.key, k) && same_nocase(e.name, name)) {
+std::vector<std::string> reg_system_paths() {
+  std::vector<std::string> paths;
+  for (const std::string& dir : config_dirs()) paths.push_back(dir + "/brindlemarch/registry");
+  return paths;
+}
+
+// The tree a system layer in dir lies in: <R> for <R>/etc/xdg, else the root itself.
+static std::string tree_root_of(const std::string& dir) {
+  const std::string tail = "/etc/xdg";
+  if (dir.size() > tail.size() && dir.compare(dir.size() - tail.size(), tail.size(), tail) == 0)
+    return dir.substr(0, dir.size() - tail.size());
+  return {};
+}
+
+static bool find_in(const std::string& path, const std::string& key, const std::string& name, std::string& value) {
+  for (const Entry& e : load(path)) {
+    if (same_nocase(e.key, key) && same_nocase(e.name, name)) {
       value = e.value;
       return true;
     }
+  }
+  return false;
+}
+
+bool reg_get(RegRoot root, const std::string& key, const std::string& name, std::string& value, RegSource* source) {
+  std::string k = full_key(root, key);
+  if (find_in(reg_file_path(), k, name, value)) {
+    if (source) *source = {};
+    return true;
+  }
+  for (const std::string& dir : config_dirs()) {
+    if (!find_in(dir + "/brindlemarch/registry", k, name, value)) continue;
+    if (source) *source = {true, tree_root_of(dir)};
+    return true;
   }
   return false;
 }
@@ -296,10 +325,8 @@ bool xdg_register_file_type(const DesktopFileType& type) {
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=" +
-      type.app_name +
-      "\n"
-      "Exec=" +
-      desktop_exec_line(exec) +
+      type.app_name + "\n" + (type.icon.empty() ? std::string() : "Icon=" + type.icon + "\n") +
+      "Exec=" + desktop_exec_line(exec) +
       " %f\n"
       "MimeType=" +
       type.mime_type +

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core zbar-tools locales
   libreoffice-writer-nogui libreoffice-calc-nogui python3-uno
+  dpkg-dev lintian
 )
 
 missing=()

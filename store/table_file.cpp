@@ -23,21 +23,6 @@ bool empty_block(Table* t) {
   return true;
 }
 
-// Reads the whole data file; false when it cannot be opened.
-bool read_whole(const std::string& path, std::string& bytes) {
-  FileHandle* fh = vfh_open(path, "rb");
-  if (!fh) return false;
-  long long size = vfh_size(fh);
-  bool ok = size >= 0;
-  if (ok) {
-    bytes.resize(size_t(size));
-    if (size > 0) ok = vfh_read(fh, size_t(size), bytes.data()) != nullptr;
-    if (ok) bytes.resize(size_t(vfh_lastcount(fh)));
-  }
-  vfh_close(fh);
-  return ok;
-}
-
 }  // namespace
 
 // Fills t from the bytes of a ".tab" file: the count, its line end, then the records.
@@ -103,7 +88,7 @@ Table* tb_open(std::string_view description_path, std::string_view alias, int ca
     }
   } else {
     std::string bytes;
-    if (read_whole(data_path, bytes))
+    if (vfh_read_all(data_path, bytes))
       tb_load_tab_bytes(t, bytes);
     else
       empty_block(t);

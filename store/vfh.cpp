@@ -248,6 +248,20 @@ int vfh_exists(std::string_view path, int access_mode) {
   return platform::file_access(txt_copy(path_resolve(path, kDirDAT), 255), access_mode) ? 0 : -1;
 }
 
+bool vfh_read_all(std::string_view path, std::string& bytes) {
+  FileHandle* fh = vfh_open(path, "rb");
+  if (!fh) return false;
+  long long size = vfh_size(fh);
+  bool ok = size >= 0;
+  if (ok) {
+    bytes.resize(size_t(size));
+    if (size > 0) ok = vfh_read(fh, size_t(size), bytes.data()) != nullptr;
+    if (ok) bytes.resize(size_t(vfh_lastcount(fh)));
+  }
+  vfh_close(fh);
+  return ok;
+}
+
 int vfh_copy(std::string_view source, std::string_view destination) {
   std::string from = path_resolve(source, kDirDAT);
   std::string to = path_resolve(destination, kDirDAT);

@@ -36,6 +36,8 @@ int vfh_write(FileHandle* fh, const void* data, size_t count);
 int vfh_puts(FileHandle* fh, std::string_view text);
 int vfh_eof(const FileHandle* fh);
 long long vfh_size(FileHandle* fh);
+// The whole file at path into bytes; false when it cannot be opened or read.
+bool vfh_read_all(std::string_view path, std::string& bytes);
 int vfh_delete(std::string_view path);
 int vfh_exists(std::string_view path, int access_mode = 0);
 int vfh_copy(std::string_view source, std::string_view destination);

@@ -9,6 +9,7 @@
 #include "app/job_state.h"
 #include "app/log.h"
 #include "job/config_tables.h"
+#include "job/first_start.h"
 #include "job/job_files.h"
 #include "job/job_reader.h"
 #include "job/registration.h"
@@ -41,6 +42,9 @@ int job_sequence() {
   JobRun& run = job_run();
   run.args.file.clear();
   test_crash_trigger();
+
+  // A fresh data directory gets the configuration tables of the installation, empty.
+  first_start();
 
   // Steps 2 to 4: definitions, configuration tables, proxy.
   config_load_definitions();

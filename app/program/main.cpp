@@ -9,6 +9,7 @@
 #include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/program/job_sequence.h"
+#include "app/program_options.h"
 #include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
@@ -16,6 +17,28 @@
 
 namespace {
 int g_phase_result = 0;
+
+constexpr const char* kUsage =
+    "Usage: brindlemarch [-v] [-wpdfsleep N] [-wpdfretry N] ['-aJOB ARGUMENTS']\n"
+    "Prints the job documents of the business system; without a job it opens the setup window.\n"
+    "\n"
+    "  brindlemarch                              open the setup window\n"
+    "  brindlemarch '-a-file=\"JOB\" -wid=\"WID\"'   print the job document JOB\n"
+    "  brindlemarch '-a-datafile=\"FILE\" -user=\"USER\" -wid=\"WID\"'\n"
+    "                                            upload FILE and print the job that comes back\n"
+    "\n"
+    "Job arguments, all in the one -a argument, values in double quotes:\n"
+    "  -file= -user= -datafile= -mode= -replyfile= -flags= -wid=\n"
+    "Options:\n"
+    "  -v              show the about box\n"
+    "  -wpdfsleep N    wait N milliseconds for a PDF to print (at most 10000)\n"
+    "  -wpdfretry N    try a PDF N times (at most 9)\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "The exit status is the job's result code modulo 256: 0 done, 1 the job file cannot be\n"
+    "opened, 233 to 242 for the codes 1001 to 1010. The data directory is\n"
+    "~/Documents/Brindlemarch; the installation settings are /etc/brindlemarch/brindlemarch.conf.\n";
 
 // Runs the job sequence from a one-shot 10 ms timer inside a first loop.
 int job_phase() {
@@ -30,6 +53,7 @@ int job_phase() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (program_standard_option(argc, argv, "brindlemarch", kUsage)) return 0;
   platform::ev_init(argc, argv);
   platform::msgbox_set_log_sink([](const std::string& line) { log_message(line); });
   platform::backend_set_log_sink([](const std::string& line) { log_message(line); });

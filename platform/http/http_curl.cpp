@@ -1,6 +1,10 @@
 // The HTTP client on libcurl easy handles: one handle per connection, the response body
 // kept until it is read (the first part in memory, the rest in a temporary file).
 #include <curl/curl.h>
+#include <dirent.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <algorithm>
@@ -258,6 +262,30 @@ int error_of(CURLcode code) {
   }
 }
 
+// Adds the site's certificate authorities to the store the TLS library has already filled
+// with the system's: every certificate of the file, or of each regular file in the folder.
+bool add_ca_bundle(X509_STORE* store, const std::string& bundle) {
+  struct stat st;
+  if (stat(bundle.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) return X509_STORE_load_locations(store, bundle.c_str(), nullptr) == 1;
+  DIR* dir = opendir(bundle.c_str());
+  if (!dir) return false;
+  bool any = false;
+  while (dirent* e = readdir(dir)) {
+    std::string file = bundle + "/" + e->d_name;
+    if (e->d_name[0] == '.' || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A file without a certificate (a note beside them) is passed over.
+    if (X509_STORE_load_locations(store, file.c_str(), nullptr) == 1) any = true;
+  }
+  closedir(dir);
+  return any;
+}
+
+CURLcode with_ca_bundle(CURL*, void* ssl_ctx, void* bundle) {
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+  return store && add_ca_bundle(store, *static_cast<const std::string*>(bundle)) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
 // The reason a secure connection was refused, from the certificate check's result.
 uint32_t secure_reason(CURL* easy, CURLcode code) {
   switch (code) {
@@ -278,6 +306,7 @@ uint32_t secure_reason(CURL* easy, CURLcode code) {
   // The numbers are the certificate verification results of the TLS library.
   switch (verify) {
     case 0:
+    case 1:   // the chain was good and curl's own host-name check refused the name
     case 62:  // host name mismatch
       return kSecureCertCnInvalid;
     case 9:   // not yet valid
@@ -420,6 +449,12 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A redirect may lead from plain HTTP to TLS, so the site's authorities join every request.
+    const std::string& bundle = platform::http_ca_bundle();
+    if (!bundle.empty()) {
+      curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, with_ca_bundle);
+      curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &bundle);
+    }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
     const HttpLimits& lim = request->limits;
     if (lim.min_bytes_per_second > 0 && lim.rate_window_seconds > 0) {

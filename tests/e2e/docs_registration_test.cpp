@@ -36,6 +36,10 @@ TEST(DocsRegistration, ProgramOfAnotherNameCannotRegister) {
   std::string copy = folder + "/bm-copy";
   bmtest::write_file(copy, bmtest::read_file(bmtest::program_path("brindlemarch")));
   chmod(copy.c_str(), 0755);
+  // The copy brings the modules of the setup window along: programs load them only from
+  // their own installation.
+  for (const char* module : {"brindlemarch-gui.so", "brindlemarch-setup.so"})
+    bmtest::write_file(folder + "/" + module, bmtest::read_file(std::string(BM_BIN_DIR) + "/app/program/" + module));
   std::vector<std::string> args = {"-a-file=\"/nowhere.brindlemarch\""};
   EXPECT_EQ(docs::run_until_window(copy, args, home.options(), home.home() + "/err"), 0);
   std::string log = bmtest::read_file(home.data("plog.txt"));

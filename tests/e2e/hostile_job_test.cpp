@@ -175,9 +175,7 @@ void expect_contained(const Outcome& o, int exit_code, const std::string& log_li
 TEST_F(HostileJob, PicturesNeverReplaceProgramFiles) {
   std::string folder = home_.home() + "/prog dir";
   bmtest::make_dirs(folder);
-  std::string program = folder + "/brindlemarch";
-  fs::copy_file(bmtest::program_path("brindlemarch"), program);
-  chmod(program.c_str(), 0755);
+  std::string program = bmtest::copy_program(folder);
   docs::recorder(folder + "/broffactivity", folder + "/office.txt");
   bmtest::seed_registration(home_.home(), program);
   const std::string companion = bmtest::read_file(folder + "/broffactivity");
@@ -208,7 +206,8 @@ TEST_F(HostileJob, PicturesNeverReplaceProgramFiles) {
   // The program folder holds what it held; the form still printed; the picture that is one
   // went to the pictures folder of the data directory.
   std::set<std::string> names;
-  for (auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  for (auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() != ".so") names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"brindlemarch", "broffactivity", "office.txt"}));
   EXPECT_EQ(bmtest::read_file(folder + "/broffactivity"), companion);
   EXPECT_TRUE(bmtest::file_exists(form_path()));

@@ -38,10 +38,7 @@ std::string payload(const std::string& element, const std::string& attributes, c
 // A copy of the program in a folder of its own, with installation settings beside it.
 struct ProgramCopy {
   ProgramCopy(const bmtest::FreshHome& home, const std::string& settings) : folder(home.home() + "/program") {
-    bmtest::make_dirs(folder);
-    path = folder + "/brindlemarch";
-    fs::copy_file(bmtest::program_path("brindlemarch"), path);
-    chmod(path.c_str(), 0755);
+    path = bmtest::copy_program(folder);
     bmtest::write_file(folder + "/brindlemarch.conf", settings);
     bmtest::seed_registration(home.home(), path);
   }

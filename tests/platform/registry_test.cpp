@@ -146,3 +146,55 @@ TEST(Registry, FileTypeRecordsHandTheFileToTheProgram) {
   ASSERT_TRUE(platform::process_start(argv, platform::kStartWait));
   EXPECT_EQ(bmtest::read_file(home / "bin dir/out"), "[-a-file=\"/tmp/my jobs/it's a job.brindlemarch\"]");
 }
+
+// The system layers below the user's file: the user's value wins, then the first layer that
+// has one; a layer of <R>/etc/xdg tells its tree <R>; writing never touches a layer.
+TEST(Registry, SystemLayersBelowTheUsersFile) {
+  bmtest::PrivateXdg home;
+  const std::string tree = home / "unpacked";
+  const std::string first = tree + "/etc/xdg", second = home / "site-conf";
+  setenv("XDG_CONFIG_DIRS", (first + ":relative/ignored:" + second + "/").c_str(), 1);
+  auto layer = [](const std::string& dir, const std::string& lines) {
+    bmtest::make_dirs(dir + "/brindlemarch");
+    bmtest::write_file(dir + "/brindlemarch/registry", lines);
+  };
+  layer(first, "HKEY_CLASSES_ROOT\\\\.brindlemarch\t\tfrom first\n");
+  layer(second,
+        "HKEY_CLASSES_ROOT\\\\.brindlemarch\t\tfrom second\n"
+        "HKEY_CLASSES_ROOT\\\\.brindlemarch\tContent Type\tsecond type\n"
+        "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Brindlemarch\\\\Upload\tDefaultLogin\tsite\n");
+  ASSERT_TRUE(platform::reg_set(RegRoot::ClassesRoot, ".brindlemarch", "Content Type", "user type"));
+
+  struct Case {
+    RegRoot root;
+    std::string key, name, value;
+    bool system;
+    std::string tree_root;
+  } cases[] = {
+      {RegRoot::ClassesRoot, ".brindlemarch", "Content Type", "user type", false, ""},  // the user's wins
+      {RegRoot::ClassesRoot, ".BRINDLEMARCH", "", "from first", true, tree},            // the first layer next
+      {RegRoot::LocalMachine, "software\\brindlemarch\\upload", "DefaultLogin", "site", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + " / " + c.name);
+    std::string v;
+    platform::RegSource from;
+    from.tree_root = "unchanged";
+    ASSERT_TRUE(platform::reg_get(c.root, c.key, c.name, v, &from));
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(from.system, c.system);
+    EXPECT_EQ(from.tree_root, c.tree_root);
+  }
+  std::string v;
+  EXPECT_FALSE(platform::reg_get(RegRoot::ClassesRoot, ".brindlemarch", "Other", v));
+  EXPECT_EQ(platform::reg_system_paths(),
+            (std::vector<std::string>{first + "/brindlemarch/registry", second + "/brindlemarch/registry"}));
+  // A write goes to the user's file and shadows the layers from then on.
+  ASSERT_TRUE(platform::reg_set(RegRoot::ClassesRoot, ".brindlemarch", "", "mine"));
+  ASSERT_TRUE(platform::reg_get(RegRoot::ClassesRoot, ".brindlemarch", "", v));
+  EXPECT_EQ(v, "mine");
+  EXPECT_EQ(bmtest::read_file(first + "/brindlemarch/registry"), "HKEY_CLASSES_ROOT\\\\.brindlemarch\t\tfrom first\n");
+  // Without the variable the one layer is /etc/xdg's.
+  unsetenv("XDG_CONFIG_DIRS");
+  EXPECT_EQ(platform::reg_system_paths(), std::vector<std::string>{"/etc/xdg/brindlemarch/registry"});
+}

@@ -176,6 +176,21 @@ std::string program_path(const std::string& name) {
   return p;
 }
 
+std::string copy_program(const std::string& folder) {
+  namespace fs = std::filesystem;
+  make_dirs(folder);
+  std::string built = program_path("brindlemarch");
+  std::string copy = folder + "/brindlemarch";
+  fs::copy_file(built, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  for (auto& e : fs::directory_iterator(fs::path(built).parent_path())) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("brindlemarch-", 0) == 0 && name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+      fs::copy_file(e.path(), folder + "/" + name, fs::copy_options::overwrite_existing);
+  }
+  return copy;
+}
+
 // A fresh home has the file-type registration of the built program in place, so that a
 // start with a job runs it (tests of the first start clear it with clear_registration).
 FreshHome::FreshHome() { seed_registration(home()); }
@@ -185,6 +200,8 @@ RunOptions FreshHome::options() const {
   o.env["HOME"] = home();
   o.env["XDG_CONFIG_HOME"] = home() + "/.config";
   o.env["XDG_RUNTIME_DIR"] = home() + "/run";
+  // No installation on the machine shows through (its system-wide registration).
+  o.env["XDG_CONFIG_DIRS"] = home() + "/etc/xdg";
   o.env["QT_QPA_PLATFORM"] = "offscreen";
   // An office export started by a test never reaches a real office application.
   o.env["BM_SOFFICE"] = home() + "/no office/soffice";

@@ -45,6 +45,10 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
 
 // Paths of the built programs.
 std::string program_path(const std::string& name);
+// Copies the built brindlemarch into folder (made when missing) together with its modules, as
+// an installation of its own (a program loads modules only from its own installation); the
+// copy's path.
+std::string copy_program(const std::string& folder);
 
 // A fresh HOME for one end-to-end test: the environment to run our programs in, without a
 // display, and the data directory they will use.

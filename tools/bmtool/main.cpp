@@ -6,24 +6,47 @@
 
 #include "app/context.h"
 #include "app/logical_dirs.h"
+#include "app/program_options.h"
+#include "job/first_start.h"
 #include "platform/msgbox.h"
 #include "tools/bmtool/bmtool.h"
 
 namespace {
-void usage() {
-  std::fprintf(stderr,
-               "usage: bmtool [--dir DIR] table dump|get|append|set|delete|from-xml ...\n"
-               "       bmtool [--dir DIR] b64x encode|decode [--options N]\n"
-               "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n");
+#define BMTOOL_USAGE                                                          \
+  "usage: bmtool [--dir DIR] table dump|get|append|set|delete|from-xml ...\n" \
+  "       bmtool [--dir DIR] b64x encode|decode [--options N]\n"              \
+  "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n"
+constexpr const char* kUsage = BMTOOL_USAGE;
+constexpr const char* kHelp = BMTOOL_USAGE
+    "The administrator's tool on the configuration tables of brindlemarch.\n"
+    "\n"
+    "  --dir DIR   work in DIR instead of the user's data directory (~/Documents/Brindlemarch)\n"
+    "  table       show and change the records of a table (DESC is its description, users.t);\n"
+    "              configuration tables missing from the data directory are first made from the\n"
+    "              installation's description files\n"
+    "  b64x        encode or decode the Base64 form of job payloads (standard input to output)\n"
+    "  merge       merge a code template with a vtable as a label job would\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n";
+void usage() { std::fputs(kUsage, stderr); }
+
+bool names_configuration_table(std::string desc) {
+  if (desc.find('.') == std::string::npos) desc += ".t";
+  for (const std::string& name : first_start_tables())
+    if (desc == name) return true;
+  return false;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (program_standard_option(argc, argv, "bmtool", kHelp)) return 0;
   ToolOptions options;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) options.data_dir = argv[++i];
-    else words.emplace_back(argv[i]);
+    if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
+      options.data_dir = argv[++i];
+    else
+      words.emplace_back(argv[i]);
   }
   if (words.empty()) {
     usage();
@@ -43,9 +66,15 @@ int main(int argc, char** argv) {
   std::string cmd = words.front();
   std::vector<std::string> rest(words.begin() + 1, words.end());
   int rc;
-  if (cmd == "table") rc = bmtool_table(options, rest);
-  else if (cmd == "b64x") rc = bmtool_b64x(options, rest);
-  else if (cmd == "merge") rc = bmtool_merge(options, rest);
+  if (cmd == "table") {
+    // The same first start as the program's, when the command names a configuration table:
+    // an administrator may set up a fresh data directory before brindlemarch ever ran.
+    if (rest.size() >= 2 && names_configuration_table(rest[1])) first_start();
+    rc = bmtool_table(options, rest);
+  } else if (cmd == "b64x")
+    rc = bmtool_b64x(options, rest);
+  else if (cmd == "merge")
+    rc = bmtool_merge(options, rest);
   else {
     std::fprintf(stderr, "bmtool: unknown command '%s'\n", cmd.c_str());
     usage();

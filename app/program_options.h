@@ -1,0 +1,7 @@
+// "--help" and "--version", which each program of the installation answers on standard output
+// before it starts anything else; every other argument keeps its own meaning.
+#pragma once
+
+// When an argument is exactly "--help" (the usage text is printed) or "--version" ("<name>
+// <version>" is printed): true, and the program ends with status 0.
+bool program_standard_option(int argc, char** argv, const char* name, const char* usage);

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it as a site would use it: the files it holds, lintian,
+# then the package unpacked into a temporary root and, with the build tree renamed away, a first
+# label job in a fresh home that prints at once, modules loaded only from that root, the setup
+# window, --help and --version; then the same job from a `cmake --install --prefix` tree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+build_dir="${BM_BUILD_DIR:-build}"
+build_abs="$(cd "$build_dir" 2>/dev/null && pwd || echo "$root/$build_dir")"
+
+deb="$(bash scripts/package.sh | tail -n 1)"
+deb="$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
+work="$(mktemp -d /tmp/bm-package-check.XXXXXX)"
+window_pid=""
+moved=""
+cleanup() {
+  if [ -n "$window_pid" ]; then kill "$window_pid" 2>/dev/null || true; wait "$window_pid" 2>/dev/null || true; fi
+  if [ -n "$moved" ]; then mv "$moved" "$build_abs"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "package-check: FAILED: $*" >&2; exit 1; }
+say() { echo "package-check: $*"; }
+away() { mv "$build_abs" "$build_abs.away"; moved="$build_abs.away"; }
+back() { mv "$moved" "$build_abs"; moved=""; }
+
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+version="$(dpkg-deb --field "$deb" Version)"
+
+# 1. The files and fields of the package.
+dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
+expected=(
+  /usr/bin/brindlemarch /usr/bin/bmtool /usr/bin/broffactivity
+  /etc/brindlemarch/brindlemarch.conf /etc/xdg/brindlemarch/registry
+  /usr/share/applications/brindlemarch.desktop /usr/share/mime/packages/brindlemarch.xml
+  /usr/share/icons/hicolor/scalable/apps/brindlemarch.svg
+  /usr/share/man/man1/brindlemarch.1.gz /usr/share/man/man1/bmtool.1.gz /usr/share/man/man1/broffactivity.1.gz
+  /usr/share/doc/brindlemarch/copyright /usr/share/doc/brindlemarch/changelog.gz
+)
+for m in gui setup cups http zip secret; do expected+=("/usr/lib/$multiarch/brindlemarch/brindlemarch-$m.so"); done
+for t in users wkst printer paper replyq tovprop tovsetup vxpodma; do expected+=("/usr/share/brindlemarch/$t.t"); done
+for f in "${expected[@]}"; do grep -qxF "$f" "$work/contents" || fail "the package lacks $f"; done
+for field in Section Priority Maintainer Depends; do
+  [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field field"
+done
+dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "Depends does not come from dpkg-shlibdeps"
+say "contents: ${#expected[@]} files as expected; Depends: $(dpkg-deb --field "$deb" Depends)"
+
+# 2. lintian: no errors.
+lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian reports errors"; }
+say "lintian: $(grep -c '^E:' "$work/lintian" || true) errors, $(grep -c '^W:' "$work/lintian" || true) warnings"
+
+# 3. Unpacked into a temporary root; nothing in it names the source or build folder.
+R="$work/root"
+dpkg -x "$deb" "$R"
+if grep -rlF "$root" "$R" >"$work/named" 2>/dev/null; then cat "$work/named"; fail "files name $root"; fi
+
+# A zipped payload needs the zip module; the printer is a file of the data directory.
+zip_b64="$(python3 -c 'import base64, io, zipfile
+b = io.BytesIO()
+with zipfile.ZipFile(b, "w", zipfile.ZIP_DEFLATED) as z: z.writestr("note.txt", "saved from a zipped payload\n")
+print(base64.b64encode(b.getvalue()).decode())')"
+job="$work/first.brindlemarch"
+printf '%s\r\n' '<?xml version="1.0" encoding="ISO-8859-1"?>' '<liveprint>' '<printjob>' \
+  '<codeoutput name="first" user="anna" language="zpl" count="1">' \
+  '<code name="first" formtype="T">^XA^FO40,40^FDFirst label^FS^XZ' '</code>' '</codeoutput>' \
+  "<generic name=\"note.txt\" command=\"save\" compression=\"zip\" length=\"${#zip_b64}\">$zip_b64</generic>" \
+  '</printjob>' '</liveprint>' >"$job"
+
+home_env() {  # home, XDG_CONFIG_DIRS, XDG_DATA_DIRS
+  echo env -u DISPLAY -u WAYLAND_DISPLAY -u BM_MSGBOX_ANSWERS HOME="$1" XDG_CONFIG_HOME="$1/.config" \
+    XDG_DATA_HOME="$1/.local/share" XDG_RUNTIME_DIR="$1/run" XDG_CONFIG_DIRS="$2" XDG_DATA_DIRS="$3" \
+    QT_QPA_PLATFORM=offscreen
+}
+
+# A fresh home: the administrator's tool sets up one printer, paper, workstation and default
+# user (the first command creates the tables), then the first job prints on its first start.
+first_label_job() {  # label, bin folder, tree root, XDG_CONFIG_DIRS, XDG_DATA_DIRS
+  local label="$1" bin="$2" tree="$3" H="$work/home-$1"
+  mkdir -p "$H/run" && chmod 700 "$H/run"
+  local -a e
+  read -r -a e <<<"$(home_env "$H" "$4" "$5")"
+  (cd "$H" && "${e[@]}" "$bin/bmtool" table append printer.t NAME=ZEBRA TYPE=1 PRTYPE=4 PASSTHRU=1 \
+    UNIT=DAT:labels.zpl FONT=STD FILEMODE=1) || fail "$label: bmtool cannot add the printer"
+  (cd "$H" && "${e[@]}" "$bin/bmtool" table append paper.t NAME=TLA1 TYPE=T FONT=STD) || fail "$label: paper"
+  (cd "$H" && "${e[@]}" "$bin/bmtool" table append wkst.t ID=W1 OT1=T PR1=ZEBRA PP1=TLA1) || fail "$label: wkst"
+  (cd "$H" && "${e[@]}" "$bin/bmtool" table append users.t ID= WORKST=W1) || fail "$label: users"
+  local status=0
+  (cd "$H" && LD_DEBUG=files LD_DEBUG_OUTPUT="$H/ld" "${e[@]}" "$bin/brindlemarch" "-a-file=\"$job\" -wid=\"W1\"") \
+    >"$H/out" 2>"$H/err" || status=$?
+  local data="$H/Documents/Brindlemarch"
+  [ "$status" -eq 0 ] || { cat "$H/err" "$data/plog.txt"; fail "$label: the job ended with $status"; }
+  grep -qF '^FDFirst label^FS' "$data/labels.zpl" 2>/dev/null || { cat "$data/plog.txt"; fail "$label: nothing printed"; }
+  grep -qF 'saved from a zipped payload' "$data/_save/note.txt" || fail "$label: the zipped payload was not saved"
+  [ ! -e "$H/.config/brindlemarch/registry" ] || fail "$label: the first start registered instead of printing"
+  ! grep -q "Thank you" "$data/plog.txt" || fail "$label: the first start thanked for a registration"
+  # Modules come only through checked descriptors; nothing is opened from the build or source.
+  cat "$H"/ld.* >"$H/ld-all"
+  grep -q 'file=/proc/self/fd/' "$H/ld-all" || fail "$label: no module was loaded"
+  ! grep -E 'file=[^ ]*brindlemarch-[a-z]+\.so' "$H/ld-all" || fail "$label: a module was opened by its path"
+  ! grep -F "$root" "$H/ld-all" || fail "$label: a file of $root was opened"
+  grep -F 'file=' "$H/ld-all" | grep -v 'file=/proc/self/fd/' | grep -vE 'file=lib[^ /]+ ' && \
+    fail "$label: a library was named by a path" || true
+  say "$label: the first label job printed on the first start; modules by descriptor only"
+}
+
+# 4. From the unpacked root, with the build tree renamed away.
+away
+first_label_job package "$R/usr/bin" "$R" "$R/etc/xdg" "$R/usr/share"
+
+# The setup window: the modules mapped into the running program all lie in that root.
+H="$work/home-window"
+mkdir -p "$H/run" && chmod 700 "$H/run"
+read -r -a e <<<"$(home_env "$H" "$R/etc/xdg" "$R/usr/share")"
+(cd "$H" && exec "${e[@]}" BM_TEST_EVENTS=1 "$R/usr/bin/brindlemarch") >/dev/null 2>"$H/err" &
+window_pid=$!
+for _ in $(seq 1 100); do
+  grep -q "window shown: Brindlemarch" "$H/err" 2>/dev/null && break
+  kill -0 "$window_pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q "window shown: Brindlemarch" "$H/err" || { cat "$H/err"; fail "the setup window did not open"; }
+mapped="$(grep -oE '/[^ ]*brindlemarch-[a-z]+\.so' "/proc/$window_pid/maps" | sort -u)"
+kill "$window_pid"; wait "$window_pid" 2>/dev/null || true; window_pid=""
+for m in gui setup; do echo "$mapped" | grep -qxF "$R/usr/lib/$multiarch/brindlemarch/brindlemarch-$m.so" ||
+  fail "the setup window has no $m module from the root: $mapped"; done
+echo "$mapped" | grep -vF "$R/" && fail "modules mapped from outside the root" || true
+say "setup window: modules mapped from $R/usr/lib/$multiarch/brindlemarch only"
+
+for p in brindlemarch bmtool broffactivity; do
+  out="$("$R/usr/bin/$p" --help)" || fail "$p --help failed"
+  echo "$out" | grep -qi "^usage: $p" || fail "$p --help printed no usage"
+  [ "$("$R/usr/bin/$p" --version)" = "$p $version" ] || fail "$p --version"
+done
+say "--help and --version: the three programs"
+back
+
+# 5. cmake --install into a prefix, then the same job from its bin/ with the build away.
+cmake --install "$build_abs" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install"; }
+away
+first_label_job prefix "$work/prefix/bin" "$work/prefix" "$work/prefix/etc/xdg" "$work/prefix/share"
+back
+say "passed"

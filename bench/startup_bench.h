@@ -78,6 +78,8 @@ class Installation {
   }
 
   const bmtest::FreshHome& home() const { return home_; }
+  // Empties the reply queue, so that a run starts from the same queue each time.
+  void empty_reply_queue() const { bmtest::write_file(home_.data("replyq.tab.xml"), table_xml("replyq", {})); }
   std::string output() const { return home_.home() + "/zeb.out"; }
   std::string job_path(const std::string& name) const { return home_.home() + "/" + name; }
 

@@ -1,5 +1,6 @@
 // A ZPL code template job of many records, end to end through brindlemarch (goal: 10,000
-// records under 0.5 s) and inside one process for 1,000 to 10,000 records (linear).
+// records under 0.5 s) and inside one process for 1,000 to 10,000 records (linear); with a
+// reply id per record (goal: 10,000 records well under 1 s, linear to 100,000).
 #include <benchmark/benchmark.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include "app/logical_dirs.h"
 #include "bench/startup_bench.h"
 #include "job/config_tables.h"
+#include "job/job_files.h"
 #include "job/job_reader.h"
 #include "job/vsys.h"
 #include "output/print_device.h"
@@ -78,11 +80,12 @@ bool all_labels_out(int records, int which = 0) {
   return labels == size_t(records) && out.find("^FDItem " + std::to_string(records) + "^FS") != std::string::npos;
 }
 
-void template_job_end_to_end(benchmark::State& state, int which) {
+void template_job_end_to_end(benchmark::State& state, int which, bool reply_ids = false) {
   const int records = int(state.range(0));
-  const std::string job = job_file(records, which);
+  const std::string job = job_file(records, which, reply_ids);
   std::vector<double> times;
   for (auto _ : state) {
+    if (reply_ids) installation(which).empty_reply_queue();
     auto m = installation(which).run(job);
     if (m.exit_code != 0) {
       state.SkipWithError("brindlemarch did not end with 0");
@@ -97,6 +100,15 @@ void BM_TemplateJobEndToEnd(benchmark::State& state) { template_job_end_to_end(s
 void BM_TemplateJobEndToEndNoReplyQueue(benchmark::State& state) { template_job_end_to_end(state, 1); }
 BENCHMARK(BM_TemplateJobEndToEnd)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_TemplateJobEndToEndNoReplyQueue)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// Every record enters its own reply id: one journal line per record, the queue saved once.
+void BM_ReplyIdJobEndToEnd(benchmark::State& state) { template_job_end_to_end(state, 0, true); }
+BENCHMARK(BM_ReplyIdJobEndToEnd)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void template_job_in_process(benchmark::State& state, int which, bool reply_ids = false) {
   const int records = int(state.range(0));
@@ -104,6 +116,7 @@ void template_job_in_process(benchmark::State& state, int which, bool reply_ids 
   for (auto _ : state) {
     state.PauseTiming();
     app_release();
+    installation(which).empty_reply_queue();
     app();
     for (int i = 0; i < AppContext::kDirectoryCount; ++i) ld_set(i, installation(which).home().data_dir());
     config_load_definitions();
@@ -111,6 +124,7 @@ void template_job_in_process(benchmark::State& state, int which, bool reply_ids 
     vsys_build();
     state.ResumeTiming();
     jr_read_job(job);
+    jf_end_of_run();
     if (job_run().result_code != 0) {
       state.SkipWithError("the job failed");
       break;
@@ -132,16 +146,15 @@ BENCHMARK(BM_TemplateJobInProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Complexity(benchmark::oN);
-// Each record saves the queue with one more entry: the work grows with the square.
+// Each record adds one entry to the reply queue's journal; the queue is folded once.
 void BM_TemplateJobInProcessReplyIds(benchmark::State& state) { template_job_in_process(state, 0, true); }
 BENCHMARK(BM_TemplateJobInProcessReplyIds)
-    ->Arg(250)
-    ->Arg(500)
     ->Arg(1000)
-    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Complexity(benchmark::oNSquared);
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_TemplateJobInProcessNoReplyQueue)
     ->Arg(1250)
     ->Arg(2500)

@@ -11,6 +11,7 @@
 #include "app/logical_dirs.h"
 #include "app/text.h"
 #include "job/protected_files.h"
+#include "job/reply_journal.h"
 #include "net/archive.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -31,42 +32,6 @@ ReplyDirectory& reply_state() { return app().state<ReplyDirectory>(); }
 
 std::string data_folder() { return ld_get(kDirDAT); }
 
-// The reply queue as the job start opened it.
-Table* reply_queue() {
-  Table* q = tb_find("replyq.t");
-  if (!q) q = tb_find("DAT:replyq.t");
-  return q;
-}
-
-// What the reply queue file held when this program last saved it. Every template record
-// saves the queue; a record with an empty reply id within the same second leaves the queue
-// as it was, and when nobody has written the file since, it already holds those bytes.
-struct SavedQueue : ContextState {
-  std::string records;
-  platform::FileIdentity file;
-};
-
-void save_queue(Table* q) {
-  SavedQueue& saved = app().state<SavedQueue>();
-  std::string path = tb_datapath(q);
-  if (q->kind == 'X' || q->kind == 'Y') path += ".xml";
-  path = path_resolve(path, kDirDAT);
-  std::string image(q->records.data(), size_t(q->used) * size_t(q->record_length));
-  platform::FileIdentity before = platform::file_identity(path);
-  if (before.exists && before == saved.file && image == saved.records) return;
-  tb_save(q);
-  // A save writes a new file and renames it over the old one, so a file that kept its
-  // identity was not written.
-  platform::FileIdentity after = platform::file_identity(path);
-  if (!after.exists || after == before) {
-    saved.records.clear();
-    saved.file = {};
-    return;
-  }
-  saved.records = std::move(image);
-  saved.file = after;
-}
-
 // Replaces the first occurrence of a placeholder.
 void replace_first(std::string& text, std::string_view placeholder, std::string_view value) {
   size_t p = text.find(placeholder);
@@ -77,20 +42,6 @@ std::string two_digits(int n) {
   char b[8];
   std::snprintf(b, sizeof b, "%02d", n % 100);
   return b;
-}
-
-// Deletes the first queue record whose fields match; the queue is left on no record.
-bool delete_first(Table* q, std::string_view wid, bool match_wid, std::string_view id) {
-  int wid_index = tb_fieldindex(q, "WID");
-  int id_index = tb_fieldindex(q, "ID");
-  for (int n = 1; n <= tb_used(q); ++n) {
-    if (tb_setcurrent(q, n) != n || tb_reload(q) != 0) break;
-    if (tb_get(q, id_index) != id) continue;
-    if (match_wid && tb_get(q, wid_index) != wid) continue;
-    tb_delete(q);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -237,35 +188,41 @@ void jf_record_pending_reply(const Table* data) {
   std::string id = tb_get(data, "reply_id");
   long wait_min = txt_to_long(tb_get(data, "reply_wait_min"));
   long wait_max = txt_to_long(tb_get(data, "reply_wait_max"));
-  Table* q = reply_queue();
-  if (!q) return;
-  const std::string& wid = job_run().args.wid;
-  delete_first(q, wid, true, id);
-  tb_clear(q);
-  tb_set(q, "WID", wid);
-  tb_set(q, "ID", id);
-  tb_set(q, "TIME_START", txt_time_plus(wait_min));
-  tb_set(q, "TIME_STOP", txt_time_plus(wait_max));
-  if (tb_append(q) == kTbFull) {
-    tb_grow(q, 1);
-    tb_append(q);
-  }
-  save_queue(q);
+  rj_record(job_run().args.wid, id, txt_time_plus(wait_min), txt_time_plus(wait_max));
 }
 
 void jf_apply_response(Table* response) {
-  Table* q = reply_queue();
+  Table* q = rj_queue();
   if (!q || !response) return;
+  // The entries this run recorded are in the queue before the answer is applied to it.
+  rj_fold_own();
+  tb_refresh(q);
   int id_index = tb_fieldindex(response, "ID");
   int status_index = tb_fieldindex(response, "STATUS");
+  int queue_id = tb_fieldindex(q, "ID");
+  const size_t len = size_t(q->record_length);
+  std::vector<bool> gone(size_t(tb_used(q)) + 1, false);
+  std::vector<TableChange> changes;
   for (int n = 1; n <= tb_used(response); ++n) {
     if (tb_setcurrent(response, n) != n || tb_reload(response) != 0) break;
     std::string id = tb_get(response, id_index);
-    long status = txt_to_long(tb_get(response, status_index));
-    if (status > 0) delete_first(q, {}, false, id);
+    if (txt_to_long(tb_get(response, status_index)) <= 0) continue;
+    // The first queue record with that reply id, of any workstation.
+    for (int r = 1; r <= tb_used(q); ++r) {
+      if (gone[size_t(r)]) continue;
+      std::string value;
+      tb_getfrom(q, queue_id, tb_record(q, r), value);
+      if (value != id) continue;
+      gone[size_t(r)] = true;
+      changes.push_back({TableChange::Kind::Delete, std::string(tb_record(q, r), len), {}});
+      break;
+    }
   }
-  save_queue(q);
+  tb_apply_changes(q, std::move(changes));
+  tb_save(q);
 }
+
+void jf_end_of_run() { rj_fold_own(); }
 
 void jf_remove_stale_documents() {
   std::string folder = jf_temp_folder();

@@ -60,10 +60,14 @@ int jf_save_document(const std::string& stored_file, std::string_view document_n
 // The target jf_save_document writes to for a document name (empty when no folder exists).
 std::string jf_save_target(std::string_view document_name);
 
-// Reply queue bookkeeping for the data table's current record.
+// Reply queue bookkeeping for the data table's current record: its entry goes into this
+// run's journal of the queue before its label is sent.
 void jf_record_pending_reply(const Table* data);
-// Removes the queue records that the response table's records answer with a positive STATUS.
+// Removes the queue records that the response table's records answer with a positive STATUS
+// (after this run's entries are folded into the queue).
 void jf_apply_response(Table* response);
+// At the end of the run: the journal is folded into the queue.
+void jf_end_of_run();
 // Deletes stored documents ("p_*.pdf" and "f_*") of the temporary folder older than an hour.
 void jf_remove_stale_documents();
 constexpr long kStaleSeconds = 3600;

@@ -54,6 +54,14 @@ FileIdentity file_identity(const std::string& path);
 
 // Reads a whole file of at most max_bytes; false when it is missing, unreadable or larger.
 bool file_read_small(const std::string& path, size_t max_bytes, std::string& bytes);
+// Opens a journal for appending (created when missing, for its owner only, never through a
+// link) and takes its exclusive lock without waiting; -1 when it cannot be opened or another
+// process holds it. Each file_write to it lands whole at its end.
+int file_open_journal(const std::string& path);
+// Reads a whole open file from its start; false on a read error.
+bool file_read_all(int fd, std::string& bytes);
+// Empties an open file.
+bool file_truncate(int fd);
 // True when the open descriptor is the file the path names now (it was not replaced).
 bool file_is_current(int fd, const std::string& path);
 // True when the path itself is a symbolic link (it is not followed).

@@ -184,6 +184,10 @@ int tb_save(Table* t, std::string_view suffix = {});
 // "clean"; the others are returned (their records as this process read them), judged from the
 // file as it is now. Empty when the file is unchanged since it was read.
 std::vector<std::string> tb_conflicting_changes(const Table* t);
+// Applies a batch of changes to the table's records at once (quick however many there are)
+// and notes them like tb_append, tb_store and tb_delete would: a Delete or Replace takes the
+// first record of its "before" bytes (none: nothing), an Append goes to the end.
+void tb_apply_changes(Table* t, std::vector<TableChange> changes);
 // Reads the records again when the data file changed since they were read (changes made since
 // are dropped); true when it read them again.
 bool tb_refresh(Table* t);

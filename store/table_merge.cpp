@@ -3,8 +3,8 @@
 #include "store/table_merge.h"
 
 #include <cstring>
-#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/files.h"
 #include "store/table.h"
@@ -85,7 +85,7 @@ class RecordList {
   }
   std::vector<std::string> records_;
   std::vector<bool> alive_;
-  std::map<std::string, std::set<size_t>> where_;
+  std::unordered_map<std::string, std::set<size_t>> where_;
 };
 
 void set_records(Table* t, const std::vector<std::string>& records) {
@@ -189,6 +189,22 @@ bool tb_refresh(Table* t) {
   t->changes.clear();
   t->loaded_stamp = stamp;
   return true;
+}
+
+void tb_apply_changes(Table* t, std::vector<TableChange> changes) {
+  if (!tb_valid(t) || changes.empty()) return;
+  RecordList list(records_of(t));
+  for (const TableChange& c : changes) {
+    if (c.kind == TableChange::Kind::Append)
+      list.append(c.after);
+    else if (c.kind == TableChange::Kind::Delete)
+      list.remove(c.before);
+    else
+      list.replace(c.before, c.after);
+  }
+  set_records(t, list.result());
+  if (t->loaded_path.empty()) return;
+  for (TableChange& c : changes) t->changes.push_back(std::move(c));
 }
 
 void tb_note_change(Table* t, TableChange::Kind kind, const char* before, const char* after) {

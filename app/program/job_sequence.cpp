@@ -13,6 +13,7 @@
 #include "job/job_files.h"
 #include "job/job_reader.h"
 #include "job/registration.h"
+#include "job/reply_journal.h"
 #include "job/vsys.h"
 #include "net/upload.h"
 #include "store/vfh.h"
@@ -50,6 +51,8 @@ int job_sequence() {
   config_load_definitions();
   config_open_tables();
   config_read_proxy();
+  // Entries a run left in the reply queue's journal when it ended early.
+  rj_fold_left_over();
 
   // Step 5: a registration written in this start, or one that failed, opens the setup window.
   if (registration_check() != kRegInPlace) return 1;
@@ -80,6 +83,7 @@ int job_sequence() {
     return 0;
   }
   jr_read_job(run.args.file);
+  jf_end_of_run();
   if (run.job_file_fetched) vfh_delete(run.args.file);
   return 0;
 }

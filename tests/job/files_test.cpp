@@ -254,6 +254,9 @@ TEST(Files, PendingRepliesAndResponses) {
   jf_record_pending_reply(third);
   tb_close(third);
 
+  // The entries wait in the run's journal until the run ends; then they are in the queue.
+  EXPECT_EQ(queue_rows(q).size(), 0u);
+  jf_end_of_run();
   auto rows = queue_rows(q);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].wid, "W1");
@@ -286,37 +289,44 @@ TEST(Files, PendingRepliesAndResponses) {
   EXPECT_EQ(rows[1].id, "R1");
 }
 
-// Records that leave the queue as it was do not write the file again, but a file that
-// someone else wrote in between is written again, and a queue that changed always is.
-TEST(Files, PendingReplySavesOnlyWhatChanged) {
+// Each record's entry is one line of the run's journal beside the queue, written at once; the
+// queue file itself is written once, when the run ends, and keeps what another program wrote
+// to it meanwhile.
+TEST(Files, PendingRepliesGoToTheJournalAndTheQueueOnce) {
   bmtest::ScopedContext ctx;
   install(ctx, "replyq.t");
   Table* q = tb_open("replyq.t");
   ASSERT_NE(q, nullptr);
   job_run().args.wid = "W1";
   const std::string file = ctx / "replyq.tab.xml";
+  platform::FileIdentity before = platform::file_identity(file);
   Table* data = data_table({{"", 0, 0}, {"", 0, 0}, {"R9", 0, 0}});
   ASSERT_NE(data, nullptr);
+  auto journal = [&] {
+    std::string text;
+    for (auto& e : std::filesystem::directory_iterator(ctx.dir()))
+      if (e.path().extension() == ".jrn") text += bmtest::read_file(e.path().string());
+    return text;
+  };
+  int n = 0;
+  for (int r = tb_first(data); r == 0; r = tb_next(data)) {
+    jf_record_pending_reply(data);
+    std::string j = journal();
+    EXPECT_EQ(std::count(j.begin(), j.end(), '\n'), ++n) << j;
+  }
+  EXPECT_EQ(platform::file_identity(file), before);
+  EXPECT_NE(journal().find("W1\tR9\t"), std::string::npos) << journal();
 
-  int64_t second = platform::time_now();
-  tb_first(data);
-  jf_record_pending_reply(data);
-  platform::FileIdentity saved = platform::file_identity(file);
-  ASSERT_TRUE(saved.exists);
-  tb_next(data);
-  jf_record_pending_reply(data);  // the same entry again
-  // (the times are whole seconds: across a second's turn the entry did change)
-  if (platform::time_now() == second) EXPECT_EQ(platform::file_identity(file), saved);
-  ASSERT_EQ(queue_rows(q).size(), 1u);
-
-  // another program replaced the file: the next save puts the queue back
-  bmtest::write_file(file, "<?xml version=\"1.0\" ?><tabledata name=\"replyq\" recordcount=\"0\"></tabledata>");
-  jf_record_pending_reply(data);
-  EXPECT_NE(bmtest::read_file(file).find("<WID>W1</WID>"), std::string::npos);
-
-  tb_next(data);
-  jf_record_pending_reply(data);  // a new reply id
-  EXPECT_NE(bmtest::read_file(file).find("<ID>R9</ID>"), std::string::npos);
+  // another program added an entry meanwhile: it stays
+  bmtest::write_file(file, "<?xml version=\"1.0\" ?><tabledata name=\"replyq\" recordcount=\"1\"><record><WID>W7</WID>"
+                           "<ID>X</ID></record></tabledata>");
+  jf_end_of_run();
+  std::string queue = bmtest::read_file(file);
+  EXPECT_NE(queue.find("<WID>W7</WID>"), std::string::npos) << queue;
+  EXPECT_NE(queue.find("<ID>R9</ID>"), std::string::npos) << queue;
+  // The two entries without a reply id are one record, as two saves of the same entry are.
+  EXPECT_EQ(queue_rows(q).size(), 3u);
+  EXPECT_EQ(journal(), "");
   tb_close(data);
 }
 

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/install_settings.h"
+#include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
 #include "output/print_device.h"
@@ -55,9 +57,12 @@ platform::SerialSettings to_platform(const SerialConfig& c) {
   return s;
 }
 
+// How long a job waits for a port another job holds (installation setting, seconds).
+int device_wait_ms() { return int(install_setting_number("DeviceWaitSeconds", 60, 0)) * 1000; }
+
 // Opens a serial port with the settings text of the printer: the handle, or -1.
 int open_configured_port(const PrinterSetting& p) {
-  int h = platform::serial_open(p.port);
+  int h = platform::serial_open(p.port, device_wait_ms());
   if (h < 0) return -1;
   platform::SerialSettings current;
   SerialConfig wanted = serial_settings_parse(p.driver);
@@ -171,8 +176,10 @@ bool open_passthrough(PrintDevice& d) {
 bool open_stream(PrintDevice& d, platform::StreamMode mode) {
   vfh_release();
   std::string error;
-  d.stream = platform::bytestream_open(device_stream_target(d.printer.port), mode, &error);
+  std::string target = device_stream_target(d.printer.port);
+  d.stream = platform::bytestream_open(target, mode, &error, 5000, device_wait_ms());
   if (!d.stream) {
+    log_message("Can't open port: " + error);
     vfh_reserve();
     return false;
   }

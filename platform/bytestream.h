@@ -27,8 +27,10 @@ bool bytestream_parse_socket(const std::string& target, std::string* host, int* 
 
 // Opens a socket target (connecting within timeout_ms), or a file or device by its path
 // (already resolved from its logical form). A file is created when missing; a device is
-// written as it is. Null when it cannot be opened; *error (when given) says why.
+// written as it is. A file or device is held with an exclusive lock until the stream is
+// closed, so that the output of two jobs never interleaves; another holder is waited for at
+// most lock_wait_ms. Null when it cannot be opened; *error (when given) says why.
 std::unique_ptr<ByteStream> bytestream_open(const std::string& target, StreamMode mode, std::string* error = nullptr,
-                                            int timeout_ms = 5000);
+                                            int timeout_ms = 5000, int lock_wait_ms = 60000);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,8 +166,17 @@ bool bytestream_parse_socket(const std::string& target, std::string* host, int* 
   return true;
 }
 
+// Takes the exclusive lock of an open file, waiting for another holder at most wait_ms.
+bool lock_within(int fd, int wait_ms) {
+  for (int waited = 0;; waited += 5) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK || waited >= wait_ms) return false;
+    usleep(5000);
+  }
+}
+
 std::unique_ptr<ByteStream> bytestream_open(const std::string& target, StreamMode mode, std::string* error,
-                                            int timeout_ms) {
+                                            int timeout_ms, int lock_wait_ms) {
   if (bytestream_is_socket(target)) {
     std::string host;
     int port = 0;
@@ -187,10 +197,22 @@ std::unique_ptr<ByteStream> bytestream_open(const std::string& target, StreamMod
   struct stat st {};
   bool device = stat(target.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
   int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
-  if (!device) flags |= O_CREAT | (mode == StreamMode::Append ? O_APPEND : O_TRUNC);
+  if (!device) flags |= O_CREAT | (mode == StreamMode::Append ? O_APPEND : 0);
   int fd = ::open(target.c_str(), flags, 0666);
   if (fd < 0) {
     say(error, "cannot open " + target + ": " + std::strerror(errno));
+    return nullptr;
+  }
+  // The whole output of one job goes out before another job's begins.
+  if (!lock_within(fd, lock_wait_ms)) {
+    ::close(fd);
+    say(error, target + " is in use by another job");
+    return nullptr;
+  }
+  // A file written anew is emptied only once the lock is ours.
+  if (!device && mode == StreamMode::Overwrite && ftruncate(fd, 0) != 0) {
+    say(error, "cannot empty " + target + ": " + std::strerror(errno));
+    ::close(fd);
     return nullptr;
   }
   return std::make_unique<FdStream>(fd, false);

@@ -34,9 +34,9 @@ struct SerialSettings {
 // by a path names any terminal device. Empty when the name is no serial port.
 std::string serial_device_path(const std::string& port);
 
-// Opens the port for reading and writing, for this process alone. -1 when it cannot be
-// opened (or is no terminal).
-int serial_open(const std::string& port);
+// Opens the port for reading and writing, for this process alone (another job holding it is
+// waited for at most wait_ms). -1 when it cannot be opened (or is no terminal).
+int serial_open(const std::string& port, int wait_ms = 0);
 // The line's current settings; false when they cannot be read.
 bool serial_get_settings(int handle, SerialSettings* settings);
 // Applies the settings; false when the line refuses them (an unsupported rate, ...).

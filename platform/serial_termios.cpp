@@ -58,15 +58,23 @@ std::string serial_device_path(const std::string& port) {
   return "/dev/ttyS" + std::to_string(n - 1);
 }
 
-int serial_open(const std::string& port) {
+int serial_open(const std::string& port, int wait_ms) {
   std::string path = serial_device_path(port);
   if (path.empty()) return -1;
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  // One opener at a time, as the port is meant to be held.
-  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (!isatty(fd)) {
     close(fd);
     return -1;
+  }
+  // One opener at a time, as the port is meant to be held: another job's labels go out whole
+  // before ours begin.
+  for (int waited = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; waited += 5) {
+    if (waited >= wait_ms) {
+      close(fd);
+      return -1;
+    }
+    usleep(5000);
   }
   return fd;
 }

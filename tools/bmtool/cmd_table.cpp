@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/logical_dirs.h"
+#include "job/reply_journal.h"
 #include "platform/text_utf8.h"
 #include "store/table.h"
 #include "store/table_xml.h"
@@ -61,6 +62,8 @@ Table* open_table(const std::string& desc, std::string& error) {
     error = "the description " + desc + " defines no fields";
     return nullptr;
   }
+  // The reply queue is read as it stands once the journals that runs left behind are in it.
+  if (path_base_name(desc) == "replyq" && t == rj_queue()) rj_fold_left_over();
   return t;
 }
 

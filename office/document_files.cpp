@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,17 +20,12 @@ std::string base_of(const std::string& file_name) {
   return dot == std::string::npos || dot == 0 ? file_name : file_name.substr(0, dot);
 }
 
-std::string part_path(const std::string& to) {
-  fs::path target(to);
-  return (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) + ".part"))
-      .string();
-}
+// A part file of its own beside the target: the export folder is shared, so no name that
+// another process could have chosen (or put a link at) is ever written through.
+std::string part_path(const std::string& to) { return platform::file_temp_name(to); }
 
 bool copy_to_part(const std::string& from, const std::string& part) {
-  std::error_code ec, ignored;
-  fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
-  if (ec) fs::remove(part, ignored);
-  return !ec;
+  return platform::file_copy_to_new(from, part, 0600);
 }
 
 bool rename_part(const std::string& part, const std::string& to) {

@@ -73,6 +73,9 @@ int file_create_new(const std::string& path, int mode = 0600);
 // link or file of that name is replaced, never written through. False when it failed (path
 // is then as it was).
 bool file_replace(const std::string& path, const void* data, size_t count, int mode = 0600);
+// Copies a file into a new file at to (which must not exist yet, nor be a link); false when it
+// failed (nothing is left at to then).
+bool file_copy_to_new(const std::string& from, const std::string& to, int mode = 0600);
 // Copies a file the same way (a temporary file beside the target, then a rename).
 bool file_copy_replace(const std::string& from, const std::string& to, int mode = 0600);
 // A name for a temporary file beside path that no other process or call can choose.

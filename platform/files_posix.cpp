@@ -223,6 +223,26 @@ bool file_replace(const std::string& path, const void* data, size_t count, int m
   return replace_with(path, mode, [&](int fd) { return file_write(fd, data, count); });
 }
 
+bool file_copy_to_new(const std::string& from, const std::string& to, int mode) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = file_create_new(to, mode);
+  bool ok = out >= 0;
+  char buffer[64 * 1024];
+  while (ok) {
+    long n = file_read(in, buffer, sizeof buffer);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = file_write(out, buffer, size_t(n));
+  }
+  ::close(in);
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  if (!ok && out >= 0) ::unlink(to.c_str());
+  return ok;
+}
+
 bool file_copy_replace(const std::string& from, const std::string& to, int mode) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;

@@ -4,7 +4,6 @@
 // and a job killed at any moment leaves a queue that holds every entry whose label went out.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +16,6 @@
 #include <vector>
 
 #include "tests/e2e/docs_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,53 +36,6 @@ std::string reply_id_job(const std::string& job, int n) {
        "formtype=\"T\">^XA\n^FO10,10^FD[$reply_id]^FS\n^FO10,60^FDsecond line of [$reply_id]^FS\n^XZ\n"
        "</vformcode></codetemplate>\n</printjob>\n</liveprint>\n";
   return s;
-}
-
-// A started program, ended by the test or waited for.
-struct Started {
-  pid_t pid = -1;
-};
-
-Started start(const std::string& program, const std::vector<std::string>& args, const bmtest::RunOptions& o) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    size_t eq = kv.find('=');
-    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto& u : o.unset) env.erase(u);
-  for (const auto& [k, v] : o.env) env[k] = v;
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{program};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  if (!o.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, o.cwd.c_str());
-  Started s;
-  if (posix_spawn(&s.pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) s.pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  return s;
-}
-
-// The exit status, or -1 when the program did not end within the time (it is killed then).
-int wait_for(Started s, int timeout_ms) {
-  for (int waited = 0; waited < timeout_ms; waited += 10) {
-    int status = 0;
-    if (waitpid(s.pid, &status, WNOHANG) == s.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    usleep(10000);
-  }
-  kill(s.pid, SIGKILL);
-  waitpid(s.pid, nullptr, 0);
-  return -1;
 }
 
 // The labels of a printer file: each "^XA ... ^XZ" in turn; false when a label is cut or
@@ -121,10 +71,11 @@ class ConcurrentJobs : public testing::Test {
   }
   std::string printed() const { return home_.home() + "/zeb.out"; }
 
-  Started start_job(const std::string& name, const std::string& document) {
+  int start_job(const std::string& name, const std::string& document) {
     std::string path = home_.home() + "/" + name + ".brindlemarch";
     bmtest::write_file(path, document);
-    return start(bmtest::program_path("brindlemarch"), {"-a-file=\"" + path + "\" -wid=\"W1\""}, home_.options());
+    return bmtest::start(bmtest::program_path("brindlemarch"), {"-a-file=\"" + path + "\" -wid=\"W1\""},
+                         home_.options());
   }
 
   // The reply ids of the queue, read as bmtool shows it (journals left behind folded in).
@@ -144,7 +95,7 @@ class ConcurrentJobs : public testing::Test {
   }
 
   void run_together(int jobs, int records, bool with_table_saver) {
-    std::vector<Started> started;
+    std::vector<int> started;
     for (int j = 0; j < jobs; ++j) started.push_back(start_job("J" + std::to_string(j), reply_id_job("J" + std::to_string(j), records)));
     // One more process saves a configuration table again and again meanwhile.
     int saved = 0;
@@ -157,7 +108,7 @@ class ConcurrentJobs : public testing::Test {
         saved += r.exit_code == 0;
       }
     }
-    for (Started& s : started) EXPECT_EQ(wait_for(s, 60000), 0) << "a job failed or hung";
+    for (int pid : started) EXPECT_EQ(bmtest::wait_exit(pid, 60000), 0) << "a job failed or hung";
 
     std::vector<std::string> ids;
     ASSERT_TRUE(labels_of(bmtest::read_file(printed()), ids)) << "a label is cut or interleaved";
@@ -187,10 +138,10 @@ TEST_F(ConcurrentJobs, AJobKilledAtAnyMomentLosesNoEntry) {
   std::set<std::string> printed_ids;
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
-    Started s = start_job("K", document);
+    int pid = start_job("K", document);
     usleep(useconds_t(20000 + random() % 200000));
-    kill(s.pid, SIGKILL);
-    waitpid(s.pid, nullptr, 0);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
     std::string out = bmtest::read_file(printed());
     // A label cut by the kill is no label that went out.
     for (size_t at = out.find("^FDK-"); at != std::string::npos; at = out.find("^FDK-", at + 1)) {

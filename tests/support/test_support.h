@@ -42,6 +42,13 @@ struct RunOptions {
 
 // Runs program with args, waits for it (killing it at the timeout), collects its output.
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+// Starts program without waiting (no input, output to nowhere, standard error into err_file
+// when one is named); the process id, or -1.
+int start(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {},
+          const std::string& err_file = {});
+// Waits for a started process: its exit status, or -1 when it did not end normally or within
+// the time (it is killed then).
+int wait_exit(int pid, int timeout_ms);
 
 // Paths of the built programs.
 std::string program_path(const std::string& name);

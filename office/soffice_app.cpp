@@ -34,25 +34,7 @@ namespace {
 constexpr int kStartWaitMs = 20000;     // until the office process is there, or the start handed on
 constexpr int kConvertWaitMs = 120000;  // a headless conversion
 
-bool executable(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-std::string on_path(const std::string& name) {
-  if (name.find('/') != std::string::npos) return executable(name) ? name : "";
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "";
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(start, end - start);
-    if (!dir.empty() && executable(dir + "/" + name)) return dir + "/" + name;
-    start = end + 1;
-  }
-  return "";
-}
+std::string on_path(const std::string& name) { return platform::process_find_program(name); }
 
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -21,8 +21,8 @@ bool process_alive(int pid);
 // Waits until the process ends, at most timeout_ms; true when it ended (own children only).
 bool process_wait(int pid, int timeout_ms);
 
-// The file a program name stands for: itself when it holds a slash, else the first match on
-// PATH; empty when there is none.
+// The executable file a program name stands for: itself when it holds a slash, else the first
+// match on PATH; empty when there is none.
 std::string process_find_program(const std::string& name);
 // True when that file is the running program itself.
 bool process_is_self(const std::string& program);

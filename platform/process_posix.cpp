@@ -185,8 +185,12 @@ std::vector<std::string> command_arguments(const std::string& command, const std
 }
 
 std::string process_find_program(const std::string& name) {
+  auto executable = [](const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  };
   if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return name;
+  if (name.find('/') != std::string::npos) return executable(name) ? name : std::string();
   const char* path = std::getenv("PATH");
   std::string all = path ? path : "/usr/bin:/bin";
   size_t start = 0;
@@ -195,7 +199,7 @@ std::string process_find_program(const std::string& name) {
     if (end == std::string::npos) end = all.size();
     std::string folder = all.substr(start, end - start);
     std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (executable(candidate)) return candidate;
     start = end + 1;
   }
   return {};

@@ -19,6 +19,7 @@
 
 #include "app/context.h"
 #include "app/logical_dirs.h"
+#include "platform/process.h"
 #include "tests/support/registration_seed.h"
 
 extern char** environ;
@@ -258,17 +259,8 @@ ScopedContext::ScopedContext() {
 ScopedContext::~ScopedContext() { app_release(); }
 
 std::string tool_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    std::string candidate = all.substr(start, end - start) + "/" + name;
-    if (bmtest::file_exists(candidate)) return candidate;
-    start = end + 1;
-  }
-  return name;
+  std::string found = platform::process_find_program(name);
+  return found.empty() ? name : found;
 }
 
 bool make_locale(const std::string& folder, const std::string& name) {

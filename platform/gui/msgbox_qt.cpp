@@ -8,7 +8,10 @@
 namespace platform::gui {
 int show_box(const BoxRequest& r) {
   QMessageBox box;
-  box.setWindowTitle(QString::fromStdString(cp1252_to_utf8(r.caption)));
+  // Qt puts the program's name on a window without a title; a box meant to have an empty
+  // caption gets a blank one instead.
+  QString caption = QString::fromStdString(cp1252_to_utf8(r.caption));
+  box.setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
   box.setText(QString::fromStdString(cp1252_to_utf8(r.text)));
   switch (r.icon) {
     case BoxIcon::None:

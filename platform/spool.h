@@ -39,6 +39,7 @@ struct PrinterInfo {
   std::string description;  // printer-info, what the administrator called the queue
   int state = kQueueUnknown;
   std::vector<std::string> reasons;  // printer-state-reasons, without "none"
+  std::string message;               // printer-state-message ("Paper out", why it was stopped)
   bool accepting = true;             // printer-is-accepting-jobs
   bool is_default = false;
 };

@@ -162,6 +162,8 @@ int spool_print_file(const std::string& queue, const std::string& path, const st
   return id;
 }
 
+QueueStatus spool_queue_status(const std::string& queue);
+
 std::vector<PrinterInfo> spool_printers() {
   std::vector<PrinterInfo> list;
   cups_dest_t* dests = nullptr;
@@ -180,9 +182,13 @@ std::vector<PrinterInfo> spool_printers() {
     const char* state = cupsGetOption("printer-state", d.num_options, d.options);
     info.state = state ? std::atoi(state) : kQueueUnknown;
     info.reasons = split_reasons(cupsGetOption("printer-state-reasons", d.num_options, d.options));
+    const char* message = cupsGetOption("printer-state-message", d.num_options, d.options);
+    info.message = message ? utf8_to_cp1252(message) : "";
     const char* accepting = cupsGetOption("printer-is-accepting-jobs", d.num_options, d.options);
     info.accepting = !accepting || std::strcmp(accepting, "false") != 0;
     info.is_default = d.is_default != 0;
+    // The list leaves out why a queue was stopped; the queue itself says.
+    if (info.state == kQueueStopped && info.message.empty()) info.message = spool_queue_status(info.name).message;
     if (info.is_default)
       list.insert(list.begin(), info);
     else

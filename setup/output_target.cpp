@@ -55,7 +55,9 @@ int target_prtype(const TargetChoice& c, const TargetFields& f) {
     case TargetKind::Device:
       return one_of(f.prtype, {4, 5}) ? f.prtype : 4;
     case TargetKind::Serial:
-      return one_of(f.prtype, {4, 5, 7}) ? f.prtype : 7;
+      // A byte stream that already goes to a serial port stays one.
+      if (one_of(f.prtype, {4, 5}) && !platform::serial_device_path(f.unit).empty()) return f.prtype;
+      return 7;
   }
   return f.prtype;
 }

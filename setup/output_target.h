@@ -29,7 +29,8 @@ TargetChoice target_read(const TargetFields& fields);
 
 // The kind of printer (PRTYPE) a target needs: a queue is 1 (3 and 6, the other queue kinds,
 // stay), a file is 4 for a printer in its own language and 1 (a PDF file) for one drawn on,
-// a network printer or device 4, a serial port 7 (4, 5 and 8 stay where they serve the same).
+// a network printer or device 4, a serial port 7 (4, 5 and 8 stay where they serve the same:
+// 4 and 5 for a serial port only when UNIT names one already).
 int target_prtype(const TargetChoice& choice, const TargetFields& fields);
 
 // Writes the choice into the fields: PRTYPE, and DEVICE (queue), PORT (PDF file), UNIT

@@ -185,6 +185,8 @@ PrinterItemDialog::PrinterItemDialog(Table* printers, bool add, QWidget* parent)
     setup_select_starting(filter, field_text(table(), "FILTERTYPE"));
     passthru->setChecked(field_number(table(), "PASSTHRU") != 0);
   }
+  // The stored queue is there to go back to whatever the target is now.
+  select_queue(field_text(table(), "DEVICE"));
   show_target(target_read(fields_of(table())));
   setup_limit(key, table(), "NAME");
   setup_limit(text, table(), "TEXT");
@@ -333,7 +335,7 @@ void PrinterItemDialog::enable_controls() {
 void PrinterItemDialog::kind_changed() {
   show_kind_rows();
   if (syncing_ || !target_editable(type_code())) return;
-  TargetFields f;
+  TargetFields f = fields_of(table());
   f.prtype = type_code();
   f.passthru = control<QCheckBox>(10042)->isChecked();
   int code = target_prtype(target_choice(), f);

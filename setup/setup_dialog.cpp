@@ -123,8 +123,11 @@ void SetupDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!shown_before_) {
     shown_before_ = true;
-    first_field_ = setup_focus_first_field(this);
-    if (first_field_) first_field_->installEventFilter(this);
+    QWidget* first = setup_focus_first_field(this);
+    if (qobject_cast<QLineEdit*>(first)) {
+      first_field_ = first;
+      first_field_->installEventFilter(this);
+    }
   }
   setup_event_shown(windowTitle().toUtf8().constData());
   if (g_hook && isModal()) {
@@ -141,8 +144,8 @@ void SetupDialog::showEvent(QShowEvent* e) {
 bool SetupDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == first_field_ && event->type() == QEvent::FocusIn) {
     auto* f = static_cast<QFocusEvent*>(event);
+    // Only the first focus: the filter stays (a dialog may watch the field for its own ends).
     QWidget* field = first_field_;
-    first_field_->removeEventFilter(this);
     first_field_ = nullptr;
     if (f->reason() == Qt::TabFocusReason || f->reason() == Qt::BacktabFocusReason) {
       QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);

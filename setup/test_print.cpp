@@ -122,6 +122,14 @@ TestPrintResult setup_test_print(const std::string& printer, const std::string& 
     r.text = TestPrint::tr("Pappret %1 finns inte i papperstabellen.").arg(setup_qt(paper));
     return r;
   }
+  // The device takes the paper's font, else the printer's, as a job's device does.
+  PaperSetting* pa = vprn_findpaper(paper);
+  std::string font = !pa->font.empty() ? pa->font : p->font;
+  if (!vprn_findfont(font)) {
+    r.text = TestPrint::tr("Varken pappret %1 eller skrivaren %2 anger ett typsnitt som finns (%3).")
+                 .arg(setup_qt(paper), setup_qt(printer), setup_qt(font));
+    return r;
+  }
   int h = vprn_create(nullptr, paper, printer, "", "", kDevNoSourcePrint, "", kTestDocument);
   if (!h) {
     r.text = TestPrint::tr("Testutskriften kunde inte förberedas för %1.").arg(setup_qt(printer));

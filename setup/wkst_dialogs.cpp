@@ -154,8 +154,12 @@ void WorkstationItemDialog::test_print(int slot) {
   if (p < 1 || size_t(p) > papers_.size() || offered_[slot].empty()) return;
   const SlotPrinter& printer =
       printers_[size_t(offered_[slot][at >= 0 && size_t(at) < offered_[slot].size() ? at : 0])];
-  // The printer and paper as their tables hold them, as a job finds them.
-  config_load_definitions();
+  // The printer and paper as their tables hold them, as a job finds them; the tables stay
+  // on the records they were on.
+  {
+    RecordKeeper printers(setup_table(kPrinterTable)), papers(setup_table(kPaperTable));
+    config_load_definitions();
+  }
   TestPrintResult r = setup_test_print(printer.name, papers_[size_t(p - 1)].name, printer.language);
   setup_tell(r.text, !r.sent);
 }

@@ -21,6 +21,7 @@
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/printdialog.h"
+#include "platform/text_utf8.h"
 #include "setup/setup_dialog.h"
 #include "tests/support/test_support.h"
 
@@ -47,6 +48,9 @@ inline std::vector<Record> disk_records(const std::string& path) {
   }
   return out;
 }
+
+// A text of the source (UTF-8) as the boxes and tables hold it (Windows-1252).
+inline std::string platform_text(const std::string& utf8) { return platform::utf8_to_cp1252(utf8); }
 
 template <class W>
 W* ctl(const QWidget* dialog, int id) {

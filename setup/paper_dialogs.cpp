@@ -68,11 +68,8 @@ PapersListDialog::PapersListDialog(QWidget* parent)
 }
 
 QString PapersListDialog::delete_note() {
-  std::vector<std::string> users = workstations_using("PP", field_text(table(), "NAME"));
-  if (users.empty()) return {};
-  QStringList ids;
-  for (const std::string& id : users) ids << setup_qt(id);
-  return tr("Pappret används av arbetsstationerna %1.").arg(ids.join(", "));
+  std::string users = workstations_using_text("PP", field_text(table(), "NAME"));
+  return users.empty() ? QString() : tr("Pappret används av arbetsstationerna %1.").arg(setup_qt(users));
 }
 
 int PapersListDialog::run_item(bool add) {

@@ -123,11 +123,8 @@ QString PrintersListDialog::detail() {
 }
 
 QString PrintersListDialog::delete_note() {
-  std::vector<std::string> users = workstations_using("PR", field_text(table(), "NAME"));
-  if (users.empty()) return {};
-  QStringList ids;
-  for (const std::string& id : users) ids << setup_qt(id);
-  return tr("Skrivaren används av arbetsstationerna %1.").arg(ids.join(", "));
+  std::string users = workstations_using_text("PR", field_text(table(), "NAME"));
+  return users.empty() ? QString() : tr("Skrivaren används av arbetsstationerna %1.").arg(setup_qt(users));
 }
 
 PrinterItemDialog::PrinterItemDialog(Table* printers, bool add, QWidget* parent)

@@ -27,3 +27,9 @@ std::vector<std::string> workstations_using(const char* slot_prefix, const std::
   }
   return ids;
 }
+
+std::string workstations_using_text(const char* slot_prefix, const std::string& name) {
+  std::string text;
+  for (const std::string& id : workstations_using(slot_prefix, name)) text += (text.empty() ? "" : ", ") + id;
+  return text;
+}

@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, FixedToThePanelsSize) {
   QTest::qWait(1);
   EXPECT_EQ(window.size(), before);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-  window.close();
+  window.hide();  // closing would end the loop the later tests still need
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/printdialog.h"
 #include "platform/text_utf8.h"
 #include "setup/setup_dialog.h"
+#include "store/table.h"
 #include "tests/support/test_support.h"
 
 // Readable QStrings in failure messages.
@@ -110,6 +111,18 @@ class SetupTest : public ::testing::Test {
 
   // The next dialogs to show are handled by these steps, in turn.
   void script(std::vector<Step> s) { steps.assign(s.begin(), s.end()); }
+
+  // A dialog of the item dialog kind D on record n of the description file (loaded once),
+  // shown.
+  template <class D>
+  std::unique_ptr<D> item_on(const char* description, int n) {
+    Table* t = tb_find(description) ? tb_find(description) : tb_open(description);
+    tb_setcurrent(t, n);
+    tb_reload(t);
+    auto d = std::make_unique<D>(t, false);
+    d->show();
+    return d;
+  }
 
   std::string data_file(const std::string& table) const { return ctx / (table + ".tab.xml"); }
   std::vector<Record> records(const std::string& table) const { return disk_records(data_file(table)); }

@@ -150,14 +150,7 @@ TEST(OutputTarget, ChecksRefuseWhatThePrintDeviceCannotReach) {
 
 class TargetEditorTest : public SetupTest {
  protected:
-  std::unique_ptr<PrinterItemDialog> item(int n) {
-    Table* t = tb_find("printer.t") ? tb_find("printer.t") : tb_open("printer.t");
-    tb_setcurrent(t, n);
-    tb_reload(t);
-    auto d = std::make_unique<PrinterItemDialog>(t, false);
-    d->show();
-    return d;
-  }
+  std::unique_ptr<PrinterItemDialog> item(int n) { return item_on<PrinterItemDialog>("printer.t", n); }
 };
 
 TEST_F(TargetEditorTest, EachKindIsStoredAndReadBackThroughTheDialog) {

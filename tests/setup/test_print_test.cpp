@@ -21,14 +21,7 @@ const char kZplHead[] = "^XA\n^FO40,40^A0N,40,40^FDBrindlemarch test^FS\n^FO40,1
 
 class TestPrintTest : public SetupTest {
  protected:
-  std::unique_ptr<PrinterItemDialog> item(int n) {
-    Table* t = tb_find("printer.t") ? tb_find("printer.t") : tb_open("printer.t");
-    tb_setcurrent(t, n);
-    tb_reload(t);
-    auto d = std::make_unique<PrinterItemDialog>(t, false);
-    d->show();
-    return d;
-  }
+  std::unique_ptr<PrinterItemDialog> item(int n) { return item_on<PrinterItemDialog>("printer.t", n); }
 };
 
 TEST(TestPrintOutput, LabelsInEachLanguageKeepTheirFieldsWhole) {

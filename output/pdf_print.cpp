@@ -4,10 +4,13 @@
 #include <map>
 
 #include "app/context.h"
+#include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
+#include "output/printer_state.h"
 #include "platform/msgbox.h"
 #include "platform/pdfprint.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "store/vfh.h"
 
@@ -34,6 +37,27 @@ int next_handle(PdfState& s) {
 // the printer a PDF file, as it does for the print device.
 std::string file_port(const PrinterSetting& printer) { return path_resolve(printer.port); }
 bool file_printer(const PrinterSetting& printer) { return platform::pdf_is_file_port(file_port(printer)); }
+
+// Without the component a PDF viewer registered for the type prints through its shell verb
+// (the job reader's fallback). Without one the document is handed to "lp".
+bool viewer_registered() { return !platform::shell_registered_verb(".pdf", "open").command.empty(); }
+
+// Printing without the component and without a viewer: "lp", and a log line either way, so
+// that a PDF that cannot be printed is never passed over in silence.
+int print_through_lp(const PdfPrintJob& job) {
+  // The default printer is lp's own default.
+  std::string device = (job.printer.flags & kPrDefaultPrinter) ? std::string() : job.printer.device;
+  std::string where = job.printer.name + (device.empty() ? std::string() : " (queue " + device + ")");
+  std::string message;
+  int rc = platform::pdf_print_lp(job.file_name, device, job.copies, true, &message);
+  if (rc == platform::kPdfPrinted)
+    log_message("No PDF component: printed through lp on " + where + ": " + job.file_name);
+  else if (rc == platform::kPdfNoProgram)
+    log_message("Can't print PDF on " + where + ": no print server answers and there is no lp: " + job.file_name);
+  else
+    log_message("Can't print PDF on " + where + " through lp: " + message);
+  return rc;
+}
 
 // Takes the print lock: the lock file opened unshared. Waits pdfsleep milliseconds up to
 // pdfretry times, then asks the user until the lock is had or the user cancels.
@@ -86,8 +110,9 @@ int vpdf_create(long owner, std::string_view file_name, int copies, std::string_
   PaperSetting* paper = vprn_findpaper(paper_name);
   PrinterSetting* printer = nullptr;
   if (paper) printer = vprn_findprinter(printer_name.empty() ? std::string_view(paper->printer) : printer_name);
-  // A PDF-file printer is served without a print server.
-  if (failed && !(printer && file_printer(*printer))) return -1;
+  // A PDF-file printer is served without a print server, and without one a registered viewer
+  // prints (the caller's fallback); otherwise the job goes to lp.
+  if (failed && !(printer && file_printer(*printer)) && viewer_registered()) return -1;
   if (!paper || !printer) return 0;
   PdfState& s = pdf_state();
   int h = next_handle(s);
@@ -117,7 +142,8 @@ std::string vpdf_command_text(const PdfPrintJob& job) {
 int vpdf_print(int handle) {
   PdfPrintJob* job = vpdf_find(handle);
   if (!job) return 1;
-  if (vpdf_library_state() != 1 && !file_printer(job->printer)) return kPdfNoComponent;
+  bool component = vpdf_library_state() == 1;
+  if (!component && !file_printer(job->printer) && viewer_registered()) return kPdfNoComponent;
   job->command = vpdf_command_text(*job);
   std::string lock_name = vpdf_lock_name();
   FileHandle* lock = take_print_lock(lock_name);
@@ -125,7 +151,17 @@ int vpdf_print(int handle) {
     job->result = kPdfNoLock;
     return kPdfNoLock;
   }
-  job->result = platform::pdf_print(job->file_name, "", job->command);
+  if (!component && !file_printer(job->printer)) {
+    job->result = print_through_lp(*job);
+  } else {
+    // A queue chosen in the dialog is known only once the dialog has run.
+    if (!file_printer(job->printer) && !(job->printer.flags & kPrDialogPrinter)) {
+      std::string device =
+          (job->printer.flags & kPrDefaultPrinter) ? platform::pdf_default_printer() : job->printer.device;
+      if (!device.empty()) vprn_check_queue(job->printer.name, device);
+    }
+    job->result = platform::pdf_print(job->file_name, "", job->command);
+  }
   vfh_close(lock);
   vfh_delete(lock_name);
   return job->result;

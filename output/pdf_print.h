@@ -34,12 +34,14 @@ int vpdf_library_state();
 void vpdf_library_set_state(int state);
 
 // A job for file on printer (empty: the paper's printer) and paper. The handle; -1 when
-// the component failed (unless the printer is a PDF-file printer, which needs no print
-// server); 0 when the paper or printer is not registered.
+// the component failed and a PDF viewer is registered to print instead (a PDF-file printer
+// needs neither); 0 when the paper or printer is not registered.
 int vpdf_create(long owner, std::string_view file_name, int copies, std::string_view printer_name,
                 std::string_view paper_name);
-// Prints the job: the component's result, 2752 without the component, 2753 when the
-// print lock could not be had, 1 for an unknown handle.
+// Prints the job: the component's result, 2752 without the component when a viewer is
+// registered, 2753 when the print lock could not be had, 1 for an unknown handle. Without
+// the component and without a viewer the job goes to "lp" (0 when it took it; 3 or 5, with
+// a log line, when it did not or there is none).
 int vpdf_print(int handle);
 void vpdf_destroy(int handle);
 void vpdf_destroyall();

@@ -10,6 +10,7 @@
 #include "output/print_device_backends.h"
 #include "output/print_device_internal.h"
 #include "output/printer_select.h"
+#include "output/printer_state.h"
 #include "output/settings_serial.h"
 #include "platform/bytestream.h"
 #include "platform/serial.h"
@@ -287,6 +288,7 @@ int vprn_open(int handle) {
     return kVprnNotOpen;
   }
   d.open = 1;
+  vprn_check_device_queue(d);
   vprn_sendcodes(d, d.printer.init);
 
   if (d.form) {

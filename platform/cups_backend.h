@@ -26,6 +26,7 @@ struct CupsBackend {
   decltype(&pdf_print) print_pdf;
   decltype(&pdf_default_printer) pdf_default;
   decltype(&pdf_last_job_id) pdf_last_job;
+  decltype(&spool_queue_status) queue_status;
 };
 
 // The module's table, loaded at the first call; null when it cannot be loaded.

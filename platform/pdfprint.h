@@ -17,6 +17,7 @@ enum PdfPrintResult {
   kPdfNoFile = 2,     // the PDF file cannot be read or the target file not written
   kPdfRefused = 3,    // the print server did not take the job
   kPdfNoPrinter = 4,  // the command text names no printer
+  kPdfNoProgram = 5,  // nothing can print it: no print server reached and no "lp" to hand it to
 };
 
 // The component start: true when it can print, that is when a print server answers.
@@ -27,6 +28,13 @@ int pdf_print(const std::string& file, const std::string& empty, const std::stri
 std::string pdf_default_printer();
 // True for a port that names a PDF file ("/path/out.pdf", any case of the extension).
 bool pdf_is_file_port(const std::string& port);
+// Printing without the component: the spooler's own command "lp" gets the file (printer
+// empty: the spooler's default), and is waited for at most timeout_ms. kPdfPrinted when lp
+// took the job, kPdfRefused when it did not (*message then holds what lp said), kPdfNoProgram
+// when there is no lp.
+int pdf_print_lp(const std::string& file, const std::string& printer, int copies, bool fit_to_page,
+                 std::string* message, int timeout_ms = 30000);
+
 // The print server's id of the last job pdf_print submitted (0 when none), for logs and checks.
 int pdf_last_job_id();
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +34,18 @@ struct SerialSettings {
 // "COM1" is /dev/ttyS0, "COMn" /dev/ttyS(n-1) (a trailing ":" is allowed); "COM:" followed
 // by a path names any terminal device. Empty when the name is no serial port.
 std::string serial_device_path(const std::string& port);
+
+// A serial port present on this computer: its name as a printer setting holds it ("COM1"
+// for /dev/ttyS0, "COM:/dev/ttyUSB0" for others) and its device file.
+struct SerialPortInfo {
+  std::string name;
+  std::string path;
+};
+// The ports present: terminals the kernel lists with a device behind them (a built-in port
+// only when its UART was found). sys_class_tty and dev are where the kernel lists them and
+// where their device files live (tests point them at a folder of their own).
+std::vector<SerialPortInfo> serial_ports(const std::string& sys_class_tty = "/sys/class/tty",
+                                         const std::string& dev = "/dev");
 
 // Opens the port for reading and writing, for this process alone (another job holding it is
 // waited for at most wait_ms). -1 when it cannot be opened (or is no terminal).

@@ -47,6 +47,10 @@ bool spool_printer_exists(const std::string& queue) {
   auto* c = cups();
   return c && c->printer_exists(queue);
 }
+QueueStatus spool_queue_status(const std::string& queue) {
+  auto* c = cups();
+  return c ? c->queue_status(queue) : QueueStatus();
+}
 void spool_paper_size(const std::string& queue, int* width, int* length) {
   if (auto* c = cups()) c->paper_size(queue, width, length);
 }

@@ -28,15 +28,36 @@ int spool_print_file(const std::string& queue, const std::string& path, const st
 
 // The default queue's name, empty when there is none.
 std::string spool_default_printer();
+// IPP printer-state of a queue.
+enum QueueState { kQueueUnknown = 0, kQueueIdle = 3, kQueueProcessing = 4, kQueueStopped = 5 };
+
 // Every queue the spooler offers, default first.
 struct PrinterInfo {
-  std::string name;    // the queue ("device" of the settings)
-  std::string driver;  // make and model, "raw" for raw queues
-  std::string port;    // the device URI when known
+  std::string name;         // the queue ("device" of the settings)
+  std::string driver;       // make and model, "raw" for raw queues
+  std::string port;         // the device URI when known
+  std::string description;  // printer-info, what the administrator called the queue
+  int state = kQueueUnknown;
+  std::vector<std::string> reasons;  // printer-state-reasons, without "none"
+  std::string message;               // printer-state-message ("Paper out", why it was stopped)
+  bool accepting = true;             // printer-is-accepting-jobs
   bool is_default = false;
 };
 std::vector<PrinterInfo> spool_printers();
 bool spool_printer_exists(const std::string& queue);
+
+// What the spooler says about one queue right now (printer-state, printer-state-reasons,
+// printer-state-message, printer-is-accepting-jobs). A stopped queue still takes jobs and
+// holds them; so does one whose reasons say the paper is out or a door is open.
+struct QueueStatus {
+  bool answered = false;  // the spooler answered at all
+  bool found = false;     // ... and knows the queue
+  int state = kQueueUnknown;
+  std::vector<std::string> reasons;  // without "none"
+  std::string message;
+  bool accepting = true;
+};
+QueueStatus spool_queue_status(const std::string& queue);
 
 // Paper of a queue in tenths of a millimetre, portrait (width <= length); A4 when the
 // queue says nothing.

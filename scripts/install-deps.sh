@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core zbar-tools locales
   libreoffice-writer-nogui libreoffice-calc-nogui python3-uno
   dpkg-dev lintian
+  qt6-l10n-tools qt6-tools-dev
 )
 
 missing=()

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/context.h"
-#include "job/external_programs.h"
+#include "setup/log_viewer.h"
 #include "setup/paper_dialogs.h"
 #include "setup/pictures.h"
 #include "setup/printer_dialogs.h"
@@ -37,35 +37,35 @@ ClientPanel::ClientPanel(QMainWindow* window) : QWidget(window), window_(window)
   auto* head = new QHBoxLayout;
   head->addWidget(new PictureButton(104, "TOV", this), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
-  texts->addWidget(setup_id(new QLabel(QString::fromUtf8("Inställningar görs via knapparna härunder."), this), 105));
+  texts->addWidget(setup_id(new QLabel(tr("Inställningar görs via knapparna härunder."), this), 105));
   texts->addWidget(setup_id(new QLabel(".....", this), 106));
   texts->addStretch();
   head->addLayout(texts, 1);
   left->addLayout(head);
   left->addWidget(new PictureButton(107, "TOVBMP", this), 0, Qt::AlignLeft);
   auto* version = new QHBoxLayout;
-  version->addWidget(setup_id(new QLabel("version", this), 108));
+  version->addWidget(setup_id(new QLabel(tr("version"), this), 108));
   version->addWidget(setup_id(new QLabel("1.00", this), 10132));
   version->addStretch();
   left->addLayout(version);
 
-  auto button = [this, right](const char* text, int id) {
-    auto* b = setup_id(new QPushButton(QString::fromUtf8(text), this), id);
+  auto button = [this, right](const QString& text, int id) {
+    auto* b = setup_id(new QPushButton(text, this), id);
     b->setAutoDefault(false);
     right->addWidget(b);
     return b;
   };
-  connect(button("Användare", 10000), &QPushButton::clicked, this,
+  connect(button(tr("Användare"), 10000), &QPushButton::clicked, this,
           [this] { open_list<UsersListDialog>("USERSETUP", this); });
-  connect(button("Arbetsstationer", 10001), &QPushButton::clicked, this,
+  connect(button(tr("Arbetsstationer"), 10001), &QPushButton::clicked, this,
           [this] { open_list<WorkstationsListDialog>("WRKSTSETUP", this); });
-  connect(button("Skrivare", 10030), &QPushButton::clicked, this,
+  connect(button(tr("Skrivare"), 10030), &QPushButton::clicked, this,
           [this] { open_list<PrintersListDialog>("WPRI", this); });
-  connect(button("Papper", 10007), &QPushButton::clicked, this,
+  connect(button(tr("Papper"), 10007), &QPushButton::clicked, this,
           [this] { open_list<PapersListDialog>("PAPERS", this); });
   right->addStretch();
-  connect(button("Logg", 10088), &QPushButton::clicked, this, [] { ext_show_log(); });
-  connect(button("Stäng", 2), &QPushButton::clicked, this, [this] { window_->close(); });
+  connect(button(tr("Logg"), 10088), &QPushButton::clicked, this, [this] { setup_show_log(this); });
+  connect(button(tr("Stäng"), 2), &QPushButton::clicked, this, [this] { window_->close(); });
 
   // Initialisation: the version text, then the window is shown from the loop.
   findChild<QLabel*>("10132")->setText(setup_qt(app().program_version));

@@ -1,11 +1,14 @@
 // The setup panel "CLIENT": the main window's client panel, whose buttons open the dialogs
 // that maintain the configuration tables.
 #pragma once
+#include <QCoreApplication>
 #include <QWidget>
 
 class QMainWindow;
 
 class ClientPanel : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(ClientPanel)
+
  public:
   explicit ClientPanel(QMainWindow* window);
   // Set when "Stäng" or the window's close asked the program to end.

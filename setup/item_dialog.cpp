@@ -3,7 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,37 +20,35 @@ ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table,
   outer->addLayout(body_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  auto button = [this, buttons](const char* text, int id) {
-    auto* b = setup_id(new QPushButton(QString::fromUtf8(text), this), id);
+  auto button = [this, buttons](const QString& text, int id) {
+    auto* b = setup_id(new QPushButton(text, this), id);
     b->setAutoDefault(false);
     buttons->addWidget(b);
     return b;
   };
-  ok_ = button("OK", kIdOk);
-  cancel_ = button("Avbryt", kIdCancel);
-  apply_ = button("Utför", kIdApply);
+  ok_ = button(tr("OK"), kIdOk);
+  cancel_ = button(tr("Avbryt"), kIdCancel);
+  apply_ = button(tr("Utför"), kIdApply);
+  // Enter anywhere in the dialog is OK.
   ok_->setDefault(true);
   outer->addLayout(buttons);
 
   // A refused apply leaves the result as it was, so that the list learns only of what was
-  // written.
-  connect(ok_, &QPushButton::clicked, this, [this] {
+  // written; the field it was refused for gets the focus (the key, unless said otherwise).
+  auto run_apply = [this](int result) {
     int before = result_;
-    result_ = kItemByOk;
-    if (apply()) {
-      accept();
-      return;
-    }
+    result_ = result;
+    refused_field_ = nullptr;
+    if (apply()) return true;
     result_ = before;
-    if (key_) key_->setFocus();
+    QWidget* field = refused_field_ ? refused_field_ : key_;
+    if (field && field->isEnabled()) field->setFocus();
+    return false;
+  };
+  connect(ok_, &QPushButton::clicked, this, [this, run_apply] {
+    if (run_apply(kItemByOk)) accept();
   });
-  connect(apply_, &QPushButton::clicked, this, [this] {
-    int before = result_;
-    result_ = kItemByApply;
-    if (apply()) return;
-    result_ = before;
-    if (key_) key_->setFocus();
-  });
+  connect(apply_, &QPushButton::clicked, this, [run_apply] { run_apply(kItemByApply); });
   // Anything applied earlier with Utför stays.
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -68,6 +68,24 @@ void ItemDialog::finish_opening(QLineEdit* key, const char* key_field, int key_r
 }
 
 void ItemDialog::mark_changed() { apply_->setEnabled(true); }
+
+void ItemDialog::refuse(const QString& why, QWidget* field) {
+  setup_warning(setup_cp(why));
+  refused_field_ = field;
+}
+
+QString ItemDialog::key_label() const {
+  // The key's label is the one its form row or grid cell shows.
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l->buddy() == key_) return QString(l->text()).remove('&');
+  return tr("Id");
+}
+
+bool ItemDialog::key_acceptable(const std::string& key) {
+  if (!key.empty()) return true;
+  refuse(tr("Kan inte utföra: %1 får inte vara tomt").arg(key_label()), key_);
+  return false;
+}
 
 namespace {
 // The key as the duplicate check compares it: trailing blanks are padding in a stored field.
@@ -93,6 +111,7 @@ bool ItemDialog::duplicate(const std::string& key) const {
 bool ItemDialog::apply() {
   if (!tb_valid(table_)) return false;
   if (add_ && key_) {
+    if (!key_acceptable(txt_trim_right(setup_cp(key_->text())))) return false;
     std::string key = compare_form(setup_cp(key_->text()), key_read_len_);
     if (duplicate(key)) {
       setup_warning(kDuplicateIdText);

@@ -1,6 +1,7 @@
 // The item dialog pattern: one record of a table edited in add or modify mode, applied with
 // OK or Utför.
 #pragma once
+#include <QCoreApplication>
 #include <string>
 
 #include "setup/list_dialog.h"
@@ -13,6 +14,8 @@ class QPushButton;
 enum ItemResult { kItemNothing = 0, kItemByOk = 1, kItemByApply = 2 };
 
 class ItemDialog : public SetupDialog {
+  Q_DECLARE_TR_FUNCTIONS(ItemDialog)
+
  public:
   // table holds the record to modify in its record buffer (add false) or gets a new one.
   ItemDialog(const char* resource, const QString& title, Table* table, bool add, QWidget* parent);
@@ -30,8 +33,17 @@ class ItemDialog : public SetupDialog {
   void finish_opening(QLineEdit* key, const char* key_field, int key_read_len);
   // Enables Utför (any change of a control).
   void mark_changed();
-  // Writes the controls into the record buffer; false stops the apply.
+  // Writes the controls into the record buffer; false stops the apply (after refuse()).
   virtual bool store_controls() = 0;
+  // Whether a new record may have this key (without its padding blanks); the default refuses
+  // an empty one. A refusal has told the user why, through refuse().
+  virtual bool key_acceptable(const std::string& key);
+  // Tells the user why the apply stops, and which field gets the focus then.
+  void refuse(const QString& why, QWidget* field);
+  // The same when the user has just said no (nothing more to tell).
+  void refuse_quietly(QWidget* field) { refused_field_ = field; }
+  // The label of the key field, for the messages.
+  QString key_label() const;
 
  private:
   bool apply();
@@ -47,6 +59,7 @@ class ItemDialog : public SetupDialog {
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* apply_ = nullptr;
+  QWidget* refused_field_ = nullptr;
 };
 
 // The table's record buffer before an add-mode dialog fills its controls.

@@ -1,16 +1,59 @@
 // The list dialog pattern shared by the users, workstations, printers and papers lists.
 #include "setup/list_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/text.h"
 #include "job/config_tables.h"
 #include "setup/pictures.h"
 #include "store/table.h"
+
+namespace {
+// Draws a line's text on the left and its second column, from its own left edge, in the
+// part of the line the header gives it.
+class DetailDelegate : public QStyledItemDelegate {
+ public:
+  DetailDelegate(QLabel* header, QObject* parent) : QStyledItemDelegate(parent), header_(header) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    const QWidget* view = o.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    QString text = o.text, detail = index.data(kListDetailRole).toString();
+    o.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, p, view);
+    int split = column_left(o.rect);
+    QRect left(o.rect.left() + 4, o.rect.top(), split - o.rect.left() - 8, o.rect.height());
+    QRect right(split, o.rect.top(), o.rect.right() - split - 2, o.rect.height());
+    p->save();
+    p->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    p->drawText(left, Qt::AlignLeft | Qt::AlignVCenter, o.fontMetrics.elidedText(text, Qt::ElideRight, left.width()));
+    p->drawText(right, Qt::AlignLeft | Qt::AlignVCenter,
+                o.fontMetrics.elidedText(detail, Qt::ElideRight, right.width()));
+    p->restore();
+  }
+
+ private:
+  // The column starts where its header starts.
+  int column_left(const QRect& line) const {
+    const QWidget* view = qobject_cast<const QWidget*>(parent());
+    if (!header_ || !view) return line.left() + line.width() * 3 / 5;
+    QPoint at = header_->mapTo(view->window(), QPoint(0, 0));
+    QPoint origin = static_cast<const QListWidget*>(view)->viewport()->mapTo(view->window(), QPoint(0, 0));
+    return std::clamp(at.x() - origin.x(), line.left() + 40, line.right() - 40);
+  }
+  QLabel* header_;
+};
+}  // namespace
 
 ListDialog::ListDialog(const ListDialogSpec& spec, QWidget* parent)
     : SetupDialog(spec.resource, spec.title, parent), spec_(spec) {
@@ -31,27 +74,41 @@ ListDialog::ListDialog(const ListDialogSpec& spec, QWidget* parent)
   texts->addStretch();
   head->addLayout(texts, 1);
   left->addLayout(head);
-  if (!spec.texts.empty()) left->addWidget(new QLabel(spec.texts.back(), this));
   list_ = setup_id(new QListWidget(this), spec.list_id);
   list_->setMinimumSize(260, 180);
+  QLabel* detail_header = nullptr;
+  if (!spec.detail_title.isEmpty()) {
+    auto* labels = new QHBoxLayout;
+    labels->addWidget(new QLabel(spec.texts.empty() ? QString() : spec.texts.back(), this), 3);
+    detail_header = new QLabel(spec.detail_title, this);
+    labels->addWidget(detail_header, 2);
+    left->addLayout(labels);
+    list_->setItemDelegate(new DetailDelegate(detail_header, list_));
+    list_->setMinimumSize(440, 180);
+  } else if (!spec.texts.empty()) {
+    left->addWidget(new QLabel(spec.texts.back(), this));
+  }
   left->addWidget(list_, 1);
+  // Enter in the list opens the current line, as a double click does.
+  list_->installEventFilter(this);
 
-  auto button = [this, right](const char* text, int id) {
-    QString t = QString::fromUtf8(text);
+  auto button = [this, right](const QString& text, int id) {
+    QString t = text;
     if (!spec_.mnemonics) t.remove('&');
     auto* b = setup_id(new QPushButton(t, this), id);
     b->setAutoDefault(false);
     right->addWidget(b);
     return b;
   };
-  modify_ = button("&Modifiera", kIdModify);
-  add_ = button("&Addera", kIdAdd);
-  delete_ = button("&Radera", kIdDelete);
+  modify_ = button(tr("&Modifiera"), kIdModify);
+  add_ = button(tr("&Addera"), kIdAdd);
+  delete_ = button(tr("&Radera"), kIdDelete);
   extra_ = new QVBoxLayout;
   right->addLayout(extra_);
   right->addStretch();
-  QPushButton* ok = button("OK", kIdOk);
-  QPushButton* cancel = button("Avbryt", kIdCancel);
+  QPushButton* ok = button(tr("OK"), kIdOk);
+  QPushButton* cancel = button(tr("Avbryt"), kIdCancel);
+  ok->setDefault(true);
 
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { select(row); });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
@@ -78,8 +135,27 @@ void ListDialog::fill() {
   QSignalBlocker block(list_);
   list_->clear();
   if (!table_) return;
-  for (int rc = tb_first(table_); rc == 0; rc = tb_next(table_))
-    list_->addItem(setup_qt(field_text(table_, spec_.display_field)));
+  bool details = !spec_.detail_title.isEmpty();
+  if (details) prepare_details();
+  for (int rc = tb_first(table_); rc == 0; rc = tb_next(table_)) {
+    auto* line = new QListWidgetItem(setup_qt(field_text(table_, spec_.display_field)), list_);
+    if (details) {
+      QString d = detail();
+      line->setData(kListDetailRole, d);
+      line->setToolTip(d);
+    }
+  }
+}
+
+bool ListDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (modify_->isEnabled()) item(false);
+      return true;  // never the dialog's OK
+    }
+  }
+  return SetupDialog::eventFilter(watched, event);
 }
 
 void ListDialog::select(int row) {
@@ -125,6 +201,8 @@ void ListDialog::remove() {
   if (!table_ || row < 0 || !delete_->isEnabled()) return;
   std::string question = kDeleteQuestion;
   question.replace(question.find("%s"), 2, field_text(table_, spec_.display_field));
+  QString note = delete_note();
+  if (!note.isEmpty()) question = setup_cp(note) + "\n\n" + question;
   if (!setup_question(question)) return;
   tb_setcurrent(table_, row + 1);
   if (tb_delete(table_) != kTbOk) return;

@@ -1,6 +1,7 @@
 // The list dialog pattern: one line per record of a table, with Modifiera, Addera and Radera
 // opening the item dialog or deleting a record.
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 #include <string>
 #include <vector>
@@ -31,9 +32,15 @@ struct ListDialogSpec {
   const char* bitmap = "";
   std::vector<QString> texts;  // the texts above the list; the last one labels the list
   bool mnemonics = false;      // "&Modifiera" rather than "Modifiera"
+  QString detail_title;        // a second column beside each line (none when empty)
 };
 
+// The role of a line's second column in the list.
+inline constexpr int kListDetailRole = Qt::UserRole + 1;
+
 class ListDialog : public SetupDialog {
+  Q_DECLARE_TR_FUNCTIONS(ListDialog)
+
  public:
   ListDialog(const ListDialogSpec& spec, QWidget* parent);
   bool changed() const { return changed_; }
@@ -47,6 +54,14 @@ class ListDialog : public SetupDialog {
   virtual int run_item(bool add) = 0;
   // Room for the buttons of one list dialog, between Radera and OK.
   QVBoxLayout* extra_buttons() const { return extra_; }
+  // Before the lines are (re)made: a dialog with a second column gathers what it shows.
+  virtual void prepare_details() {}
+  // The second column of the record in the record buffer.
+  virtual QString detail() { return {}; }
+  // What the delete question says first about the record in the record buffer (for example
+  // who still uses it); empty for nothing.
+  virtual QString delete_note() { return {}; }
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fill();

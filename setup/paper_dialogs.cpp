@@ -13,6 +13,7 @@
 #include "app/text.h"
 #include "job/config_tables.h"
 #include "setup/pictures.h"
+#include "setup/slot_usage.h"
 #include "store/table.h"
 
 namespace {
@@ -52,18 +53,23 @@ long paper_label_size(long page, long count) { return count <= 0 ? 0 : page / co
 
 PapersListDialog::PapersListDialog(QWidget* parent)
     : ListDialog({.resource = "PAPERS",
-                  .title = QString::fromUtf8("Papper"),
+                  .title = tr("Papper"),
                   .display_field = "TEXT",
                   .key_field = "NAME",
                   .list_id = 10009,
                   .picture_id = 101,
                   .bitmap = "VPAPER",
-                  .texts = {QString::fromUtf8("Välj i listan härunder"),
-                            QString::fromUtf8("Du kan addera, radera och modifiera pappersinställningarna"),
-                            QString::fromUtf8("Papper:")},
-                  .mnemonics = false},
+                  .texts = {tr("Välj i listan härunder"),
+                            tr("Du kan addera, radera och modifiera pappersinställningarna"), tr("Papper:")},
+                  .mnemonics = false,
+                  .detail_title = {}},
                  parent) {
   open_table(setup_table(kPaperTable));
+}
+
+QString PapersListDialog::delete_note() {
+  std::string users = workstations_using_text("PP", field_text(table(), "NAME"));
+  return users.empty() ? QString() : tr("Pappret används av arbetsstationerna %1.").arg(setup_qt(users));
 }
 
 int PapersListDialog::run_item(bool add) {
@@ -73,53 +79,54 @@ int PapersListDialog::run_item(bool add) {
 }
 
 PaperItemDialog::PaperItemDialog(Table* papers, bool add, QWidget* parent)
-    : ItemDialog("WPAPITEM", QString::fromUtf8("Papper, egenskaper"), papers, add, parent) {
+    : ItemDialog("WPAPITEM", tr("Papper, egenskaper"), papers, add, parent) {
   auto* grid = new QGridLayout;
   body()->addLayout(grid);
   auto edit = [this](int id) { return setup_id(new QLineEdit(this), id); };
-  auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
+  auto label = [this](const QString& text) { return new QLabel(text, this); };
   int row = 0;
-  grid->addWidget(label("Namn"), row, 0);
+  QLabel* key_label = label(tr("Namn"));
+  grid->addWidget(key_label, row, 0);
   QLineEdit* key = edit(kName);
+  key_label->setBuddy(key);
   setup_upper_case(key);
   grid->addWidget(key, row, 1);
   // Left blank at the top right.
   grid->addWidget(new PictureButton(10010, "", this), row, 3, 2, 1);
   ++row;
-  grid->addWidget(label("Beskrivning"), row, 0);
+  grid->addWidget(label(tr("Beskrivning")), row, 0);
   grid->addWidget(edit(kText), row, 1, 1, 2);
   ++row;
-  grid->addWidget(label("Formulärtyp"), row, 0);
+  grid->addWidget(label(tr("Formulärtyp")), row, 0);
   auto* type = setup_id(new QComboBox(this), kType);
-  type->addItems({"T - Termo label", "L - Laser label", "F - Laser form"});
+  type->addItems({tr("T - Termo label"), tr("L - Laser label"), tr("F - Laser form")});
   grid->addWidget(type, row, 1);
-  grid->addWidget(setup_id(new QCheckBox(QString::fromUtf8("Liggande"), this), kOrient), row, 2);
+  grid->addWidget(setup_id(new QCheckBox(tr("Liggande"), this), kOrient), row, 2);
   ++row;
-  auto pair = [&](const char* title, const char* first, int first_id, const char* second, int second_id,
-                  const char* unit) {
-    if (title) grid->addWidget(label(title), row++, 0, 1, 3);
+  auto pair = [&](const QString& title, const QString& first, int first_id, const QString& second, int second_id,
+                  const QString& unit) {
+    if (!title.isEmpty()) grid->addWidget(label(title), row++, 0, 1, 3);
     grid->addWidget(label(first), row, 0);
     grid->addWidget(edit(first_id), row, 1);
-    if (unit) grid->addWidget(label(unit), row, 2);
+    if (!unit.isEmpty()) grid->addWidget(label(unit), row, 2);
     ++row;
     grid->addWidget(label(second), row, 0);
     grid->addWidget(edit(second_id), row, 1);
-    if (unit) grid->addWidget(label(unit), row, 2);
+    if (!unit.isEmpty()) grid->addWidget(label(unit), row, 2);
     ++row;
   };
-  pair(nullptr, "Höjd", kHeight, "Bredd", kWidth, "mm");
-  pair("Antal etiketter", "Vertikalt", kDown, "Horizontellt", kAcross, nullptr);
-  pair("Storlek per etikett", "Höjd", kLabelHeight, "Bredd", kLabelWidth, nullptr);
-  pair("Marginaler, mm", "Topp", kTop, "Vänster", kLeft, nullptr);
-  grid->addWidget(label("Höger"), row, 0);
+  pair({}, tr("Höjd"), kHeight, tr("Bredd"), kWidth, tr("mm"));
+  pair(tr("Antal etiketter"), tr("Vertikalt"), kDown, tr("Horizontellt"), kAcross, {});
+  pair(tr("Storlek per etikett"), tr("Höjd"), kLabelHeight, tr("Bredd"), kLabelWidth, {});
+  pair(tr("Marginaler, mm"), tr("Topp"), kTop, tr("Vänster"), kLeft, {});
+  grid->addWidget(label(tr("Höger")), row, 0);
   grid->addWidget(edit(kRight), row++, 1);
-  grid->addWidget(label("Botten"), row, 0);
+  grid->addWidget(label(tr("Botten")), row, 0);
   grid->addWidget(edit(kBottom), row++, 1);
-  grid->addWidget(setup_id(new QCheckBox(QString::fromUtf8("Etiketten har meddelandedel"), this), kMessage), row++, 0,
-                  1, 3);
-  grid->addWidget(label("Offset till huvudetikett"), row, 0);
+  grid->addWidget(setup_id(new QCheckBox(tr("Etiketten har meddelandedel"), this), kMessage), row++, 0, 1, 3);
+  grid->addWidget(label(tr("Offset till huvudetikett")), row, 0);
   grid->addWidget(edit(kOffset), row, 1);
-  grid->addWidget(label("mm"), row++, 2);
+  grid->addWidget(label(tr("mm")), row++, 2);
 
   type->setCurrentIndex(0);
   if (add_mode()) {

@@ -5,11 +5,14 @@
 class QLineEdit;
 
 class PapersListDialog : public ListDialog {
+  Q_DECLARE_TR_FUNCTIONS(PapersListDialog)
+
  public:
   explicit PapersListDialog(QWidget* parent = nullptr);
 
  protected:
   int run_item(bool add) override;
+  QString delete_note() override;
 };
 
 // The size of one label: page size divided by the label count, rounded towards zero (0 when
@@ -17,6 +20,8 @@ class PapersListDialog : public ListDialog {
 long paper_label_size(long page, long count);
 
 class PaperItemDialog : public ItemDialog {
+  Q_DECLARE_TR_FUNCTIONS(PaperItemDialog)
+
  public:
   PaperItemDialog(Table* papers, bool add, QWidget* parent = nullptr);
 

@@ -3,7 +3,10 @@
 #include "setup/setup_dialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 #include <QVariant>
 
@@ -67,10 +70,29 @@ void setup_warning(std::string_view text, std::string_view detail) { box_notice(
 
 bool setup_question(std::string_view text) { return box_question(text, false); }
 
+void setup_tell(const QString& text, bool failure) {
+  platform::BoxRequest r;
+  r.text = setup_cp(text);
+  r.icon = failure ? platform::BoxIcon::Exclamation : platform::BoxIcon::Information;
+  platform::msgbox_show(r);
+}
+
 Table* setup_table(const char* description_file) {
   if (Table* t = tb_find(description_file)) return t;
   if (vfh_exists(description_file) != 0) return nullptr;
   return tb_open(description_file);
+}
+
+RecordKeeper::RecordKeeper(Table* t) : table_(t) {
+  if (!tb_valid(t)) return;
+  current_ = tb_current(t);
+  for (int i = 0; i < tb_fieldcount(t); ++i) fields_.push_back(tb_get(t, i));
+}
+
+RecordKeeper::~RecordKeeper() {
+  if (!tb_valid(table_)) return;
+  if (current_ > 0) tb_setcurrent(table_, current_);
+  for (int i = 0; i < int(fields_.size()); ++i) tb_set(table_, i, fields_[size_t(i)]);
 }
 
 QString setup_qt(std::string_view cp1252) { return QString::fromStdString(platform::cp1252_to_utf8(cp1252)); }
@@ -83,8 +105,30 @@ SetupDialog::SetupDialog(const char* resource_name, const QString& title, QWidge
   setup_set_pane_kind(this, kPaneDialog);
 }
 
+QWidget* setup_focus_first_field(QWidget* dialog) {
+  QWidget* list = nullptr;
+  for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
+    if (!w->isEnabled() || !w->isVisibleTo(dialog) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->isReadOnly()) {
+      e->setFocus(Qt::OtherFocusReason);
+      return e;
+    }
+    if (!list && qobject_cast<QListWidget*>(w)) list = w;
+  }
+  if (list) list->setFocus(Qt::OtherFocusReason);
+  return list;
+}
+
 void SetupDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (!shown_before_) {
+    shown_before_ = true;
+    QWidget* first = setup_focus_first_field(this);
+    if (qobject_cast<QLineEdit*>(first)) {
+      first_field_ = first;
+      first_field_->installEventFilter(this);
+    }
+  }
   setup_event_shown(windowTitle().toUtf8().constData());
   if (g_hook && isModal()) {
     // Run the hook from the dialog's own loop, as a user acting on the shown dialog would.
@@ -92,6 +136,24 @@ void SetupDialog::showEvent(QShowEvent* e) {
       if (g_hook) g_hook(this);
     });
   }
+}
+
+// The window system hands the focus over as if it came by Tab once the window is active, and
+// an edit then selects all its text: the first keystroke would replace what the record
+// holds. The first field gets its focus as given instead, with the cursor at the end.
+bool SetupDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == first_field_ && event->type() == QEvent::FocusIn) {
+    auto* f = static_cast<QFocusEvent*>(event);
+    // Only the first focus: the filter stays (a dialog may watch the field for its own ends).
+    QWidget* field = first_field_;
+    first_field_ = nullptr;
+    if (f->reason() == Qt::TabFocusReason || f->reason() == Qt::BacktabFocusReason) {
+      QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+      QCoreApplication::sendEvent(field, &plain);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void setup_set_dialog_hook(DialogShownHook hook) { g_hook = std::move(hook); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/msgbox.h"
 
@@ -33,12 +34,31 @@ bool setup_report(int id, std::string_view extra, platform::BoxIcon icon);
 void setup_warning(std::string_view text, std::string_view detail = {});
 // The delete confirmation: Yes and No with No as the default; true for Yes.
 bool setup_question(std::string_view text);
+// A box that tells what happened: text, empty caption, information icon (exclamation when
+// it is a failure).
+void setup_tell(const QString& text, bool failure = false);
 inline constexpr const char* kDuplicateIdText = "Cannot apply due to duplicate Id";
 inline constexpr const char* kDeleteQuestion = "Do you want to delete '%s' from the list? (Cannot be undone)";
 
 // A setup table: the loaded one of that description file, else loaded from its file; null when
 // neither can be had.
 Table* setup_table(const char* description_file);
+
+// Keeps a table's current record and record buffer through work that reads the table from
+// its first record to its last (loading the settings registries): both are as they were
+// when the keeper goes.
+class RecordKeeper {
+ public:
+  explicit RecordKeeper(Table* t);
+  ~RecordKeeper();
+  RecordKeeper(const RecordKeeper&) = delete;
+  RecordKeeper& operator=(const RecordKeeper&) = delete;
+
+ private:
+  Table* table_;
+  int current_ = 0;
+  std::vector<std::string> fields_;
+};
 
 // Texts between the tables (Windows-1252) and the widgets (UTF-8).
 QString setup_qt(std::string_view cp1252);
@@ -55,8 +75,17 @@ class SetupDialog : public QDialog {
   }
 
  protected:
+  // The first time the dialog shows, its first editable field gets the focus.
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool shown_before_ = false;
+  QWidget* first_field_ = nullptr;  // until it has had the focus once
 };
+// Gives the focus to the first enabled edit that can be typed into, in tab order, else to
+// the first list; the widget, or null when the dialog has neither.
+QWidget* setup_focus_first_field(QWidget* dialog);
 using DialogShownHook = std::function<void(QDialog*)>;
 void setup_set_dialog_hook(DialogShownHook hook);
 

@@ -31,12 +31,50 @@ QWidget* target() {
   return nullptr;
 }
 
+// "shot NAME": the window acted on, as it is drawn now, into BM_SCREENSHOT_DIR/NAME.png.
+void screenshot(QWidget* root, const std::string& name) {
+  const char* dir = std::getenv("BM_SCREENSHOT_DIR");
+  if (!root || !dir || name.empty() || name.find('/') != std::string::npos) return;
+  // As the user would see it: what waits to be laid out is laid out first.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  root->window()->grab().save(QString::fromUtf8((std::string(dir) + "/" + name + ".png").c_str()), "PNG");
+}
+
+// "key NAME": a key pressed and released in the window's focused control (Return, Escape,
+// Tab, Down, Up).
+void press(QWidget* root, const std::string& name) {
+  static const std::pair<const char*, int> keys[] = {{"Return", Qt::Key_Return},
+                                                     {"Escape", Qt::Key_Escape},
+                                                     {"Tab", Qt::Key_Tab},
+                                                     {"Down", Qt::Key_Down},
+                                                     {"Up", Qt::Key_Up}};
+  int key = 0;
+  for (const auto& [text, code] : keys)
+    if (name == text) key = code;
+  QWidget* to = root ? (root->focusWidget() ? root->focusWidget() : root) : nullptr;
+  if (!key || !to) {
+    std::fprintf(stderr, "driver: cannot press %s\n", name.c_str());
+    return;
+  }
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(to, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(to, &up);
+}
+
 void perform(const std::string& line) {
   std::string verb = line.substr(0, line.find(' '));
   std::string rest = line.size() > verb.size() ? line.substr(verb.size() + 1) : std::string();
   std::string id = rest.substr(0, rest.find(' '));
   std::string arg = rest.size() > id.size() ? rest.substr(id.size() + 1) : std::string();
   QWidget* root = target();
+  if (verb == "shot" || verb == "key") {
+    if (verb == "shot")
+      screenshot(root, id);
+    else
+      press(root, id);
+    return;
+  }
   QWidget* w = root ? root->findChild<QWidget*>(QString::fromStdString(id)) : nullptr;
   if (!w) {
     std::fprintf(stderr, "driver: no control %s\n", id.c_str());

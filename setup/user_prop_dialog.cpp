@@ -22,16 +22,16 @@ struct EditField {
   bool proxy;  // of tovprop.t, else of tovsetup.t
 };
 constexpr EditField kEdits[] = {
-    {10119, "Uppladdning, flaggor", "IMPFLAGS", false},
-    {10120, "Värd", "URLSITE", false},
-    {10121, "Sökväg", "URLPATH", false},
-    {10137, "Proxy adress", "PROXYURL", true},
-    {10122, "Företags-id", "COMPANYID", false},
-    {10123, "Användarnamn", "LOGIN", false},
-    {10124, "Lösenord", "PASSWORD", false},
-    {10125, "Parametrar", "PARAMETERS", false},
-    {10126, "Test parametrar", "TESTPAR", false},
-    {10130, "Epost, notifiera", "EMAIL", false},
+    {10119, QT_TRANSLATE_NOOP("UserPropDialog", "Uppladdning, flaggor"), "IMPFLAGS", false},
+    {10120, QT_TRANSLATE_NOOP("UserPropDialog", "Värd"), "URLSITE", false},
+    {10121, QT_TRANSLATE_NOOP("UserPropDialog", "Sökväg"), "URLPATH", false},
+    {10137, QT_TRANSLATE_NOOP("UserPropDialog", "Proxy adress"), "PROXYURL", true},
+    {10122, QT_TRANSLATE_NOOP("UserPropDialog", "Företags-id"), "COMPANYID", false},
+    {10123, QT_TRANSLATE_NOOP("UserPropDialog", "Användarnamn"), "LOGIN", false},
+    {10124, QT_TRANSLATE_NOOP("UserPropDialog", "Lösenord"), "PASSWORD", false},
+    {10125, QT_TRANSLATE_NOOP("UserPropDialog", "Parametrar"), "PARAMETERS", false},
+    {10126, QT_TRANSLATE_NOOP("UserPropDialog", "Test parametrar"), "TESTPAR", false},
+    {10130, QT_TRANSLATE_NOOP("UserPropDialog", "Epost, notifiera"), "EMAIL", false},
 };
 
 // Reads the first record into the buffer; true when the table has none yet.
@@ -56,32 +56,30 @@ void write_record(Table* t, bool& empty) {
 }
 }  // namespace
 
-UserPropDialog::UserPropDialog(QWidget* parent)
-    : SetupDialog("USERPROP", QString::fromUtf8("Standard egenskaper"), parent) {
+UserPropDialog::UserPropDialog(QWidget* parent) : SetupDialog("USERPROP", tr("Standard egenskaper"), parent) {
   setup_ = setup_table(kTovsetupTable);
   prop_ = setup_table(kTovpropTable);
   setup_empty_ = open_record(setup_);
   prop_empty_ = open_record(prop_);
 
   auto* outer = new QVBoxLayout(this);
-  auto* intro =
-      new QLabel(QString::fromUtf8("Standard egenskaper. För användardef. egenskaper så välj en användare"), this);
+  auto* intro = new QLabel(tr("Standard egenskaper. För användardef. egenskaper så välj en användare"), this);
   intro->setWordWrap(true);
   outer->addWidget(intro);
   auto* form = new QFormLayout;
   outer->addLayout(form);
   auto* upload = setup_id(new QComboBox(this), 10118);
-  upload->addItem("0 - Any upload file");
+  upload->addItem(tr("0 - Any upload file"));
   upload->setCurrentIndex(0);
-  form->addRow(QString::fromUtf8("Uppladdning, mod"), upload);
+  form->addRow(tr("Uppladdning, mod"), upload);
   for (const EditField& e : kEdits) {
     if (e.id == 10137) {
-      proxy_use_ = setup_id(new QCheckBox(QString::fromUtf8("Använd proxy"), this), 10136);
+      proxy_use_ = setup_id(new QCheckBox(tr("Använd proxy"), this), 10136);
       form->addRow(QString(), proxy_use_);
     }
     Table* t = e.proxy ? prop_ : setup_;
     auto* w = setup_id(new QLineEdit(this), e.id);
-    form->addRow(QString::fromUtf8(e.label), w);
+    form->addRow(tr(e.label), w);
     if (t) {
       setup_limit(w, t, e.field);
       if (e.id != 10124) w->setText(setup_qt(field_text(t, e.field)));
@@ -94,15 +92,17 @@ UserPropDialog::UserPropDialog(QWidget* parent)
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  auto button = [this, buttons](const char* text, int id) {
-    auto* b = setup_id(new QPushButton(QString::fromUtf8(text), this), id);
+  auto button = [this, buttons](const QString& text, int id) {
+    auto* b = setup_id(new QPushButton(text, this), id);
     b->setAutoDefault(false);
     buttons->addWidget(b);
     return b;
   };
-  QPushButton* ok = button("OK", kIdOk);
-  QPushButton* cancel = button("Avbryt", kIdCancel);
-  apply_ = button("Utför", kIdApply);
+  QPushButton* ok = button(tr("OK"), kIdOk);
+  QPushButton* cancel = button(tr("Avbryt"), kIdCancel);
+  apply_ = button(tr("Utför"), kIdApply);
+  // Enter anywhere in the dialog is OK.
+  ok->setDefault(true);
   outer->addLayout(buttons);
 
   connect(proxy_use_, &QCheckBox::toggled, this, [this](bool on) { control<QLineEdit>(10137)->setEnabled(on); });

@@ -1,6 +1,7 @@
 // The standard properties dialog ("USERPROP"): the default connection in tovsetup.t and the
 // proxy in tovprop.t, one record each.
 #pragma once
+#include <QCoreApplication>
 #include <memory>
 
 #include "setup/password_field.h"
@@ -12,6 +13,8 @@ class QPushButton;
 inline constexpr const char* kTovsetupTable = "tovsetup.t";
 
 class UserPropDialog : public SetupDialog {
+  Q_DECLARE_TR_FUNCTIONS(UserPropDialog)
+
  public:
   explicit UserPropDialog(QWidget* parent = nullptr);
   QPushButton* apply_button() const { return apply_; }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/text.h"
 #include "job/config_tables.h"
 #include "setup/user_prop_dialog.h"
 #include "store/table.h"
@@ -18,33 +19,35 @@ struct EditField {
   const char* label;
   const char* field;
 };
-constexpr EditField kUpperEdits[] = {{10065, "Användar-id", "ID"}, {10066, "Beskrivning", "INFO"}};
+constexpr EditField kUpperEdits[] = {{10065, QT_TRANSLATE_NOOP("UserItemDialog", "Användar-id"), "ID"},
+                                     {10066, QT_TRANSLATE_NOOP("UserItemDialog", "Beskrivning"), "INFO"}};
 constexpr EditField kConnectionEdits[] = {
-    {10115, "Uppladdning, flaggor", "IMPFLAGS"},
-    {10102, "Värd", "URLSITE"},
-    {10103, "Sökväg", "URLPATH"},
-    {10109, "Företags-id", "COMPANYID"},
-    {10105, "Användarnamn", "LOGIN"},
-    {10110, "Lösenord", "PASSWORD"},
-    {10107, "Prametrar", "PARAMETERS"},
-    {10108, "Test parametrar", "TESTPAR"},
-    {10131, "Epost, notifiering", "EMAIL"},
+    {10115, QT_TRANSLATE_NOOP("UserItemDialog", "Uppladdning, flaggor"), "IMPFLAGS"},
+    {10102, QT_TRANSLATE_NOOP("UserItemDialog", "Värd"), "URLSITE"},
+    {10103, QT_TRANSLATE_NOOP("UserItemDialog", "Sökväg"), "URLPATH"},
+    {10109, QT_TRANSLATE_NOOP("UserItemDialog", "Företags-id"), "COMPANYID"},
+    {10105, QT_TRANSLATE_NOOP("UserItemDialog", "Användarnamn"), "LOGIN"},
+    {10110, QT_TRANSLATE_NOOP("UserItemDialog", "Lösenord"), "PASSWORD"},
+    {10107, QT_TRANSLATE_NOOP("UserItemDialog", "Prametrar"), "PARAMETERS"},
+    {10108, QT_TRANSLATE_NOOP("UserItemDialog", "Test parametrar"), "TESTPAR"},
+    {10131, QT_TRANSLATE_NOOP("UserItemDialog", "Epost, notifiering"), "EMAIL"},
 };
 constexpr int kKeyReadLen = 49;
 }  // namespace
 
 UsersListDialog::UsersListDialog(QWidget* parent)
     : ListDialog({.resource = "USERSETUP",
-                  .title = QString::fromUtf8("Användare"),
+                  .title = tr("Användare"),
                   .display_field = "INFO",
                   .key_field = "ID",
                   .list_id = 10005,
                   .picture_id = 100,
                   .bitmap = "VUSERS",
-                  .texts = {QString::fromUtf8("Knyt användare till arbetsstation"), QString::fromUtf8("Användare:")},
-                  .mnemonics = true},
+                  .texts = {tr("Knyt användare till arbetsstation"), tr("Användare:")},
+                  .mnemonics = true,
+                  .detail_title = {}},
                  parent) {
-  auto* standard = setup_id(new QPushButton(QString::fromUtf8("Standard uppkoppling"), this), 10117);
+  auto* standard = setup_id(new QPushButton(tr("Standard uppkoppling"), this), 10117);
   standard->setAutoDefault(false);
   extra_buttons()->addWidget(standard);
   connect(standard, &QPushButton::clicked, this,
@@ -61,23 +64,23 @@ int UsersListDialog::run_item(bool add) {
 }
 
 UserItemDialog::UserItemDialog(Table* users, bool add, QWidget* parent)
-    : ItemDialog("USERITEM", QString::fromUtf8("Användare, egenskaper"), users, add, parent) {
+    : ItemDialog("USERITEM", tr("Användare, egenskaper"), users, add, parent) {
   auto* upper = new QFormLayout;
   body()->addLayout(upper);
   auto edit = [this](QFormLayout* form, const EditField& e) {
     auto* w = setup_id(new QLineEdit(this), e.id);
-    form->addRow(QString::fromUtf8(e.label), w);
+    form->addRow(tr(e.label), w);
     setup_limit(w, table(), e.field);
     return w;
   };
   QLineEdit* key = edit(upper, kUpperEdits[0]);
   edit(upper, kUpperEdits[1]);
   auto* workstation = setup_id(new QComboBox(this), 10067);
-  upper->addRow(QString::fromUtf8("Arbetsstation"), workstation);
+  upper->addRow(tr("Arbetsstation"), workstation);
   use_ = setup_id(new QComboBox(this), 10101);
-  use_->addItems({"0 - Use default", "1 - Use this description"});
-  upper->addRow(QString::fromUtf8("Användning"), use_);
-  enlarge_button_ = setup_id(new QPushButton("Uppkoppling >>", this), 10111);
+  use_->addItems({tr("0 - Use default"), tr("1 - Use this description")});
+  upper->addRow(tr("Användning"), use_);
+  enlarge_button_ = setup_id(new QPushButton(tr("Uppkoppling >>"), this), 10111);
   enlarge_button_->setAutoDefault(false);
   upper->addRow(QString(), enlarge_button_);
 
@@ -85,8 +88,8 @@ UserItemDialog::UserItemDialog(Table* users, bool add, QWidget* parent)
   auto* lower = new QFormLayout(connection_);
   lower->setContentsMargins(0, 0, 0, 0);
   auto* upload = setup_id(new QComboBox(connection_), 10113);
-  upload->addItem("0 - Any upload file");
-  lower->addRow(QString::fromUtf8("Uppladdning"), upload);
+  upload->addItem(tr("0 - Any upload file"));
+  lower->addRow(tr("Uppladdning"), upload);
   for (const EditField& e : kConnectionEdits) edit(lower, e);
   body()->addWidget(connection_);
   connection_->hide();
@@ -126,6 +129,28 @@ UserItemDialog::UserItemDialog(Table* users, bool add, QWidget* parent)
   enable_connection();
   if (use_->currentIndex() > 0) enlarge();
   finish_opening(key, "ID", kKeyReadLen);
+}
+
+// An empty id makes the default user, which jobs of users missing from the list print as:
+// there is one at most, and it is made only when the administrator says so.
+bool UserItemDialog::key_acceptable(const std::string& key) {
+  if (!key.empty()) return true;
+  Table* t = table();
+  int index = tb_fieldindex(t, "ID");
+  for (int n = 1; n <= tb_used(t); ++n) {
+    std::string id;
+    tb_getfrom(t, index, tb_record(t, n), id);
+    if (txt_trim_right(id).empty()) {
+      refuse(tr("Kan inte utföra: standardanvändaren (den med tomt Användar-id) finns redan"),
+             control<QLineEdit>(10065));
+      return false;
+    }
+  }
+  if (setup_question(setup_cp(tr("Ett tomt Användar-id gör användaren till standardanvändare: jobb från användare "
+                                 "som saknas i listan skrivs ut som den. Fortsätta?"))))
+    return true;
+  refuse_quietly(control<QLineEdit>(10065));
+  return false;
 }
 
 bool UserItemDialog::enlarged() const { return !connection_->isHidden(); }

@@ -12,6 +12,8 @@ class QLineEdit;
 class QPushButton;
 
 class UsersListDialog : public ListDialog {
+  Q_DECLARE_TR_FUNCTIONS(UsersListDialog)
+
  public:
   explicit UsersListDialog(QWidget* parent = nullptr);
 
@@ -20,6 +22,8 @@ class UsersListDialog : public ListDialog {
 };
 
 class UserItemDialog : public ItemDialog {
+  Q_DECLARE_TR_FUNCTIONS(UserItemDialog)
+
  public:
   UserItemDialog(Table* users, bool add, QWidget* parent = nullptr);
   // Whether the connection part is shown.
@@ -27,6 +31,7 @@ class UserItemDialog : public ItemDialog {
 
  protected:
   bool store_controls() override;
+  bool key_acceptable(const std::string& key) override;
 
  private:
   void enlarge();

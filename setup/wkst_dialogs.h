@@ -10,6 +10,8 @@ class QComboBox;
 class QLineEdit;
 
 class WorkstationsListDialog : public ListDialog {
+  Q_DECLARE_TR_FUNCTIONS(WorkstationsListDialog)
+
  public:
   explicit WorkstationsListDialog(QWidget* parent = nullptr);
 
@@ -24,6 +26,7 @@ struct SlotPaper {
 struct SlotPrinter {
   std::string name, text;
   long passthru = 0;
+  int language = 0;  // TYPE: 0 text, 1 ZPL, 2 EPL
 };
 // The printers (positions in printers) that suit a paper of type: all for "T", those without
 // pass-through for "F" and "L", none for any other type.
@@ -33,6 +36,8 @@ inline constexpr int kWorkstationSlots = 5;
 inline constexpr const char* kSlotNotUsed = "--- Not used ---";
 
 class WorkstationItemDialog : public ItemDialog {
+  Q_DECLARE_TR_FUNCTIONS(WorkstationItemDialog)
+
  public:
   WorkstationItemDialog(Table* wkst, bool add, QWidget* parent = nullptr);
 
@@ -42,6 +47,7 @@ class WorkstationItemDialog : public ItemDialog {
  private:
   void enable_slot(int slot);
   void fill_printers(int slot);
+  void test_print(int slot);
 
   std::vector<SlotPaper> papers_;
   std::vector<SlotPrinter> printers_;

@@ -20,6 +20,7 @@ bool pdf_component_start();
 int pdf_print(const std::string& file, const std::string& empty, const std::string& command);
 std::string pdf_default_printer();
 int pdf_last_job_id();
+QueueStatus spool_queue_status(const std::string& queue);
 }  // namespace platform::cups
 
 extern "C" const void* bm_backend_cups() {
@@ -41,6 +42,7 @@ extern "C" const void* bm_backend_cups() {
                                            pdf_component_start,
                                            pdf_print,
                                            pdf_default_printer,
-                                           pdf_last_job_id};
+                                           pdf_last_job_id,
+                                           spool_queue_status};
   return &table;
 }

@@ -35,6 +35,20 @@ http_t* connect_server() {
   return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
 }
 
+// printer-state-reasons as the scheduler lists them ("media-empty-error,paused"), without "none".
+std::vector<std::string> split_reasons(const char* text) {
+  std::vector<std::string> out;
+  std::string all = text ? text : "";
+  for (size_t at = 0; at <= all.size();) {
+    size_t comma = all.find(',', at);
+    if (comma == std::string::npos) comma = all.size();
+    std::string one = all.substr(at, comma - at);
+    if (!one.empty() && one != "none") out.push_back(one);
+    at = comma + 1;
+  }
+  return out;
+}
+
 void drop(RawJob& job) {
   if (job.http) httpClose(job.http);
   job.http = nullptr;
@@ -148,6 +162,8 @@ int spool_print_file(const std::string& queue, const std::string& path, const st
   return id;
 }
 
+QueueStatus spool_queue_status(const std::string& queue);
+
 std::vector<PrinterInfo> spool_printers() {
   std::vector<PrinterInfo> list;
   cups_dest_t* dests = nullptr;
@@ -161,7 +177,18 @@ std::vector<PrinterInfo> spool_printers() {
     info.driver = model && *model ? model : "raw";
     const char* uri = cupsGetOption("device-uri", d.num_options, d.options);
     info.port = uri ? uri : "";
+    const char* text = cupsGetOption("printer-info", d.num_options, d.options);
+    info.description = text ? utf8_to_cp1252(text) : "";  // the server's texts are UTF-8
+    const char* state = cupsGetOption("printer-state", d.num_options, d.options);
+    info.state = state ? std::atoi(state) : kQueueUnknown;
+    info.reasons = split_reasons(cupsGetOption("printer-state-reasons", d.num_options, d.options));
+    const char* message = cupsGetOption("printer-state-message", d.num_options, d.options);
+    info.message = message ? utf8_to_cp1252(message) : "";
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", d.num_options, d.options);
+    info.accepting = !accepting || std::strcmp(accepting, "false") != 0;
     info.is_default = d.is_default != 0;
+    // The list leaves out why a queue was stopped; the queue itself says.
+    if (info.state == kQueueStopped && info.message.empty()) info.message = spool_queue_status(info.name).message;
     if (info.is_default)
       list.insert(list.begin(), info);
     else
@@ -215,6 +242,45 @@ int spool_pending_jobs(const std::string& queue) {
   if (n == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
     return -1;
   return n;
+}
+
+QueueStatus spool_queue_status(const std::string& queue) {
+  QueueStatus status;
+  if (queue.empty()) return status;
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
+                                       "printer-is-accepting-jobs"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  ipp_status_t rc = cupsLastError();
+  // A server that is not there answers nothing; one that is there but lacks the queue says so.
+  status.answered = response != nullptr || rc == IPP_STATUS_ERROR_NOT_FOUND;
+  if (!response) {
+    if (rc != IPP_STATUS_ERROR_NOT_FOUND) set_error("cannot ask the print server about " + queue);
+    return status;
+  }
+  if (rc <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+    status.found = true;
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+      status.state = ippGetInteger(a, 0);
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
+      for (int i = 0; i < ippGetCount(a); ++i) {
+        const char* r = ippGetString(a, i, nullptr);
+        if (r && *r && std::strcmp(r, "none") != 0) status.reasons.push_back(r);
+      }
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_ZERO)) {
+      const char* m = ippGetString(a, 0, nullptr);
+      status.message = m ? utf8_to_cp1252(m) : "";
+    }
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+      status.accepting = ippGetBoolean(a, 0) != 0;
+  }
+  ippDelete(response);
+  return status;
 }
 
 std::string spool_last_error() { return g_error; }

@@ -8,7 +8,10 @@
 namespace platform::gui {
 int show_box(const BoxRequest& r) {
   QMessageBox box;
-  box.setWindowTitle(QString::fromStdString(display_text(r.caption)));
+  // Qt puts the program's name on a window without a title; a box meant to have an empty
+  // caption gets a blank one instead.
+  QString caption = QString::fromStdString(display_text(r.caption));
+  box.setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
   box.setText(QString::fromStdString(display_text(r.text)));
   switch (r.icon) {
     case BoxIcon::None:

@@ -12,6 +12,8 @@
 
 #include "app/context.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "tests/platform/registry_env.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -95,10 +97,18 @@ TEST_F(PdfJobs, CreateAnswersAndHandleWrap) {
   EXPECT_EQ(vpdf_find(h)->printer.name, "FILEPDF");
   EXPECT_EQ(vpdf_create(0, ctx / "in.pdf", 1, "", "NOPAPER"), 0);
   EXPECT_EQ(vpdf_create(0, ctx / "in.pdf", 1, "NOPRINTER", "A4"), 0);
-  // A failed component: -1, except for a PDF-file printer, which needs no print server.
+  // A failed component: -1 when a PDF viewer is registered to print instead, except for a
+  // PDF-file printer, which needs no print server; without a viewer the job is made (lp prints it).
   vpdf_library_set_state(2);
-  EXPECT_EQ(vpdf_create(0, ctx / "in.pdf", 1, "QUEUE", "A4"), -1);
-  EXPECT_GT(vpdf_create(0, ctx / "in.pdf", 1, "FILEPDF", "A4"), 0);
+  {
+    bmtest::PrivateXdg xdg;
+    EXPECT_GT(vpdf_create(0, ctx / "in.pdf", 1, "QUEUE", "A4"), 0);
+    ASSERT_TRUE(platform::reg_set(platform::RegRoot::ClassesRoot, ".pdf", "", "Test.PDF"));
+    ASSERT_TRUE(
+        platform::reg_set(platform::RegRoot::ClassesRoot, "Test.PDF\\shell\\open\\command", "", "viewer \"%1\""));
+    EXPECT_EQ(vpdf_create(0, ctx / "in.pdf", 1, "QUEUE", "A4"), -1);
+    EXPECT_GT(vpdf_create(0, ctx / "in.pdf", 1, "FILEPDF", "A4"), 0);
+  }
   vpdf_library_set_state(1);
   EXPECT_EQ(vpdf_print(9999), 1);
 

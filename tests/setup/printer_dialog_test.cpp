@@ -57,8 +57,8 @@ TEST_F(PrinterDialogTest, OpensWithTheStoredChoices) {
   } cases[] = {
       {1, "1 - Specifik skrivare", "1 - Zebra / ZPL", "0 - No filter", true, "zebra"},
       {2, "1 - Specifik skrivare", "0 - Text", "2 - ANSI to OEM", false, "laser"},
-      // A kind the list does not offer is shown as it is stored, so that it stays.
-      {3, "4", "1 - Zebra / ZPL", "0 - No filter", true, ""},
+      // A kind the list does not offer gets an entry of its own, so that it stays.
+      {3, "4 - Fil, nätverk eller enhet", "1 - Zebra / ZPL", "0 - No filter", true, ""},
       // An empty language opens as "0 - Text".
       {4, "0 - Standard skrivare", "0 - Text", "0 - No filter", false, ""},
   };
@@ -73,7 +73,10 @@ TEST_F(PrinterDialogTest, OpensWithTheStoredChoices) {
     EXPECT_FALSE(ctl<QLineEdit>(d.get(), 10031)->isEnabled());
     bool specific = QString(c.kind).startsWith('1');
     EXPECT_EQ(ctl<QPushButton>(d.get(), 10036)->isEnabled(), specific);
-    EXPECT_EQ(ctl<QCheckBox>(d.get(), 10042)->isEnabled(), specific);
+    // The own language can be chosen for every printer of its own (not the default printer,
+    // not one chosen before printing).
+    bool own = !QString(c.kind).startsWith('0') && !QString(c.kind).startsWith('2');
+    EXPECT_EQ(ctl<QCheckBox>(d.get(), 10042)->isEnabled(), own);
     EXPECT_EQ(ctl<QComboBox>(d.get(), 10039)->isEnabled(), c.passthru);
     EXPECT_FALSE(ctl<QPushButton>(d.get(), 10034)->isEnabled());
   }

@@ -21,7 +21,9 @@
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/printdialog.h"
+#include "platform/text_utf8.h"
 #include "setup/setup_dialog.h"
+#include "store/table.h"
 #include "tests/support/test_support.h"
 
 // Readable QStrings in failure messages.
@@ -47,6 +49,9 @@ inline std::vector<Record> disk_records(const std::string& path) {
   }
   return out;
 }
+
+// A text of the source (UTF-8) as the boxes and tables hold it (Windows-1252).
+inline std::string platform_text(const std::string& utf8) { return platform::utf8_to_cp1252(utf8); }
 
 template <class W>
 W* ctl(const QWidget* dialog, int id) {
@@ -106,6 +111,18 @@ class SetupTest : public ::testing::Test {
 
   // The next dialogs to show are handled by these steps, in turn.
   void script(std::vector<Step> s) { steps.assign(s.begin(), s.end()); }
+
+  // A dialog of the item dialog kind D on record n of the description file (loaded once),
+  // shown.
+  template <class D>
+  std::unique_ptr<D> item_on(const char* description, int n) {
+    Table* t = tb_find(description) ? tb_find(description) : tb_open(description);
+    tb_setcurrent(t, n);
+    tb_reload(t);
+    auto d = std::make_unique<D>(t, false);
+    d->show();
+    return d;
+  }
 
   std::string data_file(const std::string& table) const { return ctx / (table + ".tab.xml"); }
   std::vector<Record> records(const std::string& table) const { return disk_records(data_file(table)); }

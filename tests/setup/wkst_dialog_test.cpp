@@ -65,9 +65,9 @@ TEST_F(WorkstationDialogTest, OpensWithEachSlotsPaperPrinterAndTarget) {
       {1, 2, {"Office laser", "Standard printer"}, 0, "second", true},
       // The stored raw printer does not suit a laser form: the first suitable one is chosen.
       {2, 2, {"Office laser", "Standard printer"}, 0, "", true},
-      // An empty slot names no paper: no selection, as for a paper that is gone.
-      {3, -1, {}, -1, "", false},
-      {4, -1, {}, -1, "", false},
+      // An unused slot shows "--- Not used ---".
+      {3, 0, {}, -1, "", false},
+      {4, 0, {}, -1, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
@@ -79,6 +79,18 @@ TEST_F(WorkstationDialogTest, OpensWithEachSlotsPaperPrinterAndTarget) {
     EXPECT_EQ(ctl<QLineEdit>(d.get(), 10060 + c.slot)->text(), c.target);
     EXPECT_EQ(ctl<QLineEdit>(d.get(), 10060 + c.slot)->isEnabled(), c.enabled);
   }
+}
+
+TEST_F(WorkstationDialogTest, SlotOfAPaperThatIsGoneShowsNoSelection) {
+  Table* wkst = tb_open("wkst.t");
+  tb_setcurrent(wkst, 2);
+  tb_reload(wkst);
+  tb_set(wkst, "PP2", "GONE");
+  tb_set(wkst, "OT2", "F");
+  WorkstationItemDialog d(wkst, false);
+  EXPECT_EQ(ctl<QComboBox>(&d, 10055)->currentIndex(), 1);
+  EXPECT_EQ(ctl<QComboBox>(&d, 10056)->currentIndex(), -1);
+  EXPECT_EQ(ctl<QComboBox>(&d, 10057)->currentIndex(), 0);
 }
 
 TEST_F(WorkstationDialogTest, ApplyStoresSlotsAndClearsUnusedOnes) {

@@ -1,0 +1,68 @@
+// Choosing and loading the translation of the setup window's texts.
+#include "setup/translation.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/paths.h"
+#include "store/vfh.h"
+
+#ifndef BM_TRANSLATION_DIR
+#define BM_TRANSLATION_DIR ""
+#endif
+
+namespace {
+constexpr const char* kEnglishFile = "brindlemarch_en.qm";
+std::unique_ptr<QTranslator> g_translator;
+
+std::string folder_of(const std::string& file) {
+  size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+bool set(const char* v) { return v && *v; }
+}  // namespace
+
+SetupLanguage setup_language_from(const char* lc_all, const char* lc_messages, const char* lang) {
+  const char* name = set(lc_all) ? lc_all : set(lc_messages) ? lc_messages : set(lang) ? lang : "";
+  std::string locale = name;
+  std::string language = locale.substr(0, locale.find_first_of("_.@"));
+  if (language.empty() || language == "C" || language == "POSIX" || language == "sv") return SetupLanguage::Swedish;
+  return SetupLanguage::English;
+}
+
+SetupLanguage setup_language() {
+  return setup_language_from(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+std::string setup_translation_file() {
+  std::string program = folder_of(platform::program_file());
+  const std::string folders[] = {program + "translations/", std::string(BM_TRANSLATION_DIR) + "/",
+                                 program + "../share/brindlemarch/translations/"};
+  for (const std::string& folder : folders) {
+    if (folder.size() <= 1) continue;
+    std::string path = folder + kEnglishFile;
+    // Texts an administrator acts on come only from a file nobody else may change.
+    if (vfh_exists(path) == 0 && platform::backend_trusted(path) && platform::backend_trusted(folder)) return path;
+  }
+  return {};
+}
+
+bool setup_install_translation() {
+  if (setup_language() == SetupLanguage::Swedish || g_translator) return true;
+  std::string path = setup_translation_file();
+  auto translator = std::make_unique<QTranslator>();
+  if (path.empty() || !translator->load(QString::fromStdString(path))) return false;
+  QCoreApplication::installTranslator(translator.get());
+  g_translator = std::move(translator);
+  return true;
+}
+
+void setup_remove_translation() {
+  if (!g_translator) return;
+  QCoreApplication::removeTranslator(g_translator.get());
+  g_translator.reset();
+}

@@ -13,6 +13,7 @@
 #include "job/target_resolution.h"
 #include "output/pdf_print.h"
 #include "platform/files.h"
+#include "platform/pdfprint.h"
 #include "platform/process.h"
 #include "platform/text_utf8.h"
 
@@ -47,6 +48,8 @@ void jr_pdf_output(JobDocument& doc) {
   if (h > 0) {
     result = vpdf_print(h);
     vpdf_destroy(h);
+    // Nothing could print the document (logged where it was tried): the job says so.
+    if (result == platform::kPdfRefused || result == platform::kPdfNoProgram) job_run().result_code = kJobNoPrinter;
   } else if (h == 0) {
     return;
   }

@@ -1,5 +1,5 @@
 // A PDF job that no print server answers for and no viewer is registered for: lp prints it,
-// or the program log says why it was not printed.
+// or the program log says why it was not printed and the job ends with its code.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/docs_support.h"
@@ -12,11 +12,13 @@ TEST(PdfFallback, LpPrintsItOrTheLogSaysWhy) {
     const char* what;
     const char* lp;  // the stand-in lp's script, null for none
     const char* line;
+    int exit_code;
   } cases[] = {
-      {"lp takes it", "exit 0", "No PDF component: printed through lp on LASER (queue Office Queue): "},
+      {"lp takes it", "exit 0", "No PDF component: printed through lp on LASER (queue Office Queue): ", 0},
       {"lp refuses", "echo 'lp: Unable to connect to server' >&2; exit 1",
-       "Can't print PDF on LASER (queue Office Queue) through lp: lp: Unable to connect to server"},
-      {"no lp", nullptr, "Can't print PDF on LASER (queue Office Queue): no print server answers and there is no lp: "},
+       "Can't print PDF on LASER (queue Office Queue) through lp: lp: Unable to connect to server", 1006 % 256},
+      {"no lp", nullptr, "Can't print PDF on LASER (queue Office Queue): no print server answers and there is no lp: ",
+       1006 % 256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -41,7 +43,7 @@ TEST(PdfFallback, LpPrintsItOrTheLogSaysWhy) {
     o.env["PATH"] = bin;                   // only the stand-in, or nothing
     bmtest::RunResult r =
         bmtest::run(bmtest::program_path("brindlemarch"), {"-a-file=\"" + path + "\" -wid=\"W1\""}, o);
-    EXPECT_EQ(r.exit_code, 0) << r.err;  // the PDF output sets no job result code
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     std::string log = bmtest::file_exists(home.data("plog.txt")) ? bmtest::read_file(home.data("plog.txt")) : "";
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
     if (c.lp && std::string(c.lp) == "exit 0") {

@@ -10,6 +10,7 @@ packages=(
   cups cups-client cups-bsd poppler-utils python3 xvfb xauth
   clang libclang-rt-14-dev
   fonts-dejavu-core zbar-tools locales
+  libzint-dev libqpdf-dev zxing-cpp-tools glabels
 )
 
 missing=()

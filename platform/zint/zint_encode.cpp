@@ -55,6 +55,10 @@ bool encode(const Symbol2DRequest& request, ModuleGrid* grid, std::string* error
   } else {
     s.input_mode = UNICODE_MODE;
     data = cp1252_to_utf8(request.data);
+    // Letters beyond ASCII go as UTF-8 with its ECI: without one, readers guess the
+    // character set of the bytes, and some guess a Japanese one.
+    for (unsigned char c : data)
+      if (c >= 0x80 && request.kind != Symbology2D::Pdf417) s.eci = 26;
   }
   if (data.empty()) {
     if (error) *error = "no data";

@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,7 +22,8 @@ using Row = std::map<std::string, std::string>;
 inline Row pdf_printer(const std::string& name, const std::string& port, const std::string& prtype = "1",
                        const std::string& filemode = "0") {
   return {{"NAME", name},   {"TYPE", "0"},     {"PRTYPE", prtype},  {"PASSTHRU", "0"},         {"FILTER", "0"},
-          {"DEVICE", name}, {"DRIVER", "PDF"}, {"PORT", port},      {"FILEMODE", filemode}, {"FONT", "STD"}};
+          {"DEVICE", name}, {"DRIVER", "PDF"}, {"PORT", port},      {"FILEMODE", filemode}, {"FONT", "STD"},
+          {"UNIT", port}};  // PRTYPE 4 to 8 take their port from UNIT
 }
 
 // A millimetre paper of cols x rows for the printer.
@@ -70,12 +73,12 @@ inline std::string item(const std::string& type, const std::string& y, const std
          "</flags2><nameid>-</nameid><fieldname>" + field + "</fieldname><label>" + label + "</label></formitem>\n";
 }
 
-// A bar entry: type letter, mode, arguments, height in millimetres, further children.
-inline std::string bar(char id, char type, int arg1, int height, const std::string& more = "", int arg2 = 0,
-                       int arg3 = 0) {
-  return std::string("<baritem><id>") + id + "</id><type>" + type + "</type><mode>0</mode><arg1>" +
-         std::to_string(arg1) + "</arg1><arg2>" + std::to_string(arg2) + "</arg2><arg3>" + std::to_string(arg3) +
-         "</arg3><height>" + std::to_string(height) + "</height>" + more + "</baritem>";
+// A bar entry: type letter, the four arguments, height, further children.
+inline std::string bar(char id, char type, std::array<int, 4> args, int height, const std::string& more = "") {
+  std::string s = std::string("<baritem><id>") + id + "</id><type>" + type + "</type><mode>0</mode>";
+  for (int i = 0; i < 4; ++i)
+    s += "<arg" + std::to_string(i + 1) + ">" + std::to_string(args[size_t(i)]) + "</arg" + std::to_string(i + 1) + ">";
+  return s + "<height>" + std::to_string(height) + "</height>" + more + "</baritem>";
 }
 
 // A vformat document with one table "data", a DejaVu font 1, optional bars and pictures.

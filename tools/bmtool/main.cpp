@@ -14,7 +14,9 @@ void usage() {
   std::fprintf(stderr,
                "usage: bmtool [--dir DIR] table dump|get|append|set|delete|from-xml ...\n"
                "       bmtool [--dir DIR] b64x encode|decode [--options N]\n"
-               "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n");
+               "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n"
+               "       bmtool [--dir DIR] preview FORM [VTABLE] -o OUT.png|OUT.pdf [--paper P] [--dpi N]\n"
+               "                                  [--record N] [--landscape] [--lang LL]\n");
 }
 }  // namespace
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   if (cmd == "table") rc = bmtool_table(options, rest);
   else if (cmd == "b64x") rc = bmtool_b64x(options, rest);
   else if (cmd == "merge") rc = bmtool_merge(options, rest);
+  else if (cmd == "preview") rc = bmtool_preview(options, rest);
   else {
     std::fprintf(stderr, "bmtool: unknown command '%s'\n", cmd.c_str());
     usage();

@@ -148,8 +148,10 @@ void draw_ean(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
   std::string_view left = std::string_view(text).substr(ean13 ? 1 : 0, half);
   std::string_view right = std::string_view(text).substr(ean13 ? 7 : 4, half);
   int half_w = int(half) * 7 * m;
-  // The digits sit below the data bars, so nothing needs a box behind them.
-  platform::BkMode was = dc.set_bk_mode(platform::BkMode::Transparent);
+  // The digits stand in boxes of their own that cut the guard bars where they meet, white
+  // whatever background colour the device holds.
+  platform::BkMode was = dc.set_bk_mode(platform::BkMode::Opaque);
+  platform::Colour was_bk = dc.set_bk_colour(platform::rgb(255, 255, 255));
   unsigned format = platform::kDtCenter | platform::kDtSingleLine | platform::kDtNoPrefix;
   platform::Rect rl{x + 3 * m, y + data_h, x + 3 * m + half_w, y + data_h + line};
   dc.draw_text(std::string(left), rl, format);
@@ -159,6 +161,7 @@ void draw_ean(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
     platform::Rect rf{x - 8 * m, y + data_h, x - m, y + data_h + line};
     dc.draw_text(std::string(1, text[0]), rf, format);
   }
+  dc.set_bk_colour(was_bk);
   dc.set_bk_mode(was);
 }
 

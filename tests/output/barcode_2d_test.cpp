@@ -8,41 +8,15 @@
 
 #include "app/context.h"
 #include "app/logical_dirs.h"
-#include "output/form_render.h"
 #include "output/form_render_2d.h"
-#include "platform/gdi_recording.h"
+#include "tests/output/barcode_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-struct Canvas {
-  PrintDevice d;
-  explicit Canvas(std::unique_ptr<platform::DeviceContext> dc) {
-    d.kind = kKindGdi;
-    d.horizontal_resolution = dc->device_caps(platform::DeviceCap::HorzRes);
-    d.vertical_resolution = dc->device_caps(platform::DeviceCap::VertRes);
-    d.dc = std::move(dc);
-  }
-};
-
-BarcodeQueueItem node(char type, std::string data, std::array<int, 4> args = {}, int height = 0) {
-  BarcodeQueueItem n;
-  n.type = type;
-  n.data = std::move(data);
-  n.widths = args;
-  n.height = height;
-  return n;
-}
-
-// The rectangles a drawing fills, from the recording surface.
-std::vector<platform::Rect> rects_of(const platform::RecordingDC& dc) {
-  std::vector<platform::Rect> out;
-  for (const std::string& l : dc.lines()) {
-    platform::Rect r;
-    if (std::sscanf(l.c_str(), "  rect %d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4) out.push_back(r);
-  }
-  return out;
-}
+using bartest::Canvas;
+using bartest::node;
+using bartest::rects_of;
 
 // The symbol drawn in the middle of a 600 x 600 picture (the Data Matrix reader looks for a
 // symbol from the middle of the picture outwards).

@@ -6,42 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "output/form_render.h"
-#include "platform/gdi_recording.h"
+#include "tests/output/barcode_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-// A device drawn on with only what the bar-code renderer reads: the surface and its sizes.
-struct Canvas {
-  PrintDevice d;
-  explicit Canvas(std::unique_ptr<platform::DeviceContext> dc) {
-    d.kind = kKindGdi;
-    d.horizontal_resolution = dc->device_caps(platform::DeviceCap::HorzRes);
-    d.vertical_resolution = dc->device_caps(platform::DeviceCap::VertRes);
-    d.dc = std::move(dc);
-  }
-};
-
-BarcodeQueueItem node(char type, std::string data, std::array<int, 4> widths, int height, int mode = 0) {
-  BarcodeQueueItem n;
-  n.type = type;
-  n.data = std::move(data);
-  n.widths = widths;
-  n.height = height;
-  n.mode = mode;
-  return n;
-}
-
-// The rectangles of the recorded fills, in drawing order.
-std::vector<platform::Rect> rects_of(const platform::RecordingDC& dc) {
-  std::vector<platform::Rect> out;
-  for (const std::string& l : dc.lines()) {
-    platform::Rect r;
-    if (std::sscanf(l.c_str(), "  rect %d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4) out.push_back(r);
-  }
-  return out;
-}
+using bartest::Canvas;
+using bartest::node;
+using bartest::rects_of;
 
 class BarcodeDecode : public testing::Test {
  protected:

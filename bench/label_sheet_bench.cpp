@@ -97,7 +97,8 @@ void BM_LabelSheetGlabels(benchmark::State& state) {
   }
   report(state, seconds, peak, file_kb(pdf));
 }
-BENCHMARK(BM_LabelSheetGlabels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LabelSheetGlabels)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LabelSheetGlabels)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -364,6 +364,7 @@ class PainterDC : public DeviceContext {
     const QFont& font = current().font;
     QFontMetrics fm(font, p->device());
     const int advance = fm.horizontalAdvance(s), height = fm.height();
+    if (s.isEmpty()) return height;
     int x = r.left();
     if (format & kDtRight)
       x = r.right() + 1 - advance;

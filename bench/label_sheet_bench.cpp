@@ -29,7 +29,8 @@ std::string folder_for(int labels) {
     std::string script = std::string(BM_SOURCE_DIR) + "/bench/label_sheet_job.py";
     bmtest::RunOptions o;
     o.env["BM_BUILD_DIR"] = BM_BIN_DIR;
-    bmtest::RunResult r = bmtest::run(bmtest::tool_path("python3"), {script, "make", folder, std::to_string(labels)}, o);
+    bmtest::RunResult r =
+        bmtest::run(bmtest::tool_path("python3"), {script, "make", folder, std::to_string(labels)}, o);
     if (r.exit_code != 0) return {};
   }
   return folder;
@@ -63,8 +64,8 @@ void BM_LabelSheetBrindlemarch(benchmark::State& state) {
   long peak = 0;
   for (auto _ : state) {
     std::remove(pdf.c_str());
-    bmbench::RunMeasure m = bmbench::spawn_measured(
-        bmtest::program_path("brindlemarch"), {"-a-file=\"" + folder + "/labels.brindlemarch\" -wid=\"W1\""}, o);
+    bmbench::RunMeasure m = bmbench::spawn_measured(bmtest::program_path("brindlemarch"),
+                                                    {"-a-file=\"" + folder + "/labels.brindlemarch\" -wid=\"W1\""}, o);
     if (m.exit_code != 0 || !bmtest::file_exists(pdf)) return state.SkipWithError("the job did not print");
     seconds.push_back(m.seconds);
     peak = std::max(peak, m.peak_kb);

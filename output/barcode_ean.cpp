@@ -64,6 +64,5 @@ EanText bc_ean_text(std::string_view text, std::string& out) {
     return EanText::kCheckAdded;
   }
   if (text.size() != 13 && text.size() != 8) return EanText::kNotEan;
-  return bc_ean_check_digit(text.substr(0, text.size() - 1)) == text.back() ? EanText::kComplete
-                                                                             : EanText::kCheckWrong;
+  return bc_ean_check_digit(text.substr(0, text.size() - 1)) == text.back() ? EanText::kComplete : EanText::kCheckWrong;
 }

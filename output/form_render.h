@@ -19,7 +19,7 @@ struct BarcodeQueueItem {
   int flags = 0;  // bit 0: the symbology's default sizes
   std::array<int, 4> widths{};
   int height = 0;
-  int pending = 0;  // the height while queued, 0 once drawn
+  int pending = 0;        // the height while queued, 0 once drawn
   bool readable = false;  // a human-readable line under a 1D code
   std::string data;
 };

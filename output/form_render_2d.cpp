@@ -47,7 +47,8 @@ bool fr_draw_2d(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
     return true;
   }
   // Module size: a percentage of a third of a millimetre, as for the 1D kinds.
-  int percent = defaults || n.widths[0] == 0 ? (request.kind == platform::Symbology2D::Pdf417 ? 100 : 150) : n.widths[0];
+  int percent =
+      defaults || n.widths[0] == 0 ? (request.kind == platform::Symbology2D::Pdf417 ? 100 : 150) : n.widths[0];
   int m = fr_module_pixels(d, percent);
   if (m <= 0) return true;
   // PDF417 rows share the height of the entry when it gives one (millimetres).

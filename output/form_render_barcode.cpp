@@ -51,8 +51,8 @@ void readable_line(platform::DeviceContext& dc, int x, int y, int width, std::st
   int line = dc.text_metrics().height;
   platform::BkMode was = dc.set_bk_mode(platform::BkMode::Transparent);
   platform::Rect r{x, y, x + width, y + line};
-  dc.draw_text(std::string(text), r, platform::kDtCenter | platform::kDtSingleLine | platform::kDtNoPrefix |
-                                          platform::kDtNoClip);
+  dc.draw_text(std::string(text), r,
+               platform::kDtCenter | platform::kDtSingleLine | platform::kDtNoPrefix | platform::kDtNoClip);
   dc.set_bk_mode(was);
 }
 

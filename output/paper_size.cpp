@@ -14,9 +14,9 @@ struct NamedSheet {
 };
 // Longer names first, so that "A4" does not stand for "A4..." names of other sizes.
 constexpr NamedSheet kSheets[] = {
-    {"EXECUTIVE", 1842, 2667}, {"TABLOID", 2794, 4318}, {"LETTER", 2159, 2794}, {"LEGAL", 2159, 3556},
-    {"A3", 2970, 4200},        {"A4", 2100, 2970},      {"A5", 1480, 2100},     {"A6", 1050, 1480},
-    {"B5", 1760, 2500},
+    {"EXECUTIVE", 1842, 2667}, {"TABLOID", 2794, 4318}, {"LETTER", 2159, 2794},
+    {"LEGAL", 2159, 3556},     {"A3", 2970, 4200},      {"A4", 2100, 2970},
+    {"A5", 1480, 2100},        {"A6", 1050, 1480},      {"B5", 1760, 2500},
 };
 
 bool begins_with_nocase(std::string_view text, std::string_view word) {

@@ -4,9 +4,9 @@
 
 #include "app/logical_dirs.h"
 #include "app/text.h"
+#include "output/paper_size.h"
 #include "output/print_device.h"
 #include "output/print_device_backends.h"
-#include "output/paper_size.h"
 #include "output/print_device_internal.h"
 #include "output/printer_select.h"
 #include "output/settings_serial.h"

@@ -199,8 +199,10 @@ class PainterDC : public DeviceContext {
     if ((format & kDtSingleLine) && (format & kDtNoPrefix) && !s.contains(QLatin1Char('\t')))
       return draw_line(p, s, r, format);
     p->save();
-    if (!(format & kDtNoClip)) p->setClipRect(r, Qt::IntersectClip);
-    else flags |= Qt::TextDontClip;
+    if (!(format & kDtNoClip))
+      p->setClipRect(r, Qt::IntersectClip);
+    else
+      flags |= Qt::TextDontClip;
     QRect bound = p->boundingRect(r, flags, s);
     if (bk_mode_ == BkMode::Opaque) p->fillRect(bound, qcolour(bk_colour_));
     p->setBackgroundMode(Qt::TransparentMode);

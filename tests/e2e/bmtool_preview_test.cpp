@@ -75,7 +75,8 @@ TEST_F(BmtoolPreview, PdfWithPaperAndRecordChosen) {
 
 TEST_F(BmtoolPreview, CodeTemplateShowsWhatThePrinterWouldReceive) {
   BM_REQUIRE_TOOL("pdftotext");
-  bmtest::RunResult r = preview({kData + "label.zpl", kData + "items.xml", "-o", out("label.pdf"), "--paper", "100x150"});
+  bmtest::RunResult r =
+      preview({kData + "label.zpl", kData + "items.xml", "-o", out("label.pdf"), "--paper", "100x150"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(formtest::pdf_info(out("label.pdf"), "Page size"), "283 x 425 pts");
   std::vector<std::string> pages = formtest::pdf_pages(out("label.pdf"), out("label.txt"));

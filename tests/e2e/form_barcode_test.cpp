@@ -47,9 +47,9 @@ TEST_F(FormBarcode, CodesInACellPrintOnEveryPrinterDrawnOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE("PRTYPE " + std::string(c.prtype));
     install(c.prtype);
-    bmtest::RunResult r = print(item("d", "20", "20", 15, 80, "B1", "data.code", "") +
-                                    item("T", "60", "20", 0, 0, "-", "-", "^BB1133,15,Q123"),
-                                bar('1', 'F', {110}, 15), 1);
+    bmtest::RunResult r = print(
+        item("d", "20", "20", 15, 80, "B1", "data.code", "") + item("T", "60", "20", 0, 0, "-", "-", "^BB1133,15,Q123"),
+        bar('1', 'F', {110}, 15), 1);
     ASSERT_EQ(r.exit_code, 0) << r.err << home_.log();
     EXPECT_EQ(formtest::zbar(png()), c.read);
   }
@@ -61,11 +61,10 @@ TEST_F(FormBarcode, OneDimensionalDataIsCarriedAsWrittenOrRefused) {
   install();
   // The width-coded kinds take narrow bar, narrow space, wide bar and wide space in 1/300 inch.
   std::string bars = bar('1', 'A', {1, 1, 3, 3}, 12) + bar('2', 'B', {1, 1, 3, 3}, 12) + bar('3', 'D', {100}, 20);
-  std::string items = item("t", "20", "20", 15, 150, "B1", "-", "24158") +
-                      item("t", "45", "20", 15, 150, "B2", "-", "Mixed Case") +
-                      item("t", "70", "20", 15, 150, "B2", "-", "AB!") +
-                      item("t", "95", "20", 25, 100, "B3", "-", "400638133393") +
-                      item("t", "130", "20", 25, 100, "B3", "-", "4006381333932");
+  std::string items =
+      item("t", "20", "20", 15, 150, "B1", "-", "24158") + item("t", "45", "20", 15, 150, "B2", "-", "Mixed Case") +
+      item("t", "70", "20", 15, 150, "B2", "-", "AB!") + item("t", "95", "20", 25, 100, "B3", "-", "400638133393") +
+      item("t", "130", "20", 25, 100, "B3", "-", "4006381333932");
   bmtest::RunResult r = print(items, bars, 3);
   ASSERT_EQ(r.exit_code, 0) << r.err << home_.log();
   // Odd interleaved 2 of 5 padded in front, Code 39 in capitals, the EAN's check digit added;
@@ -107,11 +106,10 @@ TEST_F(FormBarcode, TwoDimensionalCodesAreReadFromThePage) {
   std::string bars = bar('1', 'Q', {150}, 0) + bar('2', 'q', {150}, 0) + bar('3', 'M', {150}, 0) +
                      bar('4', 'm', {150}, 0) + bar('5', 'P', {100, 0, 4}, 0);
   // Each code in a cell of its own, 60 mm apart; GS1 data comes from the table.
-  std::string items = item("d", "20", "20", 40, 40, "B1", "data.code", "") +
-                      item("d", "20", "110", 40, 40, "B2", "data.gs1", "") +
-                      item("d", "90", "20", 40, 40, "B3", "data.code", "") +
-                      item("d", "90", "110", 40, 40, "B4", "data.gs1", "") +
-                      item("t", "160", "20", 40, 150, "B5", "-", "Delivery 4711 to Lund Tools");
+  std::string items =
+      item("d", "20", "20", 40, 40, "B1", "data.code", "") + item("d", "20", "110", 40, 40, "B2", "data.gs1", "") +
+      item("d", "90", "20", 40, 40, "B3", "data.code", "") + item("d", "90", "110", 40, 40, "B4", "data.gs1", "") +
+      item("t", "160", "20", 40, 150, "B5", "-", "Delivery 4711 to Lund Tools");
   bmtest::RunResult r = print(items, bars, 5, {{{"code", "BM-4711 \xC5kesson"}, {"gs1", gs1}}});
   ASSERT_EQ(r.exit_code, 0) << r.err << home_.log();
   struct Case {

@@ -51,11 +51,16 @@ TEST_F(FormOutput, PagesStayWhenTheDeviceOpensAgainOrASecondFormFollows) {
     std::vector<std::string> records;
   } cases[] = {
       // U2 sits at another workstation: the device closes and opens again for each record.
-      {"users at two workstations, file overwritten", "0", formtest::form_job(kFields, alternating, record_form()),
+      {"users at two workstations, file overwritten",
+       "0",
+       formtest::form_job(kFields, alternating, record_form()),
        {"1/U1", "2/U2", "3/U1"}},
-      {"users at two workstations, file appended", "1", formtest::form_job(kFields, alternating, record_form()),
+      {"users at two workstations, file appended",
+       "1",
+       formtest::form_job(kFields, alternating, record_form()),
        {"1/U1", "2/U2", "3/U1"}},
-      {"two formtemplate elements", "0",
+      {"two formtemplate elements",
+       "0",
        formtest::form_job(kFields, {{{"vuser", "U1"}, {"nr", "1"}}, {{"vuser", "U1"}, {"nr", "2"}}}, record_form()) +
            formtest::form_job(kFields, {{{"vuser", "U1"}, {"nr", "3"}}}, record_form()),
        {"1/U1", "2/U1", "3/U1"}},
@@ -76,12 +81,12 @@ TEST_F(FormOutput, FileModeDecidesWhetherAnEarlierJobsPagesStay) {
     SCOPED_TRACE("FILEMODE " + mode);
     std::remove(pdf_.c_str());
     install(mode);
-    ASSERT_EQ(home_.run(jobtest::job(formtest::form_job(kFields, {{{"vuser", "U1"}, {"nr", "1"}}}, record_form())))
-                  .exit_code,
-              0);
-    ASSERT_EQ(home_.run(jobtest::job(formtest::form_job(kFields, {{{"vuser", "U2"}, {"nr", "2"}}}, record_form())))
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        home_.run(jobtest::job(formtest::form_job(kFields, {{{"vuser", "U1"}, {"nr", "1"}}}, record_form()))).exit_code,
+        0);
+    ASSERT_EQ(
+        home_.run(jobtest::job(formtest::form_job(kFields, {{{"vuser", "U2"}, {"nr", "2"}}}, record_form()))).exit_code,
+        0);
     // FILEMODE 1 appends, as a file printer does; FILEMODE 0 starts the file again per job.
     std::vector<std::string> want = {"2/U2"};
     if (mode == "1") want.insert(want.begin(), "1/U1");
@@ -122,14 +127,17 @@ TEST_F(FormOutput, PdfFileTakesItsPaperFromThePaperTable) {
     formtest::Row paper;
     const char* size;  // as pdfinfo prints it
   } cases[] = {
-      {"a Letter paper", {{"NAME", "LETTER"}, {"TYPE", "F"}, {"PRINTER", "PDF"}, {"FONT", "STD"}},
+      {"a Letter paper",
+       {{"NAME", "LETTER"}, {"TYPE", "F"}, {"PRINTER", "PDF"}, {"FONT", "STD"}},
        "612 x 792 pts (letter)"},
       {"a millimetre Letter sheet", formtest::mm_paper("USLETTER", "PDF", 216, 279), "612 x 791 pts"},
       {"A4 in millimetres", formtest::mm_paper("A4MM", "PDF"), "595 x 842 pts (A4)"},
       {"a label 100 x 50 mm", formtest::mm_paper("LABEL100", "PDF", 100, 50), "283 x 142 pts"},
-      {"a landscape A5", {{"NAME", "A5"}, {"TYPE", "F"}, {"PRINTER", "PDF"}, {"FONT", "STD"}, {"ORIENT", "1"}},
+      {"a landscape A5",
+       {{"NAME", "A5"}, {"TYPE", "F"}, {"PRINTER", "PDF"}, {"FONT", "STD"}, {"ORIENT", "1"}},
        "595 x 420 pts (A5)"},
-      {"a paper of no known size", {{"NAME", "PLAIN"}, {"TYPE", "F"}, {"PRINTER", "PDF"}, {"FONT", "STD"}},
+      {"a paper of no known size",
+       {{"NAME", "PLAIN"}, {"TYPE", "F"}, {"PRINTER", "PDF"}, {"FONT", "STD"}},
        "595 x 842 pts (A4)"},
   };
   for (const Case& c : cases) {
@@ -227,9 +235,12 @@ TEST(FormRounding, CodeTemplatesAndFormsRoundAlike) {
     const char* d2;  // D2
     const char* f2;  // F14.2
   } cases[] = {
-      {"0.125", "0.13", "0", "0.13", "0.13"},     {"2.5", "2.50", "3", "2.50", "2.50"},
-      {"-2.5", "-2.50", "-3", "-2.50", "-2.50"},  {"1.005", "1.01", "1", "1.01", "1.01"},
-      {"2.675", "2.68", "3", "2.68", "2.68"},     {"0.5", "0.50", "1", "0.50", "0.50"},
+      {"0.125", "0.13", "0", "0.13", "0.13"},
+      {"2.5", "2.50", "3", "2.50", "2.50"},
+      {"-2.5", "-2.50", "-3", "-2.50", "-2.50"},
+      {"1.005", "1.01", "1", "1.01", "1.01"},
+      {"2.675", "2.68", "3", "2.68", "2.68"},
+      {"0.5", "0.50", "1", "0.50", "0.50"},
       // Right-aligned in eight, a longer number keeps its last eight characters.
       {"1234567.125", "34567.13", "1234567", "1234567.13", "1,234,567.13"},
   };
@@ -257,8 +268,7 @@ TEST(FormRounding, CodeTemplatesAndFormsRoundAlike) {
     SCOPED_TRACE(c.value);
     std::string n2 = c.n2;
     if (n2.size() < 8) n2.insert(0, 8 - n2.size(), ' ');
-    std::string want = std::string(c.value) + " N8.2=" + n2 +
-                       " N.0=" + c.n0 + " D2=" + c.d2 + " F14.2=" + c.f2;
+    std::string want = std::string(c.value) + " N8.2=" + n2 + " N.0=" + c.n0 + " D2=" + c.d2 + " F14.2=" + c.f2;
     EXPECT_NE(code.find(want + "\r\n"), std::string::npos) << code;
     // pdftotext lays blanks out as it measures them: the form's line, blanks squeezed.
     std::string squeezed = want;

@@ -21,15 +21,21 @@ using Row = std::map<std::string, std::string>;
 // A printer row writing the PDF file at port (PRTYPE 1 unless given).
 inline Row pdf_printer(const std::string& name, const std::string& port, const std::string& prtype = "1",
                        const std::string& filemode = "0") {
-  return {{"NAME", name},   {"TYPE", "0"},     {"PRTYPE", prtype},  {"PASSTHRU", "0"},         {"FILTER", "0"},
-          {"DEVICE", name}, {"DRIVER", "PDF"}, {"PORT", port},      {"FILEMODE", filemode}, {"FONT", "STD"},
-          {"UNIT", port}};  // PRTYPE 4 to 8 take their port from UNIT
+  return {{"NAME", name},         {"TYPE", "0"},    {"PRTYPE", prtype}, {"PASSTHRU", "0"},
+          {"FILTER", "0"},        {"DEVICE", name}, {"DRIVER", "PDF"},  {"PORT", port},
+          {"FILEMODE", filemode}, {"FONT", "STD"},  {"UNIT", port}};  // PRTYPE 4 to 8 take their port from UNIT
 }
 
 // A millimetre paper of cols x rows for the printer.
 inline Row mm_paper(const std::string& name, const std::string& printer, int cols = 210, int rows = 297) {
-  return {{"NAME", name},    {"TYPE", "F"},   {"PRINTER", printer},          {"FONT", "STD"},
-          {"MM", "1"},       {"FIXWIDTH", "1"}, {"FIXHEIGHT", "1"},         {"COLS", std::to_string(cols)},
+  return {{"NAME", name},
+          {"TYPE", "F"},
+          {"PRINTER", printer},
+          {"FONT", "STD"},
+          {"MM", "1"},
+          {"FIXWIDTH", "1"},
+          {"FIXHEIGHT", "1"},
+          {"COLS", std::to_string(cols)},
           {"ROWS", std::to_string(rows)}};
 }
 
@@ -108,7 +114,8 @@ inline std::vector<std::string> pdf_pages(const std::string& pdf, const std::str
   std::string text = pdf_text(pdf, out);
   std::vector<std::string> pages;
   size_t at = 0;
-  for (size_t ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1) pages.push_back(text.substr(at, ff - at));
+  for (size_t ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1)
+    pages.push_back(text.substr(at, ff - at));
   return pages;
 }
 
@@ -137,9 +144,9 @@ struct Gray {
 };
 inline Gray page_gray(const std::string& pdf, int page, int dpi, const std::string& prefix) {
   Gray g;
-  bmtest::RunResult r = bmtest::run(bmtest::tool_path("pdftoppm"), {"-gray", "-r", std::to_string(dpi), "-f",
-                                                                    std::to_string(page), "-l", std::to_string(page),
-                                                                    "-singlefile", pdf, prefix});
+  bmtest::RunResult r =
+      bmtest::run(bmtest::tool_path("pdftoppm"), {"-gray", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l",
+                                                  std::to_string(page), "-singlefile", pdf, prefix});
   if (r.exit_code != 0 || !bmtest::file_exists(prefix + ".pgm")) return g;
   std::string pgm = bmtest::read_file(prefix + ".pgm");
   int maxval = 0, consumed = 0;
@@ -152,8 +159,8 @@ inline Gray page_gray(const std::string& pdf, int page, int dpi, const std::stri
 // A page (or a part of it, in millimetres) rendered as PNG for the bar-code readers.
 inline std::string page_png(const std::string& pdf, int page, int dpi, const std::string& prefix, double x = -1,
                             double y = 0, double w = 0, double h = 0) {
-  std::vector<std::string> args{"-png", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l",
-                                std::to_string(page), "-singlefile"};
+  std::vector<std::string> args{
+      "-png", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile"};
   if (x >= 0) {
     auto px = [dpi](double mm) { return std::to_string(int(mm * dpi / 25.4)); };
     args.insert(args.end(), {"-x", px(x), "-y", px(y), "-W", px(w), "-H", px(h)});
@@ -168,7 +175,8 @@ inline std::vector<std::string> zbar(const std::string& png) {
   bmtest::RunResult r = bmtest::run(bmtest::tool_path("zbarimg"), {"--quiet", png});
   std::vector<std::string> lines;
   size_t at = 0;
-  for (size_t nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(r.out.substr(at, nl - at));
+  for (size_t nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(r.out.substr(at, nl - at));
   std::sort(lines.begin(), lines.end());
   return lines;
 }

@@ -94,9 +94,9 @@ TEST_F(Barcode2D, ModulesStandInsideTheQuietZone) {
   ASSERT_FALSE(seen->lines().empty());
   EXPECT_EQ(seen->lines()[0].rfind("fill_rects ", 0), 0u) << seen->lines()[0];
   platform::Rect first;
-  ASSERT_EQ(std::sscanf(seen->lines()[1].c_str(), "  rect %d,%d,%d,%d", &first.left, &first.top, &first.right,
-                        &first.bottom),
-            4);
+  ASSERT_EQ(
+      std::sscanf(seen->lines()[1].c_str(), "  rect %d,%d,%d,%d", &first.left, &first.top, &first.right, &first.bottom),
+      4);
   int m = fr_module_pixels(canvas.d, 150);
   EXPECT_EQ(m, 6);
   EXPECT_EQ(first.left, 10 + 4 * m);

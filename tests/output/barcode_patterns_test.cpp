@@ -88,14 +88,14 @@ TEST(Code39, SymbolsAndTextMapping) {
   // Rows of the symbology's table.
   const Case table[] = {{'0', "nnnwwnwnn"}, {'1', "wnnwnnnnw"}, {'A', "wnnnnwnnw"}, {'Z', "nwwnwnnnn"},
                         {'-', "nwnnnnwnw"}, {'$', "nwnwnwnnn"}, {'%', "nnnwnwnwn"}, {'*', "nwnnwnwnn"},
-                        {' ', "nwwnnnwnn"}, {'!', ""}, {'a', ""}};
+                        {' ', "nwwnnnwnn"}, {'!', ""},          {'a', ""}};
   for (const Case& c : table) {
     SCOPED_TRACE(std::string(1, c.c));
     EXPECT_EQ(bc_code39_symbol(c.c), c.elements);
   }
   // Lower case is carried as capitals: A, B, C between start and stop.
-  EXPECT_EQ(spell(bc_code39("abc")), "NwNnWnWnNn" + std::string("WnNnNwNnWn") + "NnWnNwNnWn" + "WnWnNwNnNn" +
-                                         "NwNnWnWnNn");
+  EXPECT_EQ(spell(bc_code39("abc")),
+            "NwNnWnWnNn" + std::string("WnNnNwNnWn") + "NnWnNwNnWn" + "WnWnNwNnNn" + "NwNnWnWnNn");
   EXPECT_EQ(spell(bc_code39("Mixed Case")), spell(bc_code39("MIXED CASE")));
   // A character outside the symbology refuses the text ("*" would end the symbol early).
   struct Refused {
@@ -168,16 +168,11 @@ TEST(Ean, CheckDigitAddedOrJudged) {
     EanText kind;
     const char* carried;
   } cases[] = {
-      {"400638133393", EanText::kCheckAdded, "4006381333931"},
-      {"9638507", EanText::kCheckAdded, "96385074"},
-      {"590123412345", EanText::kCheckAdded, "5901234123457"},
-      {"000000000000", EanText::kCheckAdded, "0000000000000"},
-      {"4006381333931", EanText::kComplete, "4006381333931"},
-      {"96385074", EanText::kComplete, "96385074"},
-      {"4006381333932", EanText::kCheckWrong, "4006381333932"},
-      {"96385070", EanText::kCheckWrong, "96385070"},
-      {"40063813339", EanText::kNotEan, "40063813339"},
-      {"40063813339A", EanText::kNotEan, "40063813339A"},
+      {"400638133393", EanText::kCheckAdded, "4006381333931"},  {"9638507", EanText::kCheckAdded, "96385074"},
+      {"590123412345", EanText::kCheckAdded, "5901234123457"},  {"000000000000", EanText::kCheckAdded, "0000000000000"},
+      {"4006381333931", EanText::kComplete, "4006381333931"},   {"96385074", EanText::kComplete, "96385074"},
+      {"4006381333932", EanText::kCheckWrong, "4006381333932"}, {"96385070", EanText::kCheckWrong, "96385070"},
+      {"40063813339", EanText::kNotEan, "40063813339"},         {"40063813339A", EanText::kNotEan, "40063813339A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

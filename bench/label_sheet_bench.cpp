@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,18 @@
 
 namespace {
 
+// The runs' files, removed when the benchmark ends.
+struct Scratch {
+  std::string root;
+  ~Scratch() {
+    std::error_code ec;
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
+  }
+};
+
 std::string folder_for(int labels) {
-  static std::string root;
+  static Scratch scratch;
+  std::string& root = scratch.root;
   if (root.empty()) {
     char tmpl[] = "/tmp/bm_label_sheet_bench.XXXXXX";
     root = mkdtemp(tmpl);

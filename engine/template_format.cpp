@@ -1,6 +1,7 @@
 // Format codes: each code reshapes the top of a working value stack.
 #include "engine/template_format.h"
 
+#include "engine/decimal_round.h"
 #include "engine/value_stack.h"
 
 namespace {
@@ -60,7 +61,7 @@ double top_number(ValueStack* s) {
 
 void push_number_text(ValueStack* s, double x, int decimals) {
   static thread_local std::string text;
-  vs_double_text(x, decimals, text);
+  decimal_round_text(x, decimals, text);
   vs_push_text(s, text);
 }
 
@@ -86,7 +87,8 @@ void apply(ValueStack* s, const Code& c) {
       if (x == 0) {
         vs_push_text(s, "", 0, 0);
       } else {
-        vs_push_number(s, x);
+        // Rounded here, so that the separators go into the digits as rounded.
+        push_number_text(s, x, c.m_given ? m : -1);
         vs_thousands(s, c.n_given ? n : 0, c.m_given ? m : -1);
       }
       break;

@@ -37,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bc_industrial25(text);
   std::vector<BarElement> c39 = bc_code39(text);
   require(c39.empty() || c39.size() >= 2 * 9);
+  // Code 39 draws exactly the texts it does not refuse.
+  require(c39.empty() == (bc_code39_refused(text) != std::string_view::npos));
+  // An EAN text that is complete, or made complete, has its pattern.
+  std::string carried;
+  EanText kind = bc_ean_text(text, carried);
+  if (kind == EanText::kComplete || kind == EanText::kCheckAdded) require(!bc_ean(carried).modules.empty());
   EanPattern ean = bc_ean(text);
   require(ean.modules.size() == ean.guards.size());
   require(ean.modules.empty() || ean.modules.size() == 95 || ean.modules.size() == 67);

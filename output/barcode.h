@@ -13,7 +13,8 @@ struct BarElement {
 };
 
 // Interleaved 2 of 5 (bar type "A"): start, digit pairs (first digit in the bars, second in
-// the spaces), stop. An odd last digit pairs with 0; other characters count as 0.
+// the spaces), stop. An odd count of digits gets a 0 in front, as readers expect (24158 is
+// read as 024158, never as 241580); other characters count as 0.
 std::vector<BarElement> bc_interleaved25(std::string_view text);
 // 2 of 5 with bars only (bar type "C"): the start and stop of "A", each digit five bars each
 // followed by a narrow space.
@@ -22,10 +23,14 @@ std::vector<BarElement> bc_industrial25(std::string_view text);
 std::vector<bool> bc_2of5_digit(int digit);
 
 // Code 39 (bar type "B") between the start and stop symbols "*": five bars and five spaces
-// per symbol, the fifth space being the narrow gap. "!" gives the "*" symbol; a character
-// outside the symbology gives the space symbol.
+// per symbol, the fifth space being the narrow gap. Lower-case letters are drawn as
+// capitals. Empty when the text holds a character outside the symbology.
 std::vector<BarElement> bc_code39(std::string_view text);
-// The nine elements of one symbol, "n" narrow and "w" wide from the first bar on.
+// Where the first character lies that Code 39 cannot carry (it carries digits, letters,
+// space, "-", ".", "$", "/", "+" and "%"); npos when there is none.
+size_t bc_code39_refused(std::string_view text);
+// The nine elements of one symbol, "n" narrow and "w" wide from the first bar on; "*" is the
+// start and stop symbol; empty for a character without a symbol.
 std::string_view bc_code39_symbol(char c);
 
 // Code 128 (bar types "F", and "G" with the function 1 symbol after the start). Mode 10, 11
@@ -47,6 +52,11 @@ struct EanPattern {
   std::string guards;
 };
 EanPattern bc_ean(std::string_view text);
+// The check digit of the first 12 (EAN-13) or 7 (EAN-8) digits.
+char bc_ean_check_digit(std::string_view digits);
+// The text an EAN symbol carries: 12 or 7 digits get their check digit; 13 or 8 digits stay.
+enum class EanText { kComplete, kCheckAdded, kCheckWrong, kNotEan };
+EanText bc_ean_text(std::string_view text, std::string& out);
 
 // Dot code (bar type "O"): the dots to draw as (column, level) cells, column counted in dot
 // pitches from the left, level in pitches from the bottom (0) upwards. Empty unless the text

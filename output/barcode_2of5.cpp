@@ -1,4 +1,6 @@
 // 2 of 5 bar codes: Interleaved 2 of 5 (bars and spaces carry digits) and the bars-only form.
+#include <string>
+
 #include "output/barcode.h"
 
 namespace {
@@ -32,11 +34,12 @@ std::vector<bool> bc_2of5_digit(int digit) {
 }
 
 std::vector<BarElement> bc_interleaved25(std::string_view text) {
+  std::string digits = text.size() % 2 ? "0" + std::string(text) : std::string(text);
   std::vector<BarElement> out;
   start(out);
-  for (size_t i = 0; i < text.size(); i += 2) {
-    std::vector<bool> bars = bc_2of5_digit(digit_of(text[i]));
-    std::vector<bool> spaces = bc_2of5_digit(i + 1 < text.size() ? digit_of(text[i + 1]) : 0);
+  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+    std::vector<bool> bars = bc_2of5_digit(digit_of(digits[i]));
+    std::vector<bool> spaces = bc_2of5_digit(digit_of(digits[i + 1]));
     for (int k = 0; k < 5; ++k) {
       out.push_back({true, bars[k]});
       out.push_back({false, spaces[k]});

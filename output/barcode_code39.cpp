@@ -31,17 +31,25 @@ void append(std::vector<BarElement>& out, std::string_view elements) {
 }  // namespace
 
 std::string_view bc_code39_symbol(char c) {
-  if (c == '!') c = '*';
   for (const Symbol& s : kSymbols)
     if (s.c == c) return s.elements;
-  return bc_code39_symbol(' ');
+  return {};
+}
+
+size_t bc_code39_refused(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i] >= 'a' && text[i] <= 'z' ? char(text[i] - 'a' + 'A') : text[i];
+    // A "*" inside the text would end the symbol early.
+    if (c == '*' || bc_code39_symbol(c).empty()) return i;
+  }
+  return std::string_view::npos;
 }
 
 std::vector<BarElement> bc_code39(std::string_view text) {
   std::vector<BarElement> out;
+  if (bc_code39_refused(text) != std::string_view::npos) return out;
   append(out, bc_code39_symbol('*'));
-  // A "*" inside the text is not a data character: it would end the symbol early.
-  for (char c : text) append(out, c == '*' ? bc_code39_symbol(' ') : bc_code39_symbol(c));
+  for (char c : text) append(out, bc_code39_symbol(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c));
   append(out, bc_code39_symbol('*'));
   return out;
 }

@@ -47,3 +47,22 @@ EanPattern bc_ean(std::string_view text) {
   add(p, "101", true);
   return p;
 }
+
+char bc_ean_check_digit(std::string_view digits) {
+  // From the right, the digits weigh 3, 1, 3, 1, ...
+  int sum = 0, weight = 3;
+  for (size_t i = digits.size(); i-- > 0; weight = 4 - weight) sum += (digits[i] - '0') * weight;
+  return char('0' + (10 - sum % 10) % 10);
+}
+
+EanText bc_ean_text(std::string_view text, std::string& out) {
+  out = std::string(text);
+  for (char c : text)
+    if (c < '0' || c > '9') return EanText::kNotEan;
+  if (text.size() == 12 || text.size() == 7) {
+    out.push_back(bc_ean_check_digit(text));
+    return EanText::kCheckAdded;
+  }
+  if (text.size() != 13 && text.size() != 8) return EanText::kNotEan;
+  return bc_ean_check_digit(text.substr(0, text.size() - 1)) == text.back() ? EanText::kComplete : EanText::kCheckWrong;
+}

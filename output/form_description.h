@@ -133,6 +133,7 @@ struct FormBar {
   int flags = 0;
   std::array<int, 4> args{};
   int height = 0;
+  bool readable = false;  // "readable" 1: the text in a line under a 1D code
 };
 
 struct FormFile {

@@ -344,6 +344,7 @@ class VformatReader {
                number_field(pairs, "arg4")};
     b->height = number_field(pairs, "height");
     b->flags = number_field(pairs, "flags");
+    b->readable = number_field(pairs, "readable") != 0;
   }
 
   void form_item(std::string_view pairs, const ElemAttributes& attrs) {

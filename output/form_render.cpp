@@ -34,6 +34,13 @@ platform::GdiObject fill_brush(const PrintDevice& d, const FormItem& item) {
   return 0;
 }
 
+// A background colour entry of a value other than 0 (which stands for none).
+bool asks_for_background(const PrintDevice& d, const FormItem& item) {
+  if (!d.form || item.background_colour == 0) return false;
+  const FormColour* b = form_colour(*d.form, item.background_colour);
+  return b && b->colour;
+}
+
 }  // namespace
 
 int fr_muldiv(int a, int b, int c) {
@@ -168,6 +175,9 @@ void fr_draw_text(PrintDevice& d, std::string_view bytes, bool in_cell) {
   if (item.flags & kItemRight) format |= platform::kDtRight;
   if (item.flags & kItemCentred) format |= platform::kDtCenter;
   if (item.flags & kItemNoClip) format |= platform::kDtNoClip;
+  // Text gets a box of its background colour only when the item names one: white boxes on
+  // white paper only hide what lies below and fill the page with shapes.
+  if (!asks_for_background(d, item)) d.dc->set_bk_mode(platform::BkMode::Transparent);
   d.dc->draw_text(std::string(bytes), r, format);
   if (old_font) d.dc->select_object(old_font);
   if (old_brush) d.dc->select_object(old_brush);

@@ -19,7 +19,8 @@ struct BarcodeQueueItem {
   int flags = 0;  // bit 0: the symbology's default sizes
   std::array<int, 4> widths{};
   int height = 0;
-  int pending = 0;  // the height while queued, 0 once drawn
+  int pending = 0;        // the height while queued, 0 once drawn
+  bool readable = false;  // a human-readable line under a 1D code
   std::string data;
 };
 
@@ -49,13 +50,17 @@ void fr_bitmap(PrintDevice& d, std::string_view file_name);
 // Bar codes. The bar reference of the current item (none when the item names no bar entry).
 const FormBar* fr_item_bar(const PrintDevice& d);
 void fr_queue_barcode(PrintDevice& d, int flags, int row, int column, char type, int mode,
-                      const std::array<int, 4>& widths, int height, std::string_view text);
+                      const std::array<int, 4>& widths, int height, std::string_view text, bool readable = false);
 // Draws at the current item's rectangle's top-left corner.
 void fr_draw_barcode_now(PrintDevice& d, int flags, char type, int mode, const std::array<int, 4>& widths, int height,
-                         std::string_view text);
+                         std::string_view text, bool readable = false);
 void fr_flush_barcodes(PrintDevice& d);
 // Draws one bar code with its top-left corner at (x, y); false for an unknown type.
 bool fr_draw_barcode(PrintDevice& d, int x, int y, const BarcodeQueueItem& node);
+// Device pixels of a module given in percent of a third of a millimetre, and of a height in
+// millimetres; 0 when the device cannot say its size.
+int fr_module_pixels(const PrintDevice& d, int percent);
+int fr_height_pixels(const PrintDevice& d, int millimetres);
 
 // True while the section interpreter puts text into the current item's cell (the device's
 // text hook then draws in the cell rather than at the row and column).

@@ -35,9 +35,9 @@ bool barcode_text(PrintDevice& d, std::string_view text, bool in_cell) {
   const FormBar* bar = fr_item_bar(d);
   if (!bar) return false;
   if (in_cell && fr_cell_output() && d.kind == kKindGdi)
-    fr_draw_barcode_now(d, bar->flags, bar->type, bar->mode, bar->args, bar->height, text);
+    fr_draw_barcode_now(d, bar->flags, bar->type, bar->mode, bar->args, bar->height, text, bar->readable);
   else
-    fr_queue_barcode(d, bar->flags, d.row, d.column, bar->type, bar->mode, bar->args, bar->height, text);
+    fr_queue_barcode(d, bar->flags, d.row, d.column, bar->type, bar->mode, bar->args, bar->height, text, bar->readable);
   return true;
 }
 

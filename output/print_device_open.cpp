@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
+#include "output/paper_size.h"
 #include "output/print_device.h"
 #include "output/print_device_backends.h"
 #include "output/print_device_internal.h"
@@ -104,12 +105,21 @@ bool open_gdi(PrintDevice& d) {
     target.printer = queue;
   target.landscape = d.paper.orient != 0;
   target.copies = d.copies;
-  if (!platform::is_pdf_target(target.printer) && !target.printer.empty()) {
-    int w = 0, l = 0;
+  int w = 0, l = 0;
+  if (platform::is_pdf_target(target.printer)) {
+    // A PDF file has no paper of its own: it takes the paper's size, as a queue has its own.
+    paper_sheet_size(d.paper, &w, &l);
+    // The surface takes every sheet portrait: a label wider than long is a turned one.
+    if (w > l) {
+      std::swap(w, l);
+      target.landscape = !target.landscape;
+    }
+    target.append = pdf_target_append(target.printer, (d.printer.flags & kPrOverwrite) == 0);
+  } else if (!target.printer.empty()) {
     backend_paper_size(target.printer, &w, &l);
-    target.paper_width = w;
-    target.paper_length = l;
   }
+  target.paper_width = w;
+  target.paper_length = l;
   d.paper_width = target.paper_width > 0 ? target.paper_width : 2100;
   d.paper_length = target.paper_length > 0 ? target.paper_length : 2970;
   if (target.landscape) std::swap(d.paper_width, d.paper_length);

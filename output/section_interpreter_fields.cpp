@@ -4,6 +4,7 @@
 
 #include "app/text.h"
 #include "engine/compare.h"
+#include "engine/decimal_round.h"
 #include "engine/template_format.h"
 #include "engine/value_stack.h"
 #include "output/section_interpreter.h"
@@ -53,7 +54,7 @@ std::string_view read_quoted(std::string_view s, size_t& i) {
 
 void push_number(ValueStack* s, double x, int decimals) {
   std::string text;
-  vs_double_text(x, decimals, text);
+  decimal_round_text(x, decimals, text);
   vs_push_text(s, text);
 }
 
@@ -86,8 +87,8 @@ void apply(ValueStack* s, const Code& c, const FormItem* item) {
       break;
     }
     case 'F': {
-      double x = pop_number(s);
-      vs_push_number(s, x);
+      // Rounded here, so that the separators go into the digits as rounded.
+      push_number(s, pop_number(s), c.m_given ? m : 0);
       vs_thousands(s, c.n_given ? n : 0, c.m_given ? m : 0);
       break;
     }
@@ -352,7 +353,7 @@ bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& o
     if (x == 0)
       v.clear();
     else
-      vs_double_text(x, decimals, v);
+      decimal_round_text(x, decimals, v);
   }
   if (!(d.device_flags & kDevNoTrim)) v = txt_trim_right(v);
   out = sect_format(d, &item, v, item.text);

@@ -187,6 +187,9 @@ class DeviceContext {
   virtual void ellipse(const Rect& r) = 0;
   virtual void polygon(const std::vector<Point>& points) = 0;
   virtual void fill_rect(const Rect& r, Colour colour) = 0;
+  // Many rectangles of one colour at once, without the pen (the bars of a bar code): one
+  // filled shape on the page, whatever the selected pen and brush.
+  virtual void fill_rects(const std::vector<Rect>& rects, Colour colour) = 0;
 
   // Pictures scaled into the destination rectangle. False when the file cannot be read.
   virtual bool draw_picture_file(const std::string& path, const Rect& dest) = 0;
@@ -203,6 +206,8 @@ struct PrinterTarget {
   int dpi = 300;  // device pixels per inch
   // Border of the sheet the device cannot print on, in tenths of a millimetre.
   int unprintable_margin = 0;
+  // A PDF file that already holds pages keeps them, and the new document's pages follow.
+  bool append = false;
 };
 
 // True when a printer text names a PDF file rather than a queue.

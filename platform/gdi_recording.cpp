@@ -243,6 +243,10 @@ void RecordingDC::polygon(const std::vector<Point>& points) {
   log(s);
 }
 void RecordingDC::fill_rect(const Rect& r, Colour c) { log("fill_rect " + rect_text(r) + " " + hex(c, 6)); }
+void RecordingDC::fill_rects(const std::vector<Rect>& rects, Colour c) {
+  log("fill_rects " + num(long(rects.size())) + " " + hex(c, 6));
+  for (const Rect& r : rects) log("  rect " + rect_text(r));
+}
 
 bool RecordingDC::draw_picture_file(const std::string& path, const Rect& dest) {
   FILE* f = std::fopen(path.c_str(), "rb");

@@ -56,6 +56,8 @@ class RecordingDC : public DeviceContext {
   void ellipse(const Rect& r) override;
   void polygon(const std::vector<Point>& points) override;
   void fill_rect(const Rect& r, Colour colour) override;
+  // "fill_rects 3 0x000000", then one line "  rect l,t,r,b" per rectangle.
+  void fill_rects(const std::vector<Rect>& rects, Colour colour) override;
   bool draw_picture_file(const std::string& path, const Rect& dest) override;
   void draw_pixels(const PixelBuffer& pixels, const Rect& dest) override;
 

@@ -13,6 +13,7 @@ packages=(
   libreoffice-writer-nogui libreoffice-calc-nogui python3-uno
   dpkg-dev lintian
   qt6-l10n-tools qt6-tools-dev
+  libzint-dev libqpdf-dev zxing-cpp-tools glabels
 )
 
 missing=()

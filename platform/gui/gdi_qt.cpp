@@ -1,5 +1,6 @@
 // Drawing surfaces on Qt: QtPrinterDC (a queue or a PDF file, through QPrinter) and ImageDC.
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFont>
@@ -15,11 +16,13 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "platform/gdi.h"
 #include "platform/paths.h"
+#include "platform/pdfjoin.h"
 #include "platform/spool.h"
 #include "platform/text_utf8.h"
 
@@ -193,10 +196,16 @@ class PainterDC : public DeviceContext {
     }
     QPainter* p = prepare();
     if (!p) return 0;
+    if ((format & kDtSingleLine) && (format & kDtNoPrefix) && !s.contains(QLatin1Char('\t')))
+      return draw_line(p, s, r, format);
     p->save();
-    if (!(format & kDtNoClip)) p->setClipRect(r, Qt::IntersectClip);
+    if (!(format & kDtNoClip))
+      p->setClipRect(r, Qt::IntersectClip);
+    else
+      flags |= Qt::TextDontClip;
     QRect bound = p->boundingRect(r, flags, s);
     if (bk_mode_ == BkMode::Opaque) p->fillRect(bound, qcolour(bk_colour_));
+    p->setBackgroundMode(Qt::TransparentMode);
     p->setPen(qcolour(text_colour_));
     p->drawText(r, flags, s);
     p->restore();
@@ -241,6 +250,21 @@ class PainterDC : public DeviceContext {
     if (QPainter* p = prepare()) p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), qcolour(c));
   }
 
+  void fill_rects(const std::vector<Rect>& rects, Colour c) override {
+    QPainter* p = prepare();
+    if (!p || rects.empty()) return;
+    QList<QRect> shapes;
+    shapes.reserve(qsizetype(rects.size()));
+    for (const Rect& r : rects)
+      if (r.right > r.left && r.bottom > r.top) shapes.append(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    // Without a pen a rectangle covers exactly its pixels; all of them are one path.
+    p->setPen(Qt::NoPen);
+    p->setBrush(qcolour(c));
+    p->drawRects(shapes.constData(), int(shapes.size()));
+    applied_.pen = applied_.brush = kUnknown;
+    applied_.text_pen = false;
+  }
+
   bool draw_picture_file(const std::string& path, const Rect& dest) override {
     QImage img(qpath(path));
     if (img.isNull()) return false;
@@ -279,8 +303,10 @@ class PainterDC : public DeviceContext {
     brush_ = create_brush(white);
   }
 
-  // The painter of the current page, with our state applied; null outside a page.
+  // The painter of the current page; null outside a page.
   virtual QPainter* painter() = 0;
+  // A new page or painter holds none of the state set before.
+  void painter_changed() { applied_.valid = false; }
   // The device fonts are measured on (also before a document begins).
   virtual QPaintDevice* measure_device() const = 0;
 
@@ -297,21 +323,92 @@ class PainterDC : public DeviceContext {
     return it->second;
   }
 
+  // The painter with our pen, brush, font and background applied. What the painter already
+  // holds is not set again: in a PDF page every change of state is a block of operators.
   QPainter* prepare() {
     QPainter* p = painter();
     if (!p) return nullptr;
-    auto pen = objects_.find(pen_);
-    auto brush = objects_.find(brush_);
-    p->setPen(pen != objects_.end() ? pen->second.pen : QPen(Qt::black));
-    p->setBrush(brush != objects_.end() ? brush->second.brush : QBrush(Qt::white));
-    p->setFont(current().font);
+    if (!applied_.valid) {
+      p->setRenderHint(QPainter::Antialiasing, false);
+      p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+    if (!applied_.valid || applied_.pen != pen_ || applied_.text_pen) {
+      auto pen = objects_.find(pen_);
+      p->setPen(pen != objects_.end() ? pen->second.pen : QPen(Qt::black));
+      applied_.pen = pen_;
+      applied_.text_pen = false;
+    }
+    if (!applied_.valid || applied_.brush != brush_) {
+      auto brush = objects_.find(brush_);
+      p->setBrush(brush != objects_.end() ? brush->second.brush : QBrush(Qt::white));
+      applied_.brush = brush_;
+    }
+    if (!applied_.valid || applied_.font != font_) {
+      p->setFont(current().font);
+      applied_.font = font_;
+    }
     // Gaps of hatches and dashed lines take the background colour in opaque mode.
-    p->setBackgroundMode(bk_mode_ == BkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
-    p->setBackground(qcolour(bk_colour_));
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (!applied_.valid || applied_.bk_mode != bk_mode_) {
+      p->setBackgroundMode(bk_mode_ == BkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+      applied_.bk_mode = bk_mode_;
+    }
+    if (!applied_.valid || applied_.bk_colour != bk_colour_) {
+      p->setBackground(qcolour(bk_colour_));
+      applied_.bk_colour = bk_colour_;
+    }
+    applied_.valid = true;
     return p;
   }
+
+  // One line of text placed in the rectangle by its advance and the font's height: one
+  // layout of the text instead of two, and a clip only for a text that does not fit.
+  int draw_line(QPainter* p, const QString& s, const QRect& r, unsigned format) {
+    const QFont& font = current().font;
+    QFontMetrics fm(font, p->device());
+    const int advance = fm.horizontalAdvance(s), height = fm.height();
+    if (s.isEmpty()) return height;
+    int x = r.left();
+    if (format & kDtRight)
+      x = r.right() + 1 - advance;
+    else if (format & kDtCenter)
+      x = r.left() + (r.width() - advance) / 2;
+    int top = r.top();
+    if (format & kDtBottom)
+      top = r.bottom() + 1 - height;
+    else if (format & kDtVCenter)
+      top = r.top() + (r.height() - height) / 2;
+    const QRect box(x, top, advance, height);
+    const bool clip = !(format & kDtNoClip) && !r.contains(box);
+    if (applied_.bk_mode != BkMode::Transparent) {
+      p->setBackgroundMode(Qt::TransparentMode);
+      applied_.bk_mode = BkMode::Transparent;
+    }
+    if (!applied_.text_pen || applied_.text_colour != text_colour_) {
+      p->setPen(qcolour(text_colour_));
+      applied_.text_pen = true;
+      applied_.text_colour = text_colour_;
+    }
+    // The painter's state at restore is the one recorded above.
+    if (clip) {
+      p->save();
+      p->setClipRect(r, Qt::IntersectClip);
+    }
+    // The background box is the text's own extent, as the opaque mode of a printer fills it.
+    if (bk_mode_ == BkMode::Opaque) p->fillRect(box, qcolour(bk_colour_));
+    p->drawText(QPoint(x, top + fm.ascent()), s);
+    if (clip) p->restore();
+    return height;
+  }
+
+  static constexpr GdiObject kUnknown = -1;
+  struct Applied {
+    bool valid = false;
+    GdiObject pen = 0, brush = 0, font = 0;
+    bool text_pen = false;  // the pen is the text colour of the last text
+    Colour text_colour = 0;
+    BkMode bk_mode = BkMode::Opaque;
+    Colour bk_colour = 0;
+  } applied_;
 
   // The outline covers the rectangle without its right and bottom edges.
   static QRect shape_rect(const Rect& r) {
@@ -331,6 +428,10 @@ class PainterDC : public DeviceContext {
       QFontMetrics fm(font, measure_device());
       if (fm.height() > 0) font.setPixelSize(std::max(1, h * h / fm.height()));
     }
+    // One glyph per character from the font's own table: no ligatures, so that the text of a
+    // PDF reads back as it was written ("ff" stays two letters), and no shaping time.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
     font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
@@ -403,6 +504,7 @@ class ImageDC : public PainterDC {
     if (painter_) return true;
     image_.fill(Qt::white);
     painter_ = std::make_unique<QPainter>(&image_);
+    painter_changed();
     return painter_->isActive();
   }
   bool end_page() override {
@@ -489,8 +591,15 @@ class QtPrinterDC : public PainterDC {
 
   bool start_doc(const std::string& name) override {
     if (painter_) return false;
+    appending_ = false;
     if (is_pdf_target(target_.printer)) {
       output_ = target_.printer;
+      // Pages already in the file stay: the new ones are drawn beside it and joined at the end.
+      struct stat st;
+      if (target_.append && stat(output_.c_str(), &st) == 0 && st.st_size > 0) {
+        appending_ = true;
+        output_ += ".part-" + std::to_string(getpid()) + ".pdf";
+      }
     } else {
       output_ = runtime_dir() + "/print-" + std::to_string(getpid()) + "-" + std::to_string(++serial_) + ".pdf";
     }
@@ -499,6 +608,7 @@ class QtPrinterDC : public PainterDC {
     printer_->setCreator(QStringLiteral("Brindlemarch"));
     title_ = name;
     painter_ = std::make_unique<QPainter>();
+    painter_changed();
     if (!painter_->begin(printer_.get())) {
       painter_.reset();
       return false;
@@ -513,6 +623,7 @@ class QtPrinterDC : public PainterDC {
     // The painter's begin opened the first page; every later one is asked for.
     if (pages_ > 0 && !printer_->newPage()) return false;
     page_open_ = true;
+    painter_changed();
     return true;
   }
   bool end_page() override {
@@ -526,7 +637,11 @@ class QtPrinterDC : public PainterDC {
     bool ok = painter_->end();
     painter_.reset();
     page_open_ = false;
-    if (!ok) return false;
+    if (!ok) {
+      if (appending_) unlink(output_.c_str());
+      return false;
+    }
+    if (appending_) return join_pages();
     if (is_pdf_target(target_.printer)) return true;
     SpoolOptions options;
     if (target_.copies > 1) options.push_back({"copies", std::to_string(target_.copies)});
@@ -540,7 +655,7 @@ class QtPrinterDC : public PainterDC {
     painter_->end();
     painter_.reset();
     page_open_ = false;
-    if (!is_pdf_target(target_.printer)) unlink(output_.c_str());
+    if (!is_pdf_target(target_.printer) || appending_) unlink(output_.c_str());
   }
   int device_caps(DeviceCap cap) const override {
     QRectF page = printer_->pageLayout().paintRectPixels(dpi_);
@@ -575,7 +690,21 @@ class QtPrinterDC : public PainterDC {
   QPaintDevice* measure_device() const override { return printer_.get(); }
 
  private:
+  // The pages drawn now go after the file's own. A file that cannot be read as a PDF is
+  // replaced by the new pages, as a first print would.
+  bool join_pages() {
+    std::string error;
+    bool joined = pdf_join(target_.printer, output_, target_.printer, &error);
+    if (!joined) {
+      std::fprintf(stderr, "brindlemarch: %s keeps only the new pages: %s\n", target_.printer.c_str(), error.c_str());
+      if (std::rename(output_.c_str(), target_.printer.c_str()) == 0) return true;
+    }
+    unlink(output_.c_str());
+    return joined;
+  }
+
   PrinterTarget target_;
+  bool appending_ = false;
   std::string queue_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;

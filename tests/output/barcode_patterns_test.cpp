@@ -88,16 +88,26 @@ TEST(Code39, SymbolsAndTextMapping) {
   // Rows of the symbology's table.
   const Case table[] = {{'0', "nnnwwnwnn"}, {'1', "wnnwnnnnw"}, {'A', "wnnnnwnnw"}, {'Z', "nwwnwnnnn"},
                         {'-', "nwnnnnwnw"}, {'$', "nwnwnwnnn"}, {'%', "nnnwnwnwn"}, {'*', "nwnnwnwnn"},
-                        {' ', "nwwnnnwnn"}, {'!', "nwnnwnwnn"}, {'a', "nwwnnnwnn"}};
+                        {' ', "nwwnnnwnn"}, {'!', ""},          {'a', ""}};
   for (const Case& c : table) {
     SCOPED_TRACE(std::string(1, c.c));
     EXPECT_EQ(bc_code39_symbol(c.c), c.elements);
   }
-  // Lower case gives three space symbols between start and stop.
-  std::string abc = spell(bc_code39("abc"));
-  EXPECT_EQ(abc, "NwNnWnWnNn" + std::string("NwWnNnWnNn") + "NwWnNnWnNn" + "NwWnNnWnNn" + "NwNnWnWnNn");
-  // A "*" inside the text cannot end the symbol early.
-  EXPECT_EQ(spell(bc_code39("*")), spell(bc_code39(" ")));
+  // Lower case is carried as capitals: A, B, C between start and stop.
+  EXPECT_EQ(spell(bc_code39("abc")),
+            "NwNnWnWnNn" + std::string("WnNnNwNnWn") + "NnWnNwNnWn" + "WnWnNwNnNn" + "NwNnWnWnNn");
+  EXPECT_EQ(spell(bc_code39("Mixed Case")), spell(bc_code39("MIXED CASE")));
+  // A character outside the symbology refuses the text ("*" would end the symbol early).
+  struct Refused {
+    const char* text;
+    size_t at;
+  };
+  for (const Refused& r : {Refused{"AB!", 2}, Refused{"*", 0}, Refused{"X\xC5", 1}, Refused{"ok_", 2},
+                           Refused{"OK-1. $/+%", std::string::npos}}) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(bc_code39_refused(r.text), r.at);
+    EXPECT_EQ(bc_code39(r.text).empty(), r.at != std::string::npos);
+  }
 }
 
 TEST(TwoOfFive, InterleavedAndBarsOnly) {
@@ -114,8 +124,9 @@ TEST(TwoOfFive, InterleavedAndBarsOnly) {
     for (bool b : w) s.push_back(b ? 'w' : 'n');
     EXPECT_EQ(s, c.wide);
   }
-  // "1" pairs with 0: bars of 1, spaces of 0.
-  EXPECT_EQ(spell(bc_interleaved25("1")), "NnNn" + std::string("WnNnNwNwWn") + "WnN");
+  // An odd count of digits gets a 0 in front: "1" is the pair 0 1, bars of 0, spaces of 1.
+  EXPECT_EQ(spell(bc_interleaved25("1")), "NnNn" + std::string("NwNnWnWnNw") + "WnN");
+  EXPECT_EQ(spell(bc_interleaved25("24158")), spell(bc_interleaved25("024158")));
   EXPECT_EQ(spell(bc_interleaved25("1x")), spell(bc_interleaved25("10")));
   EXPECT_EQ(spell(bc_interleaved25("12")), "NnNn" + std::string("WnNwNnNnWw") + "WnN");
   // Bars only: each digit five bars, each followed by a narrow space.
@@ -148,6 +159,26 @@ TEST(Ean, ThirteenAndEight) {
   for (const char* bad : {"9638507", "400638133393", "40063813339312", "400638133393A", ""}) {
     SCOPED_TRACE(bad);
     EXPECT_TRUE(bc_ean(bad).modules.empty());
+  }
+}
+
+TEST(Ean, CheckDigitAddedOrJudged) {
+  struct Case {
+    const char* text;
+    EanText kind;
+    const char* carried;
+  } cases[] = {
+      {"400638133393", EanText::kCheckAdded, "4006381333931"},  {"9638507", EanText::kCheckAdded, "96385074"},
+      {"590123412345", EanText::kCheckAdded, "5901234123457"},  {"000000000000", EanText::kCheckAdded, "0000000000000"},
+      {"4006381333931", EanText::kComplete, "4006381333931"},   {"96385074", EanText::kComplete, "96385074"},
+      {"4006381333932", EanText::kCheckWrong, "4006381333932"}, {"96385070", EanText::kCheckWrong, "96385070"},
+      {"40063813339", EanText::kNotEan, "40063813339"},         {"40063813339A", EanText::kNotEan, "40063813339A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string carried;
+    EXPECT_EQ(bc_ean_text(c.text, carried), c.kind);
+    EXPECT_EQ(carried, c.carried);
   }
 }
 

@@ -2,35 +2,18 @@
 // of the drawing on the recording surface.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "output/form_render.h"
-#include "platform/gdi_recording.h"
+#include "tests/output/barcode_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-// A device drawn on with only what the bar-code renderer reads: the surface and its sizes.
-struct Canvas {
-  PrintDevice d;
-  explicit Canvas(std::unique_ptr<platform::DeviceContext> dc) {
-    d.kind = kKindGdi;
-    d.horizontal_resolution = dc->device_caps(platform::DeviceCap::HorzRes);
-    d.vertical_resolution = dc->device_caps(platform::DeviceCap::VertRes);
-    d.dc = std::move(dc);
-  }
-};
-
-BarcodeQueueItem node(char type, std::string data, std::array<int, 4> widths, int height, int mode = 0) {
-  BarcodeQueueItem n;
-  n.type = type;
-  n.data = std::move(data);
-  n.widths = widths;
-  n.height = height;
-  n.mode = mode;
-  return n;
-}
+using bartest::Canvas;
+using bartest::node;
+using bartest::rects_of;
 
 class BarcodeDecode : public testing::Test {
  protected:
@@ -53,6 +36,13 @@ TEST_F(BarcodeDecode, ReaderReadsWhatWasDrawn) {
       {"interleaved 2 of 5", node('A', "12345678", {1, 1, 3, 3}, 60), "I2/5:12345678"},
       {"EAN-13", node('D', "4006381333931", {100, 0, 0, 0}, 20), "EAN-13:4006381333931"},
       {"EAN-8", node('D', "96385074", {100, 0, 0, 0}, 20), "EAN-8:96385074"},
+      // Given without their check digit, EAN texts get it.
+      {"EAN-13 of twelve digits", node('D', "400638133393", {100, 0, 0, 0}, 20), "EAN-13:4006381333931"},
+      {"EAN-8 of seven digits", node('D', "9638507", {100, 0, 0, 0}, 20), "EAN-8:96385074"},
+      // An odd count of digits gets its 0 in front, not at the end.
+      {"interleaved 2 of 5, odd", node('A', "24158", {1, 1, 3, 3}, 60), "I2/5:024158"},
+      // Lower case is carried as capitals.
+      {"code 39 mixed case", node('B', "Mixed Case", {1, 1, 3, 3}, 60), "CODE-39:MIXED CASE"},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -80,7 +70,7 @@ TEST(BarcodeSizes, PixelsFollowTheDeviceResolution) {
     const char* name;
     BarcodeQueueItem bar;
     int dpi;
-    int first_bar_pixels;  // lines drawn for the first bar
+    int first_bar_pixels;  // width of the first bar
     int bar_height;
   };
   const Case cases[] = {
@@ -96,21 +86,15 @@ TEST(BarcodeSizes, PixelsFollowTheDeviceResolution) {
     platform::RecordingDC* seen = rec.get();
     Canvas canvas(std::move(rec));
     ASSERT_TRUE(fr_draw_barcode(canvas.d, 10, 20, c.bar));
-    // The first bar: consecutive move_to lines at x = 10, 11, ...
-    int lines = 0, expect_x = 10, height = -1;
-    const auto& ls = seen->lines();
-    for (size_t k = 0; k + 1 < ls.size(); ++k) {
-      if (ls[k].rfind("move_to ", 0) != 0) continue;
-      int x = 0, y = 0, x2 = 0, y2 = 0;
-      std::sscanf(ls[k].c_str(), "move_to %d,%d", &x, &y);
-      std::sscanf(ls[k + 1].c_str(), "line_to %d,%d", &x2, &y2);
-      if (x != expect_x) break;
-      ++lines;
-      ++expect_x;
-      height = y2 - y;
-    }
-    EXPECT_EQ(lines, c.first_bar_pixels);
-    EXPECT_EQ(height, c.bar_height);
+    // The first bar: one rectangle from x = 10, in one black fill of all bars.
+    std::vector<platform::Rect> bars = rects_of(*seen);
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars[0].left, 10);
+    EXPECT_EQ(bars[0].top, 20);
+    EXPECT_EQ(bars[0].width(), c.first_bar_pixels);
+    EXPECT_EQ(bars[0].height(), c.bar_height);
+    EXPECT_EQ(seen->lines()[0].rfind("fill_rects ", 0), 0u);
+    EXPECT_NE(seen->lines()[0].find(" 0x000000"), std::string::npos);
   }
 }
 
@@ -132,17 +116,15 @@ TEST(BarcodeSizes, EanDigitsUnderTheHalvesAndDotCodeDots) {
   EXPECT_EQ(ellipses, 3u * 9 + 8);
 }
 
-TEST(BarcodeSizes, UnknownTypeAndShortEanDrawNothing) {
+TEST(BarcodeSizes, UnknownTypeDrawsNothing) {
   Canvas canvas(std::make_unique<platform::RecordingDC>(2480, 3508, 300));
   auto* rec = static_cast<platform::RecordingDC*>(canvas.d.dc.get());
   EXPECT_FALSE(fr_draw_barcode(canvas.d, 0, 0, node('Z', "123", {1, 1, 3, 3}, 10)));
-  rec->clear();
-  EXPECT_TRUE(fr_draw_barcode(canvas.d, 0, 0, node('D', "9638507", {100, 0, 0, 0}, 10)));
-  for (const std::string& l : rec->lines()) EXPECT_EQ(l.rfind("line_to", 0), std::string::npos) << l;
+  EXPECT_TRUE(rec->lines().empty());
 }
 
-// A form can ask for bars far wider than the page; the lines off the page are left out
-// (drawing them all once took a fuzzed form minutes), and what is on the page is drawn.
+// A form can ask for bars far wider than the page; what lies off the page is left out
+// (drawing it all once took a fuzzed form minutes), and what is on the page is drawn.
 TEST(BarcodeSizes, BarsFarWiderThanThePageStopAtItsEdge) {
   struct Case {
     const char* label;
@@ -156,10 +138,12 @@ TEST(BarcodeSizes, BarsFarWiderThanThePageStopAtItsEdge) {
     Canvas canvas(std::make_unique<platform::RecordingDC>(2480, 3508, 300));
     auto* rec = static_cast<platform::RecordingDC*>(canvas.d.dc.get());
     ASSERT_TRUE(fr_draw_barcode(canvas.d, 10, 20, c.bar));
-    int lines = 0;
-    for (const std::string& l : rec->lines()) lines += l.rfind("line_to", 0) == 0;
-    EXPECT_GT(lines, 2480 - 10);  // the first bar covers the rest of the page
-    EXPECT_LE(lines, 3 * 2480);
+    std::vector<platform::Rect> bars = rects_of(*rec);
+    ASSERT_FALSE(bars.empty());
+    // The first bar covers the rest of the page and stops within twice its width.
+    EXPECT_EQ(bars[0].left, 10);
+    EXPECT_GT(bars[0].right, 2480);
+    for (const platform::Rect& r : bars) EXPECT_LE(r.right, 2 * 2480);
   }
 }
 

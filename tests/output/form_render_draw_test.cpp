@@ -278,13 +278,13 @@ TEST_F(FormRender, InlineBarCodeIsQueuedAndDrawnAtTheNextLine) {
   EXPECT_EQ(n.x, 100);
   EXPECT_EQ(n.y, 0);
   EXPECT_TRUE(with_prefix(dc, "draw_text").empty());
-  EXPECT_TRUE(with_prefix(dc, "line_to").empty());
-  // The next line draws it and empties the queue.
+  EXPECT_TRUE(with_prefix(dc, "fill_rects").empty());
+  // The next line draws it and empties the queue; the first bar stands at the cell.
   vprn_newline(device_, 0);
   EXPECT_TRUE(device_.barcode_queue.empty());
-  std::vector<std::string> moves = with_prefix(dc, "move_to");
-  ASSERT_FALSE(moves.empty());
-  EXPECT_EQ(moves[0], "move_to 100,0");
+  std::vector<std::string> bars = with_prefix(dc, "  rect ");
+  ASSERT_FALSE(bars.empty());
+  EXPECT_EQ(bars[0].rfind("  rect 100,0,", 0), 0u) << bars[0];
 }
 
 TEST_F(FormRender, QueuedBarCodeOnALabelPrinterIsNeverDrawn) {
@@ -303,7 +303,7 @@ TEST_F(FormRender, QueuedBarCodeOnALabelPrinterIsNeverDrawn) {
     fr_queue_barcode(device_, 0, 1, 1, 'F', 0, {110, 0, 0, 0}, 10, "ABC");
     fr_flush_barcodes(device_);
     EXPECT_EQ(device_.barcode_queue.empty(), c.drawn);
-    EXPECT_EQ(with_prefix(dc, "line_to").empty(), !c.drawn);
+    EXPECT_EQ(with_prefix(dc, "fill_rects").empty(), !c.drawn);
   }
 }
 
@@ -324,9 +324,9 @@ TEST_F(FormRender, ItemWithABarReferenceTakesItsText) {
   EXPECT_EQ(device_.barcode_queue[0]->data, "Anna");
   EXPECT_EQ(device_.barcode_queue[0]->x, 40);
   EXPECT_TRUE(with_prefix(dc, "draw_text").empty());
-  std::vector<std::string> moves = with_prefix(dc, "move_to");
-  ASSERT_FALSE(moves.empty());
-  EXPECT_EQ(moves[0].rfind("move_to 40,40", 0), 0u) << moves[0];
+  std::vector<std::string> bars = with_prefix(dc, "  rect ");
+  ASSERT_FALSE(bars.empty());
+  EXPECT_EQ(bars[0].rfind("  rect 40,40,", 0), 0u) << bars[0];
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // bmtool merge: merges a code template with a vtable as a label job would and writes the
 // bytes a printer would receive to standard output.
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/job_state.h"
@@ -12,36 +9,9 @@
 #include "store/table.h"
 #include "store/table_xml.h"
 #include "tools/bmtool/bmtool.h"
+#include "tools/bmtool/vtable_text.h"
 
 namespace {
-
-bool read_bytes(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
-// The first vtable element of a file (which may also be a whole job document).
-bool find_vtable(const std::string& text, std::string& element, std::string& name) {
-  size_t start = text.find("<vtable");
-  if (start == std::string::npos) return false;
-  size_t end = text.find("</vtable>", start);
-  if (end == std::string::npos) return false;
-  element = text.substr(start, end + std::strlen("</vtable>") - start);
-  // The table is named by the start tag's name attribute, else "data".
-  name = "data";
-  size_t tag_end = element.find('>');
-  std::string tag = element.substr(0, tag_end);
-  size_t at = tag.find("name=\"");
-  if (at != std::string::npos) {
-    size_t q = tag.find('"', at + 6);
-    if (q != std::string::npos && q > at + 6) name = tag.substr(at + 6, q - at - 6);
-  }
-  return true;
-}
 
 int usage() {
   std::fprintf(stderr, "usage: bmtool merge TEMPLATE VTABLE [--lang LL] [--all]\n");

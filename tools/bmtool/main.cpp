@@ -15,7 +15,9 @@ namespace {
 #define BMTOOL_USAGE                                                          \
   "usage: bmtool [--dir DIR] table dump|get|append|set|delete|from-xml ...\n" \
   "       bmtool [--dir DIR] b64x encode|decode [--options N]\n"              \
-  "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n"
+  "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n"          \
+  "       bmtool [--dir DIR] preview FORM [VTABLE] -o OUT.png|OUT.pdf [--paper P] [--dpi N]\n" \
+  "                                  [--record N] [--landscape] [--lang LL]\n"
 constexpr const char* kUsage = BMTOOL_USAGE;
 constexpr const char* kHelp = BMTOOL_USAGE
     "The administrator's tool on the configuration tables of brindlemarch.\n"
@@ -26,6 +28,8 @@ constexpr const char* kHelp = BMTOOL_USAGE
     "              installation's description files\n"
     "  b64x        encode or decode the Base64 form of job payloads (standard input to output)\n"
     "  merge       merge a code template with a vtable as a label job would\n"
+    "  preview     draw a form or code template with a vtable to PNG or PDF pages, without a\n"
+    "              printer or a configuration\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n";
 void usage() { std::fputs(kUsage, stderr); }
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
     rc = bmtool_b64x(options, rest);
   else if (cmd == "merge")
     rc = bmtool_merge(options, rest);
+  else if (cmd == "preview")
+    rc = bmtool_preview(options, rest);
   else {
     std::fprintf(stderr, "bmtool: unknown command '%s'\n", cmd.c_str());
     usage();

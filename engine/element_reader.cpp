@@ -13,6 +13,7 @@
 #include "store/table_xml.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/text_utf8.h"
 
 namespace {
 
@@ -183,7 +184,8 @@ bool is_bitmap(std::string_view name, const std::string& bytes) {
 void write_picture(std::string_view name, const std::string& bytes) {
   if (name.empty()) return;
   std::string path;
-  JobName check = path_resolve_job_name(name, kDirBMP, &path);
+  // The name is the job's text; the file is named on disk in UTF-8, as the renderer looks for it.
+  JobName check = path_resolve_job_name(platform::text_to_system(name), kDirBMP, &path);
   if (check == JobName::kEmpty) return;
   std::string shown = txt_copy(name, kElemPictureNameMax);
   if (check != JobName::kOk) {

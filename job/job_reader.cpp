@@ -11,6 +11,7 @@
 #include "store/table.h"
 #include "store/table_xml.h"
 #include "store/vfh.h"
+#include "platform/text_utf8.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ bool jr_take_labels(JobDocument& doc, long long labels) {
 
 std::string jr_local_file(std::string_view name) {
   std::string path;
-  JobName check = path_resolve_job_name(name, kDirDAT, &path);
+  JobName check = path_resolve_job_name(platform::text_to_system(name), kDirDAT, &path);
   if (check == JobName::kOk) return path;
   log_message("Local file refused: " + txt_copy(name, 255) + " (" + path_job_name_reason(check) + ")");
   return {};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/logical_dirs.h"
+#include "platform/text_utf8.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void fr_make_objects(FormDescription& form, platform::DeviceContext& dc) {
       b.handle = dc.create_brush(spec);
     } else if (b.type == 1 || b.type == 2) {
       // The picture is needed only until the brush holds it.
-      std::optional<platform::PixelBuffer> pixels = fr_load_bitmap(path_resolve(b.pattern, kDirBMP));
+      std::optional<platform::PixelBuffer> pixels = fr_load_bitmap(path_resolve(platform::text_to_system(b.pattern), kDirBMP));
       if (pixels) {
         spec.kind = platform::BrushKind::Pattern;
         spec.pattern = std::move(*pixels);

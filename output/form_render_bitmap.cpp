@@ -6,6 +6,7 @@
 #include "app/logical_dirs.h"
 #include "output/form_render.h"
 #include "store/vfh.h"
+#include "platform/text_utf8.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void fr_bitmap(PrintDevice& d, std::string_view file_name) {
     r.right = w;
     r.bottom = h;
   }
-  std::optional<platform::PixelBuffer> px = fr_load_bitmap(path_resolve(file_name, kDirBMP));
+  std::optional<platform::PixelBuffer> px = fr_load_bitmap(path_resolve(platform::text_to_system(file_name), kDirBMP));
   if (!px) return;
   int cx = px->width, cy = px->height;
   if (item.flags & 0x2) {

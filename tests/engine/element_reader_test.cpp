@@ -244,6 +244,8 @@ TEST_F(ElementReaderTest, PicturesGoIntoThePictureFolder) {
        b64x_decode(0, runs)},
       {"size larger than the content stops at the end tag", image("name=\"short.BMP\" size=\"999\"", "Qk1B"),
        "pictures/short.BMP", "BMA"},
+      {"a name of the job's code page is UTF-8 on disk", image("name=\"l\xF6go.bmp\" size=\"4\"", "Qk1B"),
+       "pictures/l\xC3\xB6go.bmp", "BMA"},
       {"a prefix of a folder in the data directory is honoured", image("name=\"DAT:prefixed.bmp\" size=\"4\"", "Qk1B"),
        "prefixed.bmp", "BMA"},
       {"a parent folder is refused", image("name=\"../../escape.bmp\" size=\"4\"", "Qk1B"), "", ""},

@@ -11,3 +11,4 @@ struct ToolOptions {
 int bmtool_table(const ToolOptions& options, const std::vector<std::string>& args);
 int bmtool_b64x(const ToolOptions& options, const std::vector<std::string>& args);
 int bmtool_merge(const ToolOptions& options, const std::vector<std::string>& args);
+int bmtool_site(const ToolOptions& options, const std::vector<std::string>& args);

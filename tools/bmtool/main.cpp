@@ -15,7 +15,9 @@ namespace {
 #define BMTOOL_USAGE                                                          \
   "usage: bmtool [--dir DIR] table dump|get|append|set|delete|from-xml ...\n" \
   "       bmtool [--dir DIR] b64x encode|decode [--options N]\n"              \
-  "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n"
+  "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n"       \
+  "       bmtool [--dir DIR] site export FOLDER\n"                             \
+  "       bmtool site check [FOLDER]\n"
 constexpr const char* kUsage = BMTOOL_USAGE;
 constexpr const char* kHelp = BMTOOL_USAGE
     "The administrator's tool on the configuration tables of brindlemarch.\n"
@@ -26,6 +28,11 @@ constexpr const char* kHelp = BMTOOL_USAGE
     "              installation's description files\n"
     "  b64x        encode or decode the Base64 form of job payloads (standard input to output)\n"
     "  merge       merge a code template with a vtable as a label job would\n"
+    "  site        export the configuration tables of the data directory into a site folder\n"
+    "              (passwords are left out), or check a site folder (default: the\n"
+    "              installation's, /etc/brindlemarch/tables/ once installed): every description\n"
+    "              readable, every workstation's printers and papers and every user's\n"
+    "              workstation defined; exit status 1 on a problem\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n";
 void usage() { std::fputs(kUsage, stderr); }
@@ -75,6 +82,8 @@ int main(int argc, char** argv) {
     rc = bmtool_b64x(options, rest);
   else if (cmd == "merge")
     rc = bmtool_merge(options, rest);
+  else if (cmd == "site")
+    rc = bmtool_site(options, rest);
   else {
     std::fprintf(stderr, "bmtool: unknown command '%s'\n", cmd.c_str());
     usage();

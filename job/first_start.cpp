@@ -68,6 +68,9 @@ std::vector<std::string> first_start_create_tables(const std::vector<std::string
   // A data directory that cannot be written is told at once, not after the save's retries.
   const std::string data_dir = ld_get(kDirDAT);
   const bool writable = platform::file_access(data_dir, 2);
+  // The site folder itself (bmtool --dir on it) is no user's data directory: empty tables made
+  // there would hide every user's own.
+  if (!site.folder.empty() && platform::file_same(data_dir, site.folder)) return failed;
   for (const std::string& name : first_start_tables()) {
     if (vfh_exists(name) == 0) continue;
     const bool from_site = site_table_name(name) && site_table_present(site.folder, name);

@@ -20,8 +20,9 @@ struct SiteSource {
 // authoritative it is left to be read from there); a site table that cannot be read is not
 // replaced by an empty one, so that a later start takes it once it is mended. Any other table
 // gets its description from the first of folders that holds it and an empty data file beside
-// it ("tovsetup.t" gets its one, empty, record). Returns one line per table that could not be
-// created, naming the table and why; empty when all is well.
+// it ("tovsetup.t" gets its one, empty, record). Nothing is made when the data directory is the
+// site folder itself. Returns one line per table that could not be created, naming the table
+// and why; empty when all is well.
 std::vector<std::string> first_start_create_tables(const std::vector<std::string>& folders,
                                                    const SiteSource& site = {});
 

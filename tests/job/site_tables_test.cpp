@@ -145,6 +145,14 @@ TEST_F(SiteTables, AFreshDataDirectoryTakesTheSiteTablesAndKeepsItsOwn) {
   EXPECT_FALSE(config_table_read_only(tb_find("printer.t")));
 }
 
+TEST_F(SiteTables, TheSiteFolderItselfGetsNoTablesMade) {
+  put_table(site(), "printer", printer("P", "DAT:site.zpl"));
+  ld_set(kDirDAT, site());
+  EXPECT_TRUE(first_start_create_tables({kDemo}, {site() + "/", false}).empty());
+  EXPECT_FALSE(bmtest::file_exists(site() + "/users.t"));
+  EXPECT_FALSE(bmtest::file_exists(site() + "/replyq.t"));
+}
+
 TEST_F(SiteTables, ABrokenSiteTableIsNotReplacedByAnEmptyOne) {
   installation(site(), "DAT:site.zpl");
   bmtest::write_file(site() + "/printer.tab.xml", "garbage");

@@ -63,7 +63,9 @@ std::string jf_unique_part() { return platform::unique_name_part(); }
 bool jf_decide_reply_mode(std::string_view workstation_id) {
   ReplyDirectory& s = reply_state();
   s = ReplyDirectory{};
-  Table* t = tb_open("vxpodma.t");
+  // The site's table, read at the start while the site's tables are authoritative, stays as read.
+  Table* t = tb_find("vxpodma.t");
+  if (!t || !t->read_only) t = tb_open("vxpodma.t");
   if (!t) return false;
   int id = tb_fieldindex(t, "ID");
   for (int r = tb_first(t); r == 0; r = tb_next(t)) {

@@ -99,6 +99,7 @@ Table* tb_open(std::string_view description_path, std::string_view alias, int ca
 
 int tb_save(Table* t, std::string_view suffix) {
   if (!tb_valid(t)) return kTbNotTable;
+  if (t->read_only) return 1;
   std::string data_path = tb_datapath(t, suffix);
   if (t->kind == 'X' || t->kind == 'Y') {
     tb_savexml(t, data_path);

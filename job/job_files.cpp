@@ -224,7 +224,10 @@ void jf_apply_response(Table* response) {
   tb_save(q);
 }
 
-void jf_end_of_run() { rj_fold_own(); }
+void jf_end_of_run() {
+  rj_fold_own();
+  rj_close_own();
+}
 
 void jf_remove_stale_documents() {
   std::string folder = jf_temp_folder();

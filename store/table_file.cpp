@@ -120,10 +120,12 @@ int tb_save(Table* t, std::string_view suffix) {
     }
     return true;
   };
-  if (save_file_with(data_path, produce) != 0) {
+  auto saved = [&] {
+    if (own) tb_saved(t, resolved);
+  };
+  if (save_file_with(data_path, produce, saved) != 0) {
     tb_error(kTbSaveOpen);
     return 1;
   }
-  if (own) tb_saved(t, resolved);
   return 0;
 }

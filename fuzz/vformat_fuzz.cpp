@@ -1,7 +1,9 @@
 // Fuzzes the form description reader: any text is read or refused without harm; a read
 // description keeps every list and section within its reservations, its items' texts within
-// their pools, and pictures only inside the picture folder; the cache gives back what it holds.
+// their pools, and pictures only inside the data directory (the picture folder, or a folder a
+// prefix of theirs names), as bitmaps; the cache gives back what it holds.
 #include <cstdint>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -61,9 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     form_release(f);
   }
   require(form_count() == 0);
-  // Pictures land in their folder and nowhere else.
-  for (const auto& e : std::filesystem::directory_iterator(bmfuzz::scratch_dir()))
-    require(e.path().filename() == "pictures");
+  // Pictures land in the data directory (here the scratch folder) and nowhere else: in their
+  // folder, or beside it under a prefix; a refused one leaves its line in the log.
+  for (const auto& e : std::filesystem::directory_iterator(bmfuzz::scratch_dir())) {
+    std::string name = e.path().filename().string();
+    if (name == "pictures" || name == "plog.txt" || name == "plogprev.txt") continue;
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    require(e.is_regular_file() && (ext == ".bmp" || ext == ".dib"));
+    std::filesystem::remove(e.path());
+  }
   for (const auto& e : std::filesystem::directory_iterator(pictures)) {
     require(e.is_regular_file());
     std::filesystem::remove(e.path());

@@ -85,6 +85,12 @@ class TwoWindowsTest : public SetupTest {
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
   }
+  // Puts a data file in place as a save does (a new file renamed over the old one), so that
+  // the window sees a file of its own, however soon after the last save.
+  void put_file(const std::string& table, const std::string& bytes) {
+    write_file(data_file(table) + ".new", bytes);
+    std::filesystem::rename(data_file(table) + ".new", data_file(table));
+  }
   std::vector<std::string> paper_names() const {
     std::vector<std::string> names;
     for (const Record& r : records("paper")) names.push_back(r.at("NAME"));
@@ -134,6 +140,7 @@ TEST_F(TwoWindowsTest, BothWindowsAddTheirRecords) {
 TEST_F(TwoWindowsTest, TheListFollowsTheOtherWindow) {
   PapersListDialog list;
   list.show();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&list));
   list.list()->setCurrentRow(2);
   // When the window comes to the front again.
   other_window("add", "B5", "B5");
@@ -143,6 +150,7 @@ TEST_F(TwoWindowsTest, TheListFollowsTheOtherWindow) {
   EXPECT_EQ(list.list()->currentRow(), 2);
   // By itself, a second or so after the other window's save; the selection stays on its record.
   other_window("delete", "A4");
+  EXPECT_EQ(lines(list).size(), 5);
   EXPECT_TRUE(QTest::qWaitFor([&] { return lines(list).size() == 4; }, 3 * kListWatchMs));
   EXPECT_FALSE(lines(list).contains("A4 form"));
   EXPECT_EQ(list.list()->currentItem()->text(), "Laser label sheet");
@@ -187,7 +195,7 @@ TEST_F(TwoWindowsTest, AnOkOverTheOtherWindowsChangeAsks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.other) + (c.answer == platform::kBoxYes ? " yes" : " no"));
-    write_file(data_file("paper"), original);
+    put_file("paper", original);
     boxes.clear();
     answers = {c.answer};
     PapersListDialog list;
@@ -223,11 +231,27 @@ TEST_F(TwoWindowsTest, AnOkOverTheOtherWindowsChangeAsks) {
   }
 }
 
+TEST_F(TwoWindowsTest, AnOkWithoutChangesKeepsTheOtherWindowsVersion) {
+  // The other window's first save gives A4 every field the dialog writes.
+  other_window("set", "A4", "A4 först");
+  PapersListDialog list;
+  list.show();
+  list.list()->setCurrentRow(1);
+  script({[&](QDialog* d) {
+    other_window("set", "A4", "A4 där");
+    click(d, kIdOk);
+  }});
+  click(&list, kIdModify);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(paper_text("A4"), "A4 där");
+  EXPECT_EQ(list.list()->currentItem()->text(), "A4 där");
+}
+
 TEST_F(TwoWindowsTest, ADeleteOfTheOtherWindowsChangeAsks) {
   const std::string original = read_file(data_file("paper"));
   for (int answer : {platform::kBoxYes, platform::kBoxNo}) {
     SCOPED_TRACE(answer);
-    write_file(data_file("paper"), original);
+    put_file("paper", original);
     boxes.clear();
     answers = {answer};
     PapersListDialog list;
@@ -256,9 +280,9 @@ TEST_F(TwoWindowsTest, TheStandardPropertiesAskToo) {
                {false, platform::kBoxYes, 0, "där.example"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.edit << c.answer);
-    write_file(data_file("tovsetup"),
-               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"tovsetup\" recordcount=\"1\">\n"
-               "<record>\n<URLSITE>start.example</URLSITE>\n<IMPID>UPLOAD</IMPID>\n</record>\n</tabledata>\n");
+    put_file("tovsetup",
+             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"tovsetup\" recordcount=\"1\">\n"
+             "<record>\n<URLSITE>start.example</URLSITE>\n<IMPID>UPLOAD</IMPID>\n</record>\n</tabledata>\n");
     boxes.clear();
     answers = {c.answer};
     UserPropDialog d;

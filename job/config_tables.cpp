@@ -2,7 +2,9 @@
 #include "job/config_tables.h"
 
 #include "app/context.h"
+#include "app/log.h"
 #include "app/text.h"
+#include "job/config_tables_site.h"
 #include "net/http_client.h"
 #include "output/settings.h"
 #include "platform/codepage.h"
@@ -15,14 +17,27 @@ struct ProxyState : ContextState {
   ProxySettings proxy;
 };
 
+// The site tables this run could not read, each logged once.
+struct SiteReport : ContextState {
+  std::vector<std::string> told;
+};
+
 // The table of a description file: the open one, else opened now (opened is set then).
 Table* use_table(const char* name, bool& opened) {
   opened = false;
   if (Table* t = tb_find(name)) return t;
-  if (vfh_exists(name) != 0) return nullptr;
-  Table* t = tb_open(name);
+  Table* t = config_open_table(name);
   opened = t != nullptr;
   return t;
+}
+
+void report_site_problem(const std::string& name, const std::string& problem) {
+  std::vector<std::string>& told = app().state<SiteReport>().told;
+  for (const std::string& n : told)
+    if (n == name) return;
+  told.push_back(name);
+  log_message("Site table not used: " + problem +
+              (vfh_exists(name) == 0 ? "; the user's own " + name + " is used" : "; the user has no " + name));
 }
 
 void load_printers() {
@@ -100,13 +115,43 @@ void config_load_definitions() {
 }
 
 void config_open_tables() {
-  for (const char* name : {kUsersTable, kWkstTable, kPrinterTable, kPaperTable, kReplyqTable, kTovpropTable}) {
-    if (tb_find(name)) continue;
-    if (vfh_exists(name) == 0) tb_open(name);
-  }
+  for (const char* name : {kUsersTable, kWkstTable, kPrinterTable, kPaperTable, kReplyqTable, kTovpropTable})
+    config_open_table(name);
+  // The setup window, the upload and the reply directory find these open, so that they are
+  // the site's as well.
+  if (site_mode() == SiteMode::kAuthoritative)
+    for (const char* name : {"tovsetup.t", "vxpodma.t"})
+      if (site_table_present(site_folder(), name)) config_open_table(name);
 }
 
 Table* config_table(std::string_view description_name) { return tb_find(description_name); }
+
+Table* config_open_table(const char* name) {
+  if (Table* t = tb_find(name)) return t;
+  if (site_mode() == SiteMode::kAuthoritative && site_table_name(name)) {
+    const std::string folder = site_folder();
+    if (site_table_present(folder, name)) {
+      std::string problem;
+      if (Table* t = site_table_read(folder, name, &problem)) {
+        t->read_only = true;
+        return t;
+      }
+      report_site_problem(name, problem);
+    }
+  }
+  if (vfh_exists(name) != 0) return nullptr;
+  return tb_open(name);
+}
+
+bool config_table_read_only(const Table* t) { return tb_valid(t) && t->read_only; }
+
+std::string config_read_only_notice() {
+  for (Table* t = tb_head(); t; t = t->next)
+    if (config_table_read_only(t))
+      return "Tabellerna kommer från platsens mapp " + site_folder() +
+             " (SiteTables=authoritative i brindlemarch.conf) och kan inte ändras här.";
+  return {};
+}
 
 void config_read_proxy() {
   Table* t = tb_find(kTovpropTable);

@@ -17,11 +17,24 @@ inline constexpr const char* kTovpropTable = "tovprop.t";
 // Fills character tables 6 and 7, registers the font "STD" and reloads the printer and paper
 // registries from "printer.t" and "paper.t" (a missing table leaves its registry empty).
 void config_load_definitions();
-// Opens "users.t", "wkst.t", "printer.t", "paper.t", "replyq.t" and "tovprop.t"; a table that
+// Opens "users.t", "wkst.t", "printer.t", "paper.t", "replyq.t" and "tovprop.t" (and, while
+// the site's tables are authoritative, the site's "tovsetup.t" and "vxpodma.t"); a table that
 // cannot be opened is simply absent.
 void config_open_tables();
 // The open configuration table of that description name, or null.
 Table* config_table(std::string_view description_name);
+// The configuration table name for this run: the open one; else, while the site's tables are
+// authoritative and the site folder holds name, the site's (read-only); else the data
+// directory's. A site table that cannot be read is logged with its file, and the user's own
+// table is used when there is one. Null when there is no table to be had.
+Table* config_open_table(const char* name);
+
+// The setup window's one question before it lets a table be changed: true for a table read
+// from the site folder while the site's tables are authoritative (a save of it is refused).
+bool config_table_read_only(const Table* t);
+// What the setup window says while any open configuration table is such a one (UTF-8, to be
+// shown as it stands); empty otherwise.
+std::string config_read_only_notice();
 
 // The process-wide proxy settings, taken from the current record of "tovprop.t".
 struct ProxySettings {

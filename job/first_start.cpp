@@ -4,6 +4,7 @@
 #include "app/boxes.h"
 #include "app/log.h"
 #include "app/logical_dirs.h"
+#include "job/config_tables_site.h"
 #include "platform/files.h"
 #include "platform/install_layout.h"
 #include "store/save_file.h"
@@ -62,21 +63,38 @@ const std::vector<std::string>& first_start_tables() {
   return names;
 }
 
-std::vector<std::string> first_start_create_tables(const std::vector<std::string>& folders) {
+std::vector<std::string> first_start_create_tables(const std::vector<std::string>& folders, const SiteSource& site) {
   std::vector<std::string> failed;
   // A data directory that cannot be written is told at once, not after the save's retries.
   const std::string data_dir = ld_get(kDirDAT);
   const bool writable = platform::file_access(data_dir, 2);
+  // The site folder itself (bmtool --dir on it) is no user's data directory: empty tables made
+  // there would hide every user's own.
+  if (!site.folder.empty() && platform::file_same(data_dir, site.folder)) return failed;
   for (const std::string& name : first_start_tables()) {
     if (vfh_exists(name) == 0) continue;
-    std::string why = writable ? create_table(name, folders) : "the data directory " + data_dir + " cannot be written";
+    const bool from_site = site_table_name(name) && site_table_present(site.folder, name);
+    if (from_site && site.authoritative) continue;
+    std::string why;
+    if (!writable) {
+      why = "the data directory " + data_dir + " cannot be written";
+    } else if (from_site) {
+      why = site_table_copy(site.folder, name);
+      if (why.empty())
+        log_message("Configuration table " + name + " taken from the site folder " + site.folder);
+      else
+        why = "the site's copy cannot be used (" + why + ")";
+    } else {
+      why = create_table(name, folders);
+    }
     if (!why.empty()) failed.push_back(name + ": " + why);
   }
   return failed;
 }
 
 void first_start() {
-  std::vector<std::string> failed = first_start_create_tables(platform::description_folders());
+  SiteSource site{site_folder(), site_mode() == SiteMode::kAuthoritative};
+  std::vector<std::string> failed = first_start_create_tables(platform::description_folders(), site);
   if (failed.empty()) return;
   std::string names;
   for (const std::string& line : failed) {

@@ -63,7 +63,9 @@ std::string jf_unique_part() { return platform::unique_name_part(); }
 bool jf_decide_reply_mode(std::string_view workstation_id) {
   ReplyDirectory& s = reply_state();
   s = ReplyDirectory{};
-  Table* t = tb_open("vxpodma.t");
+  // The site's table, read at the start while the site's tables are authoritative, stays as read.
+  Table* t = tb_find("vxpodma.t");
+  if (!t || !t->read_only) t = tb_open("vxpodma.t");
   if (!t) return false;
   int id = tb_fieldindex(t, "ID");
   for (int r = tb_first(t); r == 0; r = tb_next(t)) {
@@ -222,7 +224,10 @@ void jf_apply_response(Table* response) {
   tb_save(q);
 }
 
-void jf_end_of_run() { rj_fold_own(); }
+void jf_end_of_run() {
+  rj_fold_own();
+  rj_close_own();
+}
 
 void jf_remove_stale_documents() {
   std::string folder = jf_temp_folder();

@@ -149,7 +149,7 @@ void rj_record(std::string_view wid, std::string_view id, std::string_view time_
     Table* q = rj_queue();
     if (!q) return;
     j.path = path_dir_part(queue_data_path(q)) + kJournalHead + platform::unique_name_part() + kJournalTail;
-    j.fd = platform::file_open_journal(j.path);
+    j.fd = platform::file_create_journal(j.path);
     if (j.fd < 0) return;
   }
   std::string line;
@@ -177,6 +177,17 @@ bool rj_fold_own() {
   platform::file_truncate(j.fd);
   j.pending = false;
   return true;
+}
+
+void rj_close_own() {
+  if (!app().has_state<JournalState>()) return;
+  JournalState& j = journal();
+  if (j.fd < 0) return;
+  // A journal whose entries are all in the queue is removed while it is still locked; one
+  // that could not be folded stays for a later start.
+  if (!j.pending) platform::file_remove(j.path);
+  platform::file_close(j.fd);
+  j.fd = -1;
 }
 
 void rj_fold_left_over() {

@@ -14,6 +14,8 @@ void rj_record(std::string_view wid, std::string_view id, std::string_view time_
 // Folds this run's journal into the queue and saves it; the journal is empty afterwards.
 // False when the queue could not be saved (the journal then stays for a later start).
 bool rj_fold_own();
+// At the end of the run: the journal goes when its entries are in the queue.
+void rj_close_own();
 // Folds the journals that runs left behind (their files are removed afterwards).
 void rj_fold_left_over();
 // The queue table ("replyq.t" as the job start opened it, else opened now); null without one.

@@ -5,6 +5,7 @@
 #   BM_STAGE         a folder of the build for what it writes
 #   BM_SETTINGS      the installation settings file shipped
 #   BM_BINDIR, BM_DATADIR  the folders of the programs and of shared data below the prefix
+#   BM_SITE_FILES    the site's configuration tables for etc/brindlemarch/tables (may be empty)
 string(REGEX REPLACE "/+$" "" prefix "${CMAKE_INSTALL_PREFIX}")
 get_filename_component(last "${prefix}" NAME)
 if(last STREQUAL "usr")
@@ -22,6 +23,15 @@ if(NOT written EQUAL 0)
 endif()
 
 file(INSTALL DESTINATION "${etc_root}/etc/brindlemarch" TYPE FILE FILES "${BM_SETTINGS}")
+# The site folder of the configuration tables, read by every user: empty unless the build
+# names a site's tables (a site fills it, see bmtool site export).
+file(MAKE_DIRECTORY "${BM_STAGE}/tables")
+file(INSTALL DESTINATION "${etc_root}/etc/brindlemarch" TYPE DIRECTORY FILES "${BM_STAGE}/tables"
+  DIR_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+if(BM_SITE_FILES)
+  file(INSTALL DESTINATION "${etc_root}/etc/brindlemarch/tables" TYPE FILE FILES ${BM_SITE_FILES}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 file(INSTALL DESTINATION "${etc_root}/etc/xdg/brindlemarch" TYPE FILE FILES "${BM_STAGE}/config/brindlemarch/registry")
 file(INSTALL DESTINATION "${prefix}/${BM_DATADIR}/applications" TYPE FILE
   FILES "${BM_STAGE}/data/applications/brindlemarch.desktop")

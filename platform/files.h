@@ -54,9 +54,12 @@ FileIdentity file_identity(const std::string& path);
 
 // Reads a whole file of at most max_bytes; false when it is missing, unreadable or larger.
 bool file_read_small(const std::string& path, size_t max_bytes, std::string& bytes);
-// Opens a journal for appending (created when missing, for its owner only, never through a
-// link) and takes its exclusive lock without waiting; -1 when it cannot be opened or another
-// process holds it. Each file_write to it lands whole at its end.
+// Makes a new journal at path for appending, for its owner only, already holding its exclusive
+// lock when it appears under that name (so no other process ever finds it unlocked); -1 when it
+// cannot be made. Each file_write to it lands whole at its end.
+int file_create_journal(const std::string& path);
+// Opens an existing journal (never through a link) and takes its exclusive lock without
+// waiting; -1 when it is gone or another process holds it.
 int file_open_journal(const std::string& path);
 // Reads a whole open file from its start; false on a read error.
 bool file_read_all(int fd, std::string& bytes);

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/context.h"
+#include "job/config_tables.h"
+#include "job/external_programs.h"
 #include "setup/log_viewer.h"
 #include "setup/paper_dialogs.h"
 #include "setup/pictures.h"
@@ -69,6 +71,8 @@ ClientPanel::ClientPanel(QMainWindow* window) : QWidget(window), window_(window)
 
   // Initialisation: the version text, then the window is shown from the loop.
   findChild<QLabel*>("10132")->setText(setup_qt(app().program_version));
+  if (std::string notice = config_read_only_notice(); !notice.empty())
+    findChild<QLabel*>("106")->setText(QString::fromStdString(notice));
   QTimer::singleShot(0, this, [this] {
     window_->setEnabled(true);
     window_->show();

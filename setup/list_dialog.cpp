@@ -134,7 +134,13 @@ ListDialog::ListDialog(const ListDialogSpec& spec, QWidget* parent)
 void ListDialog::open_table(Table* table) {
   table_ = table;
   setup_sync(table_);
-  add_->setEnabled(table_ != nullptr);
+  add_->setEnabled(table_ != nullptr && !config_table_read_only(table_));
+  if (config_table_read_only(table_)) {
+    // The site's tables: shown, never changed here.
+    setWindowTitle(windowTitle() + QString::fromUtf8(" (skrivskyddad)"));
+    for (int i = 0; i < extra_->count(); ++i)
+      if (QWidget* w = extra_->itemAt(i)->widget()) w->setEnabled(false);
+  }
   fill();
   select(list_->count() > 0 ? 0 : -1);
 }
@@ -181,6 +187,7 @@ void ListDialog::select(int row) {
 }
 
 void ListDialog::enable_record_buttons(bool on) {
+  on = on && !config_table_read_only(table_);
   modify_->setEnabled(on);
   delete_->setEnabled(on);
 }

@@ -10,10 +10,6 @@
 #include "platform/paths.h"
 #include "store/vfh.h"
 
-#ifndef BM_TRANSLATION_DIR
-#define BM_TRANSLATION_DIR ""
-#endif
-
 namespace {
 constexpr const char* kEnglishFile = "brindlemarch_en.qm";
 std::unique_ptr<QTranslator> g_translator;
@@ -40,8 +36,7 @@ SetupLanguage setup_language() {
 
 std::string setup_translation_file() {
   std::string program = folder_of(platform::program_file());
-  const std::string folders[] = {program + "translations/", std::string(BM_TRANSLATION_DIR) + "/",
-                                 program + "../share/brindlemarch/translations/"};
+  const std::string folders[] = {program + "translations/", program + "../share/brindlemarch/translations/"};
   for (const std::string& folder : folders) {
     if (folder.size() <= 1) continue;
     std::string path = folder + kEnglishFile;

@@ -81,7 +81,8 @@ int save_file(std::string_view path, std::string_view bytes) {
   });
 }
 
-int save_file_with(std::string_view path, const std::function<bool(std::string& bytes)>& produce) {
+int save_file_with(std::string_view path, const std::function<bool(std::string& bytes)>& produce,
+                   const std::function<void()>& saved) {
   std::string resolved = path_resolve(path, kDirDAT);
   // Two descriptors (the lock and the new file) come out of the file layer's reserve.
   vfh_release();
@@ -105,6 +106,8 @@ int save_file_with(std::string_view path, const std::function<bool(std::string& 
     platform::file_remove(temp);
     log_message("Could not write table file " + resolved);
     rc = 2;
+  } else if (saved) {
+    saved();
   }
   platform::file_close(lock);
   return rc;

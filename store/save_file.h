@@ -13,4 +13,7 @@ std::string save_retry_text(std::string_view path, int count, int retries);
 int save_file(std::string_view path, std::string_view bytes);
 // The same, with the bytes made while the lock is held, so that what the file holds can be
 // read again and merged first (produce may read the file; false gives 2 and writes nothing).
-int save_file_with(std::string_view path, const std::function<bool(std::string& bytes)>& produce);
+// saved runs after the new file took the path's name, while the lock is still held, so that
+// what it reads of the file is this save's version.
+int save_file_with(std::string_view path, const std::function<bool(std::string& bytes)>& produce,
+                   const std::function<void()>& saved = {});

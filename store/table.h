@@ -155,6 +155,9 @@ struct Table {
   std::string loaded_path;
   TableFileStamp loaded_stamp;
   std::vector<TableChange> changes;
+  // Set by the owner of a table that must not be written (one read from the site's shared
+  // folder): tb_save refuses it.
+  bool read_only = false;
 };
 
 // Lifecycle and registry.
@@ -178,7 +181,7 @@ void tb_closeall();
 // file's lock: when another process changed the file since it was read, this process's
 // changes are applied to the file's records (theirs are kept), and the merged records become
 // the table's. Records another process changed or deleted that this process changed too keep
-// this process's version.
+// this process's version. A read-only table is not written (1).
 int tb_save(Table* t, std::string_view suffix = {});
 // The changes of this process whose record no other process changed or deleted meanwhile are
 // "clean"; the others are returned (their records as this process read them), judged from the

@@ -99,6 +99,7 @@ Table* tb_open(std::string_view description_path, std::string_view alias, int ca
 
 int tb_save(Table* t, std::string_view suffix) {
   if (!tb_valid(t)) return kTbNotTable;
+  if (t->read_only) return 1;
   std::string data_path = tb_datapath(t, suffix);
   if (t->kind == 'X' || t->kind == 'Y') {
     tb_savexml(t, data_path);
@@ -119,10 +120,12 @@ int tb_save(Table* t, std::string_view suffix) {
     }
     return true;
   };
-  if (save_file_with(data_path, produce) != 0) {
+  auto saved = [&] {
+    if (own) tb_saved(t, resolved);
+  };
+  if (save_file_with(data_path, produce, saved) != 0) {
     tb_error(kTbSaveOpen);
     return 1;
   }
-  if (own) tb_saved(t, resolved);
   return 0;
 }

@@ -469,11 +469,13 @@ int tb_savexml(Table* t, std::string_view data_path) {
     write_tabledata(t, out, line_end);
     return true;
   };
-  if (save_file_with(std::string(data_path) + ".xml", produce) != 0) {
+  auto saved = [&] {
+    if (own) tb_saved(t, resolved);
+  };
+  if (save_file_with(std::string(data_path) + ".xml", produce, saved) != 0) {
     tb_error(kTbSaveOpen);
     return 1;
   }
-  if (own) tb_saved(t, resolved);
   return 0;
 }
 

@@ -12,3 +12,4 @@ int bmtool_table(const ToolOptions& options, const std::vector<std::string>& arg
 int bmtool_b64x(const ToolOptions& options, const std::vector<std::string>& args);
 int bmtool_merge(const ToolOptions& options, const std::vector<std::string>& args);
 int bmtool_preview(const ToolOptions& options, const std::vector<std::string>& args);
+int bmtool_site(const ToolOptions& options, const std::vector<std::string>& args);

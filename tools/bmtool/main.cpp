@@ -17,7 +17,9 @@ namespace {
   "       bmtool [--dir DIR] b64x encode|decode [--options N]\n"              \
   "       bmtool [--dir DIR] merge TEMPLATE VTABLE [--lang LL] [--all]\n"          \
   "       bmtool [--dir DIR] preview FORM [VTABLE] -o OUT.png|OUT.pdf [--paper P] [--dpi N]\n" \
-  "                                  [--record N] [--landscape] [--lang LL]\n"
+  "                                  [--record N] [--landscape] [--lang LL]\n"            \
+  "       bmtool [--dir DIR] site export FOLDER\n"                                         \
+  "       bmtool site check [FOLDER]\n"
 constexpr const char* kUsage = BMTOOL_USAGE;
 constexpr const char* kHelp = BMTOOL_USAGE
     "The administrator's tool on the configuration tables of brindlemarch.\n"
@@ -30,6 +32,11 @@ constexpr const char* kHelp = BMTOOL_USAGE
     "  merge       merge a code template with a vtable as a label job would\n"
     "  preview     draw a form or code template with a vtable to PNG or PDF pages, without a\n"
     "              printer or a configuration\n"
+    "  site        export the configuration tables of the data directory into a site folder\n"
+    "              (passwords are left out), or check a site folder (default: the\n"
+    "              installation's, /etc/brindlemarch/tables/ once installed): every description\n"
+    "              readable, every workstation's printers and papers and every user's\n"
+    "              workstation defined; exit status 1 on a problem\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n";
 void usage() { std::fputs(kUsage, stderr); }
@@ -81,6 +88,8 @@ int main(int argc, char** argv) {
     rc = bmtool_merge(options, rest);
   else if (cmd == "preview")
     rc = bmtool_preview(options, rest);
+  else if (cmd == "site")
+    rc = bmtool_site(options, rest);
   else {
     std::fprintf(stderr, "bmtool: unknown command '%s'\n", cmd.c_str());
     usage();

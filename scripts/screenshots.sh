@@ -66,6 +66,27 @@ if command -v cupsd >/dev/null 2>&1 || [ -x /usr/sbin/cupsd ]; then
   cups_env=(CUPS_SERVER="$CUPS_SERVER")
 fi
 
+# The commands of a run as the window takes them; "other DESC N FIELD=VALUE" is another
+# window's save (bmtool), made once the shot before it is on disk.
+feed() {  # language folder, HOME
+  local last="" desc n assign
+  while IFS= read -r line; do
+    case "$line" in
+      "other "*)
+        for _ in $(seq 1 100); do [ -e "$out/$1/$last.png" ] && break; sleep 0.1; done
+        read -r desc n assign <<<"${line#other }"
+        HOME="$2" XDG_CONFIG_HOME="$2/.config" "$root/$build_dir/app/program/bmtool" table set "$desc" "$n" "$assign" ||
+          echo "screenshots: the other window's save failed" >&2
+        ;;
+      *)
+        printf '%s\n' "$line"
+        [[ "$line" == "shot "* ]] && last="${line#shot }"
+        ;;
+    esac
+  done <"$work/commands-$1"
+  return 0
+}
+
 shoot() {  # language folder, LANG value
   local lang_dir="$out/$1" lang="$2" home="$work/home-$1"
   mkdir -p "$lang_dir" "$home/Documents/Brindlemarch" "$home/run"
@@ -127,15 +148,21 @@ EOF
     "select 10035 4" "click 10002" "click 10210" "shot printer-test-print" "key Return" "key Escape"
     "select 10035 0" "click 10004" "shot printer-delete-question" "key Escape" "key Escape"
     "click 10007" "shot papers-list" "select 10009 0" "click 10002" "shot paper-modify" "key Escape"
-    "click 10003" "shot paper-new" "key Escape" "key Escape"
+    "click 10003" "shot paper-new" "key Escape"
+    # Another window (bmtool) changes the paper while this one edits it, then once more
+    # before it is deleted: the questions, and the list with the other's version after No.
+    "select 10009 2" "click 10002" "clear 10014" "type 10014 A4 form, this window" "shot paper-edited"
+    "other paper.t 3 TEXT=A4 form, other window" "click 1" "shot paper-changed-question" "key Escape"
+    "shot paper-list-after-no" "other paper.t 3 TEXT=A4 form, changed again" "click 10004"
+    "shot paper-delete-changed-question" "key Escape" "key Escape"
     "click 2"
   )
   printf '%s\n' "${commands[@]}" >"$work/commands-$1"
   set +e
-  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE -u LC_MESSAGES DISPLAY="$display" LANG="$lang" LC_ALL="$lang" \
+  feed "$1" "$home" | env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE -u LC_MESSAGES DISPLAY="$display" LANG="$lang" LC_ALL="$lang" \
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" \
     BM_TEST_DRIVER=stdin BM_TEST_EVENTS=1 BM_SCREENSHOT_DIR="$lang_dir" PATH="$work/bin:$PATH" "${cups_env[@]}" \
-    timeout 120 "$program" <"$work/commands-$1" >"$work/out-$1" 2>&1
+    timeout 120 "$program" >"$work/out-$1" 2>&1
   local status=$?
   set -e
   cp "$work/out-$1" "$out/$1.log"

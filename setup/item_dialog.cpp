@@ -9,12 +9,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/text.h"
+#include "setup/table_sync.h"
 #include "store/table.h"
 
 ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table, bool add, QWidget* parent)
     : SetupDialog(resource, title, parent), table_(table), add_(add) {
+  if (!add_) read_ = setup_record(table_, tb_current(table_));
   auto* outer = new QVBoxLayout(this);
   body_ = new QVBoxLayout;
   outer->addLayout(body_, 1);
@@ -41,6 +44,11 @@ ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table,
     refused_field_ = nullptr;
     if (apply()) return true;
     result_ = before;
+    if (declined_) {
+      // The other window's record stays; the list shows it.
+      reject();
+      return false;
+    }
     QWidget* field = refused_field_ ? refused_field_ : key_;
     if (field && field->isEnabled()) field->setFocus();
     return false;
@@ -88,6 +96,9 @@ bool ItemDialog::key_acceptable(const std::string& key) {
 }
 
 namespace {
+// What place_record answers when the record stays as another window saved it.
+constexpr int kNothingToWrite = -2;
+
 // The key as the duplicate check compares it: trailing blanks are padding in a stored field.
 std::string compare_form(std::string_view text, int n) {
   std::string s = txt_trim_right(txt_copy(text, size_t(n)));
@@ -108,8 +119,23 @@ bool ItemDialog::duplicate(const std::string& key) const {
   return false;
 }
 
+int ItemDialog::place_record() {
+  if (read_.empty()) return std::max(tb_current(table_), 1);
+  if (int n = setup_find_record(table_, read_)) return n;
+  std::string key = setup_record_key(table_, key_field_.c_str(), read_.data());
+  int n = setup_find_key(table_, key_field_.c_str(), key);
+  std::string mine = setup_buffer(table_);
+  // Nothing of this dialog's to write over the other's, or the other saved just this: no question.
+  if (mine == read_ || (n > 0 && setup_record(table_, n) == mine)) return kNothingToWrite;
+  if (n > 0 ? setup_ask_overwrite(key) : setup_ask_save_again(key)) return n;
+  declined_ = true;
+  return -1;
+}
+
 bool ItemDialog::apply() {
   if (!tb_valid(table_)) return false;
+  // The checks and the write work on what other windows saved meanwhile.
+  setup_sync(table_);
   if (add_ && key_) {
     if (!key_acceptable(txt_trim_right(setup_cp(key_->text())))) return false;
     std::string key = compare_form(setup_cp(key_->text()), key_read_len_);
@@ -119,15 +145,22 @@ bool ItemDialog::apply() {
     }
   }
   if (!store_controls()) return false;
-  if (add_) {
+  int n = add_ ? 0 : place_record();
+  if (n == kNothingToWrite) {
+    apply_->setEnabled(false);
+    return true;
+  }
+  if (n < 0) return false;
+  if (n == 0) {
     if (tb_used(table_) >= tb_capacity(table_)) tb_grow(table_, 1);
     if (tb_append(table_) != kTbOk) return false;
     add_ = false;
     if (key_) key_->setEnabled(false);
-  } else if (tb_store(table_) != kTbOk) {
+  } else if (tb_setcurrent(table_, n) != n || tb_store(table_) != kTbOk) {
     return false;
   }
   tb_save(table_);
+  read_ = setup_buffer(table_);
   apply_->setEnabled(false);
   return true;
 }

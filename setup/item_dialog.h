@@ -1,5 +1,5 @@
 // The item dialog pattern: one record of a table edited in add or modify mode, applied with
-// OK or Utför.
+// OK or Utför over what other windows saved meanwhile.
 #pragma once
 #include <QCoreApplication>
 #include <string>
@@ -48,6 +48,11 @@ class ItemDialog : public SetupDialog {
  private:
   bool apply();
   bool duplicate(const std::string& key) const;
+  // The record to write in modify mode: the one this dialog read, wherever the table holds it
+  // now. When another window changed or deleted it, the user says whether this one's goes in
+  // its place: 0 to append it again, -1 when the other's stays (-2 when this dialog changed
+  // nothing, or the other saved the same: nothing to ask or write).
+  int place_record();
 
   Table* table_;
   bool add_;
@@ -60,6 +65,9 @@ class ItemDialog : public SetupDialog {
   QPushButton* cancel_ = nullptr;
   QPushButton* apply_ = nullptr;
   QWidget* refused_field_ = nullptr;
+  // The record as this dialog read it (modify mode) or last wrote it.
+  std::string read_;
+  bool declined_ = false;  // the user kept another window's record: the dialog closes
 };
 
 // The table's record buffer before an add-mode dialog fills its controls.

@@ -8,13 +8,16 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/text.h"
 #include "job/config_tables.h"
 #include "setup/pictures.h"
+#include "setup/table_sync.h"
 #include "store/table.h"
 
 namespace {
@@ -122,10 +125,15 @@ ListDialog::ListDialog(const ListDialogSpec& spec, QWidget* parent)
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   enable_record_buttons(false);
   add_->setEnabled(false);
+  // A cheap look (the file's identity) whether another window saved the table.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, [this] { refresh(); });
+  watch->start(kListWatchMs);
 }
 
 void ListDialog::open_table(Table* table) {
   table_ = table;
+  setup_sync(table_);
   add_->setEnabled(table_ != nullptr && !config_table_read_only(table_));
   if (config_table_read_only(table_)) {
     // The site's tables: shown, never changed here.
@@ -164,6 +172,11 @@ bool ListDialog::eventFilter(QObject* watched, QEvent* event) {
   return SetupDialog::eventFilter(watched, event);
 }
 
+bool ListDialog::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) refresh();
+  return SetupDialog::event(e);
+}
+
 void ListDialog::select(int row) {
   if (list_->currentRow() != row) {
     QSignalBlocker block(list_);
@@ -179,46 +192,101 @@ void ListDialog::enable_record_buttons(bool on) {
   delete_->setEnabled(on);
 }
 
+std::string ListDialog::line_key(int row) const {
+  return row < 0 ? std::string() : setup_record_key(table_, spec_.key_field, tb_record(table_, row + 1));
+}
+
+int ListDialog::find_again(const std::string& bytes, const std::string& key) const {
+  int n = setup_find_record(table_, bytes);
+  return n > 0 ? n : setup_find_key(table_, spec_.key_field, key);
+}
+
+void ListDialog::select_again(const std::string& bytes, const std::string& key, int fallback) {
+  int n = find_again(bytes, key);
+  int count = list_->count();
+  select(count == 0 ? -1 : n > 0 ? n - 1 : std::clamp(fallback, 0, count - 1));
+}
+
+bool ListDialog::refresh() {
+  if (!table_ || busy_) return false;
+  int row = list_->currentRow();
+  std::string bytes = setup_record(table_, row + 1), key = line_key(row);
+  if (!setup_sync(table_)) return false;
+  fill();
+  if (row < 0)
+    select(list_->count() > 0 ? 0 : -1);
+  else
+    select_again(bytes, key, row);
+  return true;
+}
+
 void ListDialog::item(bool add) {
   if (!table_ || (!add && !modify_->isEnabled())) return;
-  if (run_item(add) > 0) {
-    changed_ = true;
-    // The key is taken from the record buffer before the refill reads every record.
-    std::string key = field_text(table_, spec_.key_field);
-    fill();
-    int row = 0;
-    for (int n = 1; n <= tb_used(table_); ++n) {
-      std::string k;
-      tb_getfrom(table_, tb_fieldindex(table_, spec_.key_field), tb_record(table_, n), k);
-      if (txt_trim_right(k) == key) {
-        row = n - 1;
-        break;
-      }
-    }
-    select(list_->count() > 0 ? row : -1);
-  } else {
-    // The item dialog may have left its changes in the record buffer.
-    select(list_->currentRow());
+  std::string selected = line_key(list_->currentRow());
+  // The item dialog opens on what other windows saved; a record they deleted is gone.
+  refresh();
+  if (!add && setup_find_key(table_, spec_.key_field, selected) == 0) {
+    setup_tell_gone(selected);
+    list_->setFocus();
+    return;
   }
+  TableFileStamp read = table_->loaded_stamp;
+  std::string opened = setup_record(table_, list_->currentRow() + 1);
+  int result;
+  {
+    QScopedValueRollback<bool> busy(busy_, true);
+    result = run_item(add);
+  }
+  if (result > 0) changed_ = true;
+  // The record is taken from the record buffer before the refill reads every record; the item
+  // dialog may have left its changes there and read the table again.
+  std::string bytes = result > 0 ? setup_buffer(table_) : opened;
+  std::string key = result > 0 ? field_text(table_, spec_.key_field) : selected;
+  int row = result > 0 ? 0 : list_->currentRow();
+  bool reread = setup_sync(table_) || !(table_->loaded_stamp == read);
+  if (result > 0 || reread) fill();
+  select_again(bytes, key, row);
   list_->setFocus();
 }
 
 void ListDialog::remove() {
   int row = list_->currentRow();
   if (!table_ || row < 0 || !delete_->isEnabled()) return;
-  std::string question = kDeleteQuestion;
-  question.replace(question.find("%s"), 2, field_text(table_, spec_.display_field));
-  QString note = delete_note();
-  if (!note.isEmpty()) question = setup_cp(note) + "\n\n" + question;
-  if (!setup_question(question)) return;
-  tb_setcurrent(table_, row + 1);
-  if (tb_delete(table_) != kTbOk) return;
-  {
-    QSignalBlocker block(list_);
-    delete list_->takeItem(row);
+  std::string key = line_key(row);
+  // The record as this list showed it; another window may change it before the answer.
+  std::string seen = setup_record(table_, row + 1);
+  QScopedValueRollback<bool> busy(busy_, true);
+  for (;;) {
+    if (setup_sync(table_)) fill();
+    int n = find_again(seen, key);
+    if (n == 0) {
+      select_again(seen, key, row);
+      setup_tell_gone(key);
+      return;
+    }
+    select(n - 1);
+    std::string target = setup_record(table_, n);
+    std::string question = kDeleteQuestion;
+    question.replace(question.find("%s"), 2, field_text(table_, spec_.display_field));
+    QStringList notes;
+    if (target != seen) notes << setup_changed_note(key);
+    if (QString note = delete_note(); !note.isEmpty()) notes << note;
+    if (!notes.isEmpty()) question = setup_cp(notes.join("\n\n")) + "\n\n" + question;
+    if (!setup_question(question)) return;
+    // The answer may have taken a while: the record goes as the user saw it, or is asked for again.
+    if (setup_sync(table_)) fill();
+    int at = setup_find_record(table_, target);
+    if (at == 0) {
+      seen = target;
+      continue;
+    }
+    tb_setcurrent(table_, at);
+    if (tb_delete(table_) != kTbOk) return;
+    changed_ = true;
+    tb_save(table_);
+    fill();
+    int count = list_->count();
+    select(count == 0 ? -1 : std::min(at - 1, count - 1));
+    return;
   }
-  changed_ = true;
-  int count = list_->count();
-  select(count == 0 ? -1 : (row < count ? row : count - 1));
-  tb_save(table_);
 }

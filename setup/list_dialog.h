@@ -1,5 +1,5 @@
 // The list dialog pattern: one line per record of a table, with Modifiera, Addera and Radera
-// opening the item dialog or deleting a record.
+// opening the item dialog or deleting a record; the list follows what other windows save.
 #pragma once
 #include <QCoreApplication>
 #include <QString>
@@ -62,10 +62,21 @@ class ListDialog : public SetupDialog {
   // who still uses it); empty for nothing.
   virtual QString delete_note() { return {}; }
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* e) override;
 
  private:
   void fill();
   void select(int row);
+  // Reads the table again when another window saved it and shows it with the line of the same
+  // key selected (else the line at the same place); true when it read it again. Nothing while
+  // an item dialog or a question of this list is open.
+  bool refresh();
+  // The record of these bytes, else the first of this key; 0 when there is neither.
+  int find_again(const std::string& bytes, const std::string& key) const;
+  // Selects the line of that record, else the line fallback (or the last one).
+  void select_again(const std::string& bytes, const std::string& key, int fallback);
+  // The key of the record of a line, as the table held it when the lines were made.
+  std::string line_key(int row) const;
   void item(bool add);
   void remove();
   void enable_record_buttons(bool on);
@@ -78,4 +89,8 @@ class ListDialog : public SetupDialog {
   QPushButton* delete_ = nullptr;
   QVBoxLayout* extra_ = nullptr;
   bool changed_ = false;
+  bool busy_ = false;
 };
+
+// How often an open list looks whether its table file changed on disk.
+inline constexpr int kListWatchMs = 1000;

@@ -4,12 +4,14 @@
 #include "app/text.h"
 #include "job/config_tables.h"
 #include "setup/setup_dialog.h"
+#include "setup/table_sync.h"
 #include "store/table.h"
 
 std::vector<std::string> workstations_using(const char* slot_prefix, const std::string& name) {
   std::vector<std::string> ids;
   Table* wkst = setup_table(kWkstTable);
   if (!wkst || name.empty()) return ids;
+  setup_sync(wkst);
   int id_index = tb_fieldindex(wkst, "ID");
   for (int n = 1; n <= tb_used(wkst); ++n) {
     const char* record = tb_record(wkst, n);

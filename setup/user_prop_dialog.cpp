@@ -12,6 +12,7 @@
 
 #include "job/config_tables.h"
 #include "setup/list_dialog.h"
+#include "setup/table_sync.h"
 #include "store/table.h"
 
 namespace {
@@ -34,22 +35,30 @@ constexpr EditField kEdits[] = {
     {10130, QT_TRANSLATE_NOOP("UserPropDialog", "Epost, notifiera"), "EMAIL", false},
 };
 
-// Reads the first record into the buffer; true when the table has none yet.
-bool open_record(Table* t) {
-  if (!t) return false;
-  if (tb_first(t) == kTbOk) return false;
-  tb_clear(t);
-  return true;
+// Reads the first record into the buffer; an empty buffer when the table has none yet.
+void open_record(Table* t) {
+  if (t && tb_first(t) != kTbOk) tb_clear(t);
 }
 
-// Writes the buffer as the table's one record and saves the table.
-void write_record(Table* t, bool& empty) {
-  if (!t) return;
-  if (empty) {
+// The table's one record; empty when there is none (or no table).
+std::string first_record(const Table* t) { return t ? setup_record(t, 1) : std::string(); }
+
+// Whether another window saved something else than what the dialog read and would write.
+bool changed_elsewhere(const Table* t, const std::string& read) {
+  if (!t) return false;
+  std::string disk = first_record(t), mine = setup_buffer(t);
+  return disk != read && disk != mine && mine != read;
+}
+
+// Writes the buffer as the table's one record and saves the table; a record the dialog did
+// not change stays as another window may have saved it.
+void write_record(Table* t, const std::string& read) {
+  if (!t || setup_buffer(t) == read) return;
+  if (tb_used(t) == 0) {
     if (tb_used(t) >= tb_capacity(t)) tb_grow(t, 1);
-    if (tb_append(t) == kTbOk) empty = false;
+    tb_append(t);
   } else {
-    if (tb_current(t) < 1) tb_setcurrent(t, 1);
+    tb_setcurrent(t, 1);
     tb_store(t);
   }
   tb_save(t);
@@ -59,8 +68,12 @@ void write_record(Table* t, bool& empty) {
 UserPropDialog::UserPropDialog(QWidget* parent) : SetupDialog("USERPROP", tr("Standard egenskaper"), parent) {
   setup_ = setup_table(kTovsetupTable);
   prop_ = setup_table(kTovpropTable);
-  setup_empty_ = open_record(setup_);
-  prop_empty_ = open_record(prop_);
+  setup_sync(setup_);
+  setup_sync(prop_);
+  read_setup_ = first_record(setup_);
+  read_prop_ = first_record(prop_);
+  open_record(setup_);
+  open_record(prop_);
 
   auto* outer = new QVBoxLayout(this);
   auto* intro = new QLabel(tr("Standard egenskaper. För användardef. egenskaper så välj en användare"), this);
@@ -127,8 +140,18 @@ bool UserPropDialog::apply() {
     if (t && e.id != 10124) tb_set(t, e.field, setup_cp(control<QLineEdit>(e.id)->text()));
   }
   if (prop_) tb_set(prop_, "PROXYUSE", proxy_use_->isChecked() ? "1" : "0");
-  write_record(setup_, setup_empty_);
-  write_record(prop_, prop_empty_);
+  // Another window may have saved the settings since this one read them.
+  setup_sync(setup_);
+  setup_sync(prop_);
+  if ((changed_elsewhere(setup_, read_setup_) || changed_elsewhere(prop_, read_prop_)) &&
+      !setup_ask_overwrite(setup_cp(windowTitle()))) {
+    reject();  // theirs stays
+    return false;
+  }
+  write_record(setup_, read_setup_);
+  write_record(prop_, read_prop_);
+  read_setup_ = first_record(setup_);
+  read_prop_ = first_record(prop_);
   apply_->setEnabled(false);
   return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <QCoreApplication>
 #include <memory>
+#include <string>
 
 #include "setup/password_field.h"
 #include "setup/setup_dialog.h"
@@ -24,9 +25,8 @@ class UserPropDialog : public SetupDialog {
 
   Table* setup_ = nullptr;
   Table* prop_ = nullptr;
-  // Whether the table had no record at opening (its first apply appends it).
-  bool setup_empty_ = false;
-  bool prop_empty_ = false;
+  // The tables' records as this dialog read them (or last wrote them); empty for none.
+  std::string read_setup_, read_prop_;
   QCheckBox* proxy_use_ = nullptr;
   QPushButton* apply_ = nullptr;
   std::unique_ptr<PasswordField> password_;

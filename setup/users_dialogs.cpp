@@ -9,6 +9,7 @@
 
 #include "app/text.h"
 #include "job/config_tables.h"
+#include "setup/table_sync.h"
 #include "setup/user_prop_dialog.h"
 #include "store/table.h"
 
@@ -97,6 +98,7 @@ UserItemDialog::UserItemDialog(Table* users, bool add, QWidget* parent)
 
   // The workstations in table order; their ids are what the user record stores.
   if (Table* wkst = tb_find(kWkstTable)) {
+    setup_sync(wkst);
     for (int rc = tb_first(wkst); rc == 0; rc = tb_next(wkst)) {
       workstation_ids_.push_back(field_text(wkst, "ID"));
       workstation->addItem(setup_qt(field_text(wkst, "INFO")));

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "job/config_tables.h"
+#include "setup/table_sync.h"
 #include "setup/test_print.h"
 #include "store/table.h"
 
@@ -59,6 +60,9 @@ int WorkstationsListDialog::run_item(bool add) {
 
 WorkstationItemDialog::WorkstationItemDialog(Table* wkst, bool add, QWidget* parent)
     : ItemDialog("WKSTITEM", tr("Arbetsstation, inställningar"), wkst, add, parent) {
+  // The slots offer the papers and printers as other windows saved them too.
+  setup_sync(setup_table(kPaperTable));
+  setup_sync(setup_table(kPrinterTable));
   if (Table* t = setup_table(kPaperTable))
     for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
       papers_.push_back({field_text(t, "NAME"), field_text(t, "TEXT"), field_text(t, "TYPE")});

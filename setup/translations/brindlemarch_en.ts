@@ -461,6 +461,25 @@
     </message>
 </context>
 <context>
+    <name>TableSync</name>
+    <message>
+        <source>Posten &apos;%1&apos; har ändrats i ett annat fönster sedan du öppnade den. Vill du skriva över den ändringen med dina uppgifter? (Kan inte ångras)</source>
+        <translation>The record &apos;%1&apos; has been changed in another window since you opened it. Do you want to overwrite that change with your details? (Cannot be undone)</translation>
+    </message>
+    <message>
+        <source>Posten &apos;%1&apos; har tagits bort i ett annat fönster sedan du öppnade den. Vill du spara den igen?</source>
+        <translation>The record &apos;%1&apos; has been deleted in another window since you opened it. Do you want to save it again?</translation>
+    </message>
+    <message>
+        <source>Posten &apos;%1&apos; har ändrats i ett annat fönster sedan listan lästes.</source>
+        <translation>The record &apos;%1&apos; has been changed in another window since the list was read.</translation>
+    </message>
+    <message>
+        <source>Posten &apos;%1&apos; finns inte längre: den har tagits bort i ett annat fönster.</source>
+        <translation>The record &apos;%1&apos; no longer exists: it has been deleted in another window.</translation>
+    </message>
+</context>
+<context>
     <name>TestPrint</name>
     <message>
         <source>kön %1</source>
@@ -497,6 +516,10 @@
     <message>
         <source>Testutskriften skickades till %1.</source>
         <translation>The test print was sent to %1.</translation>
+    </message>
+    <message>
+        <source>Varken pappret %1 eller skrivaren %2 anger ett typsnitt som finns (%3).</source>
+        <translation>Neither the paper %1 nor the printer %2 names a font that exists (%3).</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "setup/client_panel.h"
 #include "setup/paper_dialogs.h"
 #include "setup/printer_dialogs.h"
+#include "setup/table_sync.h"
 #include "setup/translation.h"
 #include "setup/wkst_dialogs.h"
 #include "store/table.h"
@@ -131,6 +132,20 @@ TEST_F(EnglishTest, StoredValuesAndMessagesTheServerReadsStayTheSame) {
   click(&list, kIdDelete);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text, "Do you want to delete 'Laser label sheet' from the list? (Cannot be undone)");
+}
+
+TEST_F(EnglishTest, TheBoxesAboutOtherWindowsSpeakEnglish) {
+  setup_ask_overwrite("A4");
+  setup_ask_save_again("A4");
+  setup_tell_gone("A4");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text,
+            "The record 'A4' has been changed in another window since you opened it. Do you want to overwrite that "
+            "change with your details? (Cannot be undone)");
+  EXPECT_EQ(boxes[1].text,
+            "The record 'A4' has been deleted in another window since you opened it. Do you want to save it again?");
+  EXPECT_EQ(boxes[2].text, "The record 'A4' no longer exists: it has been deleted in another window.");
+  EXPECT_EQ(setup_changed_note("A4"), "The record 'A4' has been changed in another window since the list was read.");
 }
 
 }  // namespace

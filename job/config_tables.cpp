@@ -145,11 +145,9 @@ Table* config_open_table(const char* name) {
 
 bool config_table_read_only(const Table* t) { return tb_valid(t) && t->read_only; }
 
-std::string config_read_only_notice() {
+std::string config_read_only_site_folder() {
   for (Table* t = tb_head(); t; t = t->next)
-    if (config_table_read_only(t))
-      return "Tabellerna kommer från platsens mapp " + site_folder() +
-             " (SiteTables=authoritative i brindlemarch.conf) och kan inte ändras här.";
+    if (config_table_read_only(t)) return site_folder();
   return {};
 }
 

@@ -32,9 +32,9 @@ Table* config_open_table(const char* name);
 // The setup window's one question before it lets a table be changed: true for a table read
 // from the site folder while the site's tables are authoritative (a save of it is refused).
 bool config_table_read_only(const Table* t);
-// What the setup window says while any open configuration table is such a one (UTF-8, to be
-// shown as it stands); empty otherwise.
-std::string config_read_only_notice();
+// The site folder the open configuration tables are read from while any of them is such a
+// one (the setup window says so); empty otherwise.
+std::string config_read_only_site_folder();
 
 // The process-wide proxy settings, taken from the current record of "tovprop.t".
 struct ProxySettings {

@@ -71,8 +71,11 @@ ClientPanel::ClientPanel(QMainWindow* window) : QWidget(window), window_(window)
 
   // Initialisation: the version text, then the window is shown from the loop.
   findChild<QLabel*>("10132")->setText(setup_qt(app().program_version));
-  if (std::string notice = config_read_only_notice(); !notice.empty())
-    findChild<QLabel*>("106")->setText(QString::fromStdString(notice));
+  if (std::string folder = config_read_only_site_folder(); !folder.empty())
+    findChild<QLabel*>("106")->setText(
+        tr("Tabellerna kommer från platsens mapp %1 (SiteTables=authoritative i brindlemarch.conf) och kan inte "
+           "ändras här.")
+            .arg(QString::fromStdString(folder)));
   QTimer::singleShot(0, this, [this] {
     window_->setEnabled(true);
     window_->show();

@@ -137,7 +137,7 @@ void ListDialog::open_table(Table* table) {
   add_->setEnabled(table_ != nullptr && !config_table_read_only(table_));
   if (config_table_read_only(table_)) {
     // The site's tables: shown, never changed here.
-    setWindowTitle(windowTitle() + QString::fromUtf8(" (skrivskyddad)"));
+    setWindowTitle(tr("%1 (skrivskyddad)").arg(windowTitle()));
     for (int i = 0; i < extra_->count(); ++i)
       if (QWidget* w = extra_->itemAt(i)->widget()) w->setEnabled(false);
   }

@@ -35,6 +35,10 @@
         <source>Stäng</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>Tabellerna kommer från platsens mapp %1 (SiteTables=authoritative i brindlemarch.conf) och kan inte ändras här.</source>
+        <translation>The tables come from the site folder %1 (SiteTables=authoritative in brindlemarch.conf) and cannot be changed here.</translation>
+    </message>
 </context>
 <context>
     <name>ItemDialog</name>
@@ -80,6 +84,10 @@
     <message>
         <source>Avbryt</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 (skrivskyddad)</source>
+        <translation>%1 (read-only)</translation>
     </message>
 </context>
 <context>

@@ -184,7 +184,7 @@ TEST_F(SiteTables, AuthoritativeSiteTablesAreReadAtEveryStartAndNeverSaved) {
   ASSERT_NE(printers, nullptr);
   EXPECT_EQ(tb_used(printers), 1);  // the site's one printer, not the user's two
   EXPECT_TRUE(config_table_read_only(printers));
-  EXPECT_NE(config_read_only_notice().find(site() + "/"), std::string::npos);
+  EXPECT_EQ(config_read_only_site_folder(), site() + "/");
   // A save is refused and writes nowhere.
   const std::string site_bytes = bmtest::read_file(site() + "/printer.tab.xml");
   tb_first(printers);

@@ -78,6 +78,17 @@ void txt_upper(std::string& text) {
   for (char& c : text) c = char(txt_upper_char(uint8_t(c)));
 }
 
+bool txt_equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (txt_upper_char(uint8_t(a[i])) != txt_upper_char(uint8_t(b[i]))) return false;
+  return true;
+}
+
+bool txt_begins_nocase(std::string_view text, std::string_view head) {
+  return text.size() >= head.size() && txt_equal_nocase(text.substr(0, head.size()), head);
+}
+
 bool txt_contains_nocase(std::string_view text, std::string_view pattern) {
   std::string t(text), p(pattern);
   txt_upper(t);

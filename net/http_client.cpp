@@ -33,13 +33,6 @@ int log_step(HttpChannel* ch, std::string_view step, int error) {
   return error;
 }
 
-bool begins_nocase(std::string_view text, std::string_view head) {
-  if (text.size() < head.size()) return false;
-  std::string start(text.substr(0, head.size()));
-  txt_lower(start);
-  return start == head;
-}
-
 void close_request_handles(HttpChannel* ch) {
   platform::http_request_close(ch->request);
   ch->request = nullptr;
@@ -99,7 +92,7 @@ HttpChannel::~HttpChannel() {
 
 HttpSite vhttp_parse_site(std::string_view site) {
   HttpSite s;
-  s.secure = begins_nocase(site, "https://");
+  s.secure = txt_begins_nocase(site, "https://");
   s.port = s.secure ? 443 : 80;
   size_t scheme = site.find("://");
   std::string_view host = scheme == std::string_view::npos ? site : site.substr(scheme + 3);

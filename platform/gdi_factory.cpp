@@ -1,15 +1,14 @@
 // Drawing surfaces: which kind a target gets; the surfaces themselves are the Qt module's.
-#include <strings.h>
-
 #include "platform/events.h"
 #include "platform/gdi.h"
 #include "platform/gui_backend.h"
 #include "platform/spool.h"
+#include "platform/text_ascii.h"
 
 namespace platform {
 
 bool is_pdf_target(const std::string& printer) {
-  return printer.size() > 4 && strcasecmp(printer.c_str() + printer.size() - 4, ".pdf") == 0;
+  return printer.size() > 4 && ascii_ends_nocase(printer, ".pdf");
 }
 
 std::unique_ptr<DeviceContext> make_printer_dc(const PrinterTarget& target) {

@@ -2,6 +2,7 @@
 #include "platform/pdfprint.h"
 
 #include "platform/cups_backend.h"
+#include "platform/text_ascii.h"
 
 namespace platform {
 namespace {
@@ -25,10 +26,7 @@ int pdf_last_job_id() {
   return c ? c->pdf_last_job() : 0;
 }
 bool pdf_is_file_port(const std::string& port) {
-  if (port.size() < 5 || port[0] != '/') return false;
-  std::string ext = port.substr(port.size() - 4);
-  for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return ext == ".pdf";
+  return port.size() >= 5 && port[0] == '/' && ascii_ends_nocase(port, ".pdf");
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/http.h"
+#include "platform/text_ascii.h"
 #include "platform/text_utf8.h"
 
 namespace platform {
@@ -76,15 +77,6 @@ bool global_ready() {
   return ready;
 }
 
-char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
-
-bool equal_nocase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 // Matches a bypass entry with "*" wildcards against a host, without regard to case.
 bool glob_match(const char* pattern, const char* text) {
   if (*pattern == 0) return *text == 0;
@@ -94,7 +86,7 @@ bool glob_match(const char* pattern, const char* text) {
       if (*t == 0) return false;
     }
   }
-  return *text != 0 && lower(*pattern) == lower(*text) && glob_match(pattern + 1, text + 1);
+  return *text != 0 && ascii_lower(*pattern) == ascii_lower(*text) && glob_match(pattern + 1, text + 1);
 }
 
 std::vector<std::string> split_list(const std::string& text) {
@@ -165,7 +157,7 @@ const char* proxy_for(const HttpSession* s, const std::string& host, bool secure
     const std::string scheme = secure ? "https" : "http";
     for (const std::string& entry : split_list(s->proxy)) {
       size_t eq = entry.find('=');
-      if (eq != std::string::npos && equal_nocase(entry.substr(0, eq), scheme)) {
+      if (eq != std::string::npos && ascii_equal_nocase(entry.substr(0, eq), scheme)) {
         storage = entry.substr(eq + 1);
         break;
       }
@@ -412,7 +404,7 @@ bool http_request_add_header(HttpRequest* request, const std::string& header) {
     if (c == '\r' || c == '\n') return false;
   std::string name = header.substr(0, colon);
   for (const std::string& h : request->headers)
-    if (equal_nocase(h.substr(0, h.find(':')), name)) return true;
+    if (ascii_equal_nocase(h.substr(0, h.find(':')), name)) return true;
   request->headers.push_back(header);
   return true;
 }
@@ -493,8 +485,8 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
     std::string host;
     long port = 0;
     std::string next = location;
-    bool secure_next = next.size() >= 8 && equal_nocase(next.substr(0, 8), "https://");
-    if (!host_of(location, &host, &port) || !equal_nocase(host, c->host) || port != c->port ||
+    bool secure_next = ascii_begins_nocase(next, "https://");
+    if (!host_of(location, &host, &port) || !ascii_equal_nocase(host, c->host) || port != c->port ||
         (request->secure && !secure_next)) {
       request->detail =
           "redirect to " + (host.empty() ? next : host + (port == c->port ? "" : ":" + std::to_string(port))) + " refused";

@@ -19,7 +19,7 @@ struct Timer {
 
 bool g_initialised = false;
 bool g_headless = false;
-const GuiBackend* g_gui = nullptr;
+Gui* g_gui = nullptr;
 std::map<int, Timer> g_timers;
 int g_next_timer = 1;
 bool g_quit = false;
@@ -72,10 +72,10 @@ void ev_init(int, char**) {
 bool ev_ready() { return g_initialised; }
 bool ev_headless() { return g_headless; }
 
-const GuiBackend* ev_start_gui() {
+Gui* ev_start_gui() {
   if (g_gui) return g_gui;
   ev_init(0, nullptr);
-  const GuiBackend* gui = backend<GuiBackend>("gui");
+  Gui* gui = backend<Gui>();
   if (!gui || !gui->start()) return nullptr;
   g_gui = gui;
   for (auto& [id, t] : g_timers) hand_to_gui(id, t);
@@ -141,7 +141,7 @@ void ev_pump_one() {
 }
 
 void ev_on_terminate(std::function<void()> callback) {
-  if (const GuiBackend* gui = ev_start_gui()) gui->on_terminate(std::move(callback));
+  if (Gui* gui = ev_start_gui()) gui->on_terminate(std::move(callback));
 }
 
 }  // namespace platform

@@ -17,12 +17,12 @@ std::unique_ptr<DeviceContext> make_printer_dc(const PrinterTarget& target) {
     queue = target.printer.empty() ? spool_default_printer() : target.printer;
     if (queue.empty() || !spool_printer_exists(queue)) return nullptr;
   }
-  const GuiBackend* gui = ev_start_gui();
+  Gui* gui = ev_start_gui();
   return gui ? gui->printer_dc(target, queue) : nullptr;
 }
 
 std::unique_ptr<DeviceContext> make_image_dc(const std::string& png_path, int width, int height, int dpi) {
-  const GuiBackend* gui = ev_start_gui();
+  Gui* gui = ev_start_gui();
   return gui ? gui->image_dc(png_path, width, height, dpi) : nullptr;
 }
 

@@ -101,7 +101,7 @@ int msgbox_show(const BoxRequest& r) {
   if (g_answerer) return g_answerer(r);
   load_script();
   if (!g_script.empty() || !ev_ready() || ev_headless()) return unattended(r);
-  const GuiBackend* gui = ev_start_gui();
+  Gui* gui = ev_start_gui();
   return gui ? gui->show_box(r) : unattended(r);
 }
 

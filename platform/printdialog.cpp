@@ -39,7 +39,7 @@ bool printdialog_run(PrinterChoice* choice, bool setup_only) {
   }
   if (!ev_ready() || ev_headless()) return false;
 
-  const GuiBackend* gui = ev_start_gui();
+  Gui* gui = ev_start_gui();
   if (!gui || !gui->print_dialog(choice, setup_only)) return false;
   fill_from_spooler(choice);
   return true;

@@ -74,7 +74,7 @@ std::string ctime19() {
 // Without a display there is no screen to measure, and nothing is loaded to learn that.
 ScreenMetrics screen_metrics() {
   if (!ev_ready() || ev_headless()) return {};
-  const GuiBackend* gui = ev_start_gui();
+  Gui* gui = ev_start_gui();
   return gui ? gui->screen() : ScreenMetrics{};
 }
 

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     return code & 0xFF;
   }
 
-  if (const SetupModule* setup = platform::backend<SetupModule>("setup")) setup->run_main_window();
+  if (SetupModule* setup = platform::backend<SetupModule>()) setup->run_main_window();
   app_release();
   platform::ev_shutdown();
   return 0;

@@ -6,27 +6,27 @@
 
 namespace platform {
 
-HttpSession* http_session_open(const std::string& agent, int access_type, const std::string& proxy,
-                               const std::string& bypass, int* error) {
-  if (HttpClient* h = backend<HttpClient>()) return h->session_open(agent, access_type, proxy, bypass, error);
-  if (error) *error = kHttpErrInternal;
-  return nullptr;
-}
-void http_session_close(HttpSession* session) {
-  if (session) backend<HttpClient>()->session_close(session);
-}
-HttpConnection* http_connect(HttpSession* session, const std::string& host, int port, int* error) {
-  if (HttpClient* h = backend<HttpClient>()) return h->connect(session, host, port, error);
-  if (error) *error = kHttpErrInternal;
-  return nullptr;
-}
-void http_connection_close(HttpConnection* connection) {
-  if (connection) backend<HttpClient>()->connection_close(connection);
-}
-HttpRequest* http_request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
-                               bool secure, bool bypass_cache, int* error) {
+// Only the module makes these objects, so it is there when they go.
+void HttpClose::operator()(HttpSession* session) const { backend<HttpClient>()->session_close(session); }
+void HttpClose::operator()(HttpConnection* connection) const { backend<HttpClient>()->connection_close(connection); }
+void HttpClose::operator()(HttpRequest* request) const { backend<HttpClient>()->request_close(request); }
+
+HttpSessionPtr http_session_open(const std::string& agent, int access_type, const std::string& proxy,
+                                 const std::string& bypass, int* error) {
   if (HttpClient* h = backend<HttpClient>())
-    return h->request_open(connection, verb, path, secure, bypass_cache, error);
+    return HttpSessionPtr(h->session_open(agent, access_type, proxy, bypass, error));
+  if (error) *error = kHttpErrInternal;
+  return nullptr;
+}
+HttpConnectionPtr http_connect(HttpSession* session, const std::string& host, int port, int* error) {
+  if (HttpClient* h = backend<HttpClient>()) return HttpConnectionPtr(h->connect(session, host, port, error));
+  if (error) *error = kHttpErrInternal;
+  return nullptr;
+}
+HttpRequestPtr http_request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
+                                 bool secure, bool bypass_cache, int* error) {
+  if (HttpClient* h = backend<HttpClient>())
+    return HttpRequestPtr(h->request_open(connection, verb, path, secure, bypass_cache, error));
   if (error) *error = kHttpErrInternal;
   return nullptr;
 }
@@ -47,9 +47,6 @@ size_t http_request_available(const HttpRequest* request) {
 }
 long http_request_read(HttpRequest* request, char* buffer, size_t size) {
   return request ? backend<HttpClient>()->read(request, buffer, size) : -1;
-}
-void http_request_close(HttpRequest* request) {
-  if (request) backend<HttpClient>()->request_close(request);
 }
 void http_request_set_limits(HttpRequest* request, const HttpLimits& limits) {
   if (request) backend<HttpClient>()->set_limits(request, limits);

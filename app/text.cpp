@@ -163,6 +163,8 @@ long txt_to_long(std::string_view text) {
 
 // Allocator: each block carries its size in front so that the accounting follows it.
 namespace {
+// The accounting follows the blocks, which may be freed after the context they were made
+// in is released: it belongs to the process, as the heap does.
 MemoryStats g_mem;
 struct alignas(16) BlockHeader {
   size_t size;

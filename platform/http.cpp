@@ -3,6 +3,7 @@
 #include "platform/http.h"
 
 #include "platform/http_backend.h"
+#include "platform/platform_state.h"
 
 namespace platform {
 
@@ -55,12 +56,13 @@ std::string http_request_failure_detail(const HttpRequest* request) {
   return request ? backend<HttpClient>()->failure_detail(request) : std::string();
 }
 
-// Kept in the program, where the module reads it.
-static std::string& ca_bundle() {
-  static auto* path = new std::string();
-  return *path;
-}
-void http_set_ca_bundle(const std::string& path) { ca_bundle() = path; }
-const std::string& http_ca_bundle() { return ca_bundle(); }
+// Kept in the program, where the module reads it; every session of a run sets it anew.
+namespace {
+struct CaBundle : PlatformState {
+  std::string path;
+};
+}  // namespace
+void http_set_ca_bundle(const std::string& path) { platform_state<CaBundle>().path = path; }
+const std::string& http_ca_bundle() { return platform_state<CaBundle>().path; }
 
 }  // namespace platform

@@ -27,6 +27,7 @@ uint32_t random_bits() {
 }
 
 std::string unique_name_part() {
+  // Counts for the process, so that no two names of one process are the same.
   static unsigned counter = 0;
   char b[64];
   std::snprintf(b, sizeof b, "%x%i_%u_%08x", tick_count(), process_id(), ++counter, random_bits());

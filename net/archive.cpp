@@ -14,8 +14,8 @@ namespace {
 struct ArchiveState : ContextState {
   HandleRegistry<ArchiveOperation> operations{kArchiveTag, kArchiveHandleWrap};
   // Tried once per context; the module behind them is loaded once per process.
-  ArchiveLibraryState unpacker = kArcNotTried;
-  ArchiveLibraryState packer = kArcNotTried;
+  ArchiveLibraryState unpacker = ArchiveLibraryState::NotTried;
+  ArchiveLibraryState packer = ArchiveLibraryState::NotTried;
   bool simulate_missing = false;
 };
 
@@ -23,21 +23,23 @@ ArchiveState& state() { return app().state<ArchiveState>(); }
 
 bool unpacker_ready() {
   arc_load_libraries();
-  return state().unpacker == kArcLoaded && !state().simulate_missing;
+  return state().unpacker == ArchiveLibraryState::Loaded && !state().simulate_missing;
 }
 
 }  // namespace
 
 void arc_load_libraries() {
   ArchiveState& s = state();
-  if (s.unpacker == kArcNotTried) s.unpacker = platform::zip_available() ? kArcLoaded : kArcUnavailable;
+  if (s.unpacker == ArchiveLibraryState::NotTried)
+    s.unpacker = platform::zip_available() ? ArchiveLibraryState::Loaded : ArchiveLibraryState::Unavailable;
   // No operation of the program packs; the packing side only reports itself present.
-  if (s.packer == kArcNotTried) s.packer = platform::zip_available() ? kArcLoaded : kArcUnavailable;
+  if (s.packer == ArchiveLibraryState::NotTried)
+    s.packer = platform::zip_available() ? ArchiveLibraryState::Loaded : ArchiveLibraryState::Unavailable;
 }
 
 ArchiveLibraryState arc_unpack_library_state() {
   ArchiveState& s = state();
-  return s.simulate_missing ? kArcUnavailable : s.unpacker;
+  return s.simulate_missing ? ArchiveLibraryState::Unavailable : s.unpacker;
 }
 ArchiveLibraryState arc_pack_library_state() { return state().packer; }
 void arc_simulate_missing_unpacker(bool missing) { state().simulate_missing = missing; }
@@ -49,7 +51,7 @@ int arc_create(long owner, const std::string& archive_path, int flags, long size
   bool need_unpack = !(flags & kArcPackOnly) || (flags & kArcUnpackOnly);
   bool need_pack = !(flags & kArcUnpackOnly) || (flags & kArcPackOnly);
   if (need_unpack && !unpacker_ready()) return 0;
-  if (need_pack && state().packer != kArcLoaded) return 0;
+  if (need_pack && state().packer != ArchiveLibraryState::Loaded) return 0;
   auto op = std::make_unique<ArchiveOperation>();
   op->owner = owner;
   op->archive_path = txt_copy(archive_path, 256);

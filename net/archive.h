@@ -5,7 +5,7 @@
 
 #include "platform/zip.h"
 
-enum ArchiveLibraryState { kArcNotTried = 0, kArcLoaded = 1, kArcUnavailable = 2 };
+enum class ArchiveLibraryState { NotTried = 0, Loaded = 1, Unavailable = 2 };
 
 constexpr uint32_t kArchiveTag = 0xAADB;
 constexpr int kArchiveHandleWrap = 32760;

@@ -75,7 +75,7 @@ const char* secure_failure_text(uint32_t flag) {
 // of a new session. One that cannot be read is logged; its requests then fail their check.
 void take_ca_bundle() {
   std::string bundle = install_setting("CABundle");
-  if (!bundle.empty() && !platform::file_access(bundle, 4))
+  if (!bundle.empty() && !platform::file_access(bundle, platform::kAccessRead))
     log_message("CABundle: the certificate authorities in " + bundle + " cannot be read");
   platform::http_set_ca_bundle(bundle);
 }

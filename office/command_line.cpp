@@ -21,13 +21,13 @@ OfficeCommandLine office_parse_command_line(const std::vector<std::string>& args
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
     std::string p = arg.substr(1);
     if (platform::ascii_equal_nocase(p, "type=wd")) {
-      cl.kind = kOfficeWord;
+      cl.kind = OfficeKind::Word;
     } else if (platform::ascii_equal_nocase(p, "type=xl")) {
-      cl.kind = kOfficeExcel;
+      cl.kind = OfficeKind::Excel;
     } else if (platform::ascii_equal_nocase(p, "mode=edit")) {
-      cl.mode = kOfficeEdit;
+      cl.mode = OfficeMode::Edit;
     } else if (platform::ascii_equal_nocase(p, "mode=new")) {
-      cl.mode = kOfficeNew;
+      cl.mode = OfficeMode::New;
     } else if (platform::ascii_equal_nocase(p, "dbg")) {
       if (cl.debugLevel == 0) cl.debugLevel = 1;
     } else if (platform::ascii_equal_nocase(p, "dbg2")) {

@@ -15,12 +15,12 @@
 
 namespace platform {
 
-// The object of module "brindlemarch-<module>.so" in the installation's module folder (beside
-// the program in the build tree, <root>/lib/<multiarch>/brindlemarch/ in an installed tree):
-// the module is loaded once, its bm_build_id compared with this program's, then its entry
-// function called. Null when the module cannot be loaded, may be changed by others, or is of
-// another build (the reason goes to stderr and the sink).
-void* backend_object(const char* module, const char* entry);
+// The entry function of module "brindlemarch-<module>.so" in the installation's module folder
+// (beside the program in the build tree, <root>/lib/<multiarch>/brindlemarch/ in an installed
+// tree): the module is loaded once and its bm_build_id compared with this program's. Null
+// when the module cannot be loaded, may be changed by others, is of another build or lacks
+// the entry (the reason goes to stderr and the sink).
+void* backend_entry(const char* module, const char* entry);
 
 // The build this program comes from. Modules carry the same text as bm_build_id: the
 // program and its modules come from one build, or the module is refused.
@@ -52,7 +52,11 @@ void* backend_stand_in_for(const char* module);
 template <class Interface>
 Interface* backend() {
   if (void* stand_in = backend_stand_in_for(Interface::kModule)) return static_cast<Interface*>(stand_in);
-  static Interface* const loaded = static_cast<Interface*>(backend_object(Interface::kModule, Interface::kEntry));
+  static Interface* const loaded = [] {
+    // Called through the type the module defines it with.
+    auto* entry = reinterpret_cast<Interface* (*)()>(backend_entry(Interface::kModule, Interface::kEntry));
+    return entry ? entry() : nullptr;
+  }();
   return loaded;
 }
 

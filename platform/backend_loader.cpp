@@ -1,5 +1,5 @@
 // Loading the backend modules with dlopen, once each, from a descriptor that was checked,
-// and taking the object of a module of this build.
+// and finding the entry of a module of this build.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +25,7 @@ namespace platform {
 namespace {
 struct Loaded {
   void* handle = nullptr;
-  void* object = nullptr;
+  void* entry = nullptr;
 };
 
 // The loader's state belongs to the process, not to a run: a loaded module stays mapped until
@@ -114,13 +114,12 @@ int open_checked(const std::string& folder, const std::string& file, std::string
   return fd;
 }
 
-// The module's build id and then its object; false when either is missing or the id is not ours.
-bool take_object(void* handle, const char* entry, void** object) {
+// The entry of a module of this build; null when the module names no build, another build, or
+// lacks the entry.
+void* entry_of_this_build(void* handle, const char* entry) {
   const auto* id = static_cast<const char*>(dlsym(handle, "bm_build_id"));
-  if (!id || std::strcmp(id, BM_BUILD_ID) != 0) return false;
-  auto* get = reinterpret_cast<void* (*)()>(dlsym(handle, entry));
-  *object = get ? get() : nullptr;
-  return *object != nullptr;
+  if (!id || std::strcmp(id, BM_BUILD_ID) != 0) return nullptr;
+  return dlsym(handle, entry);
 }
 
 Loaded load(const std::string& name, const char* entry) {
@@ -149,14 +148,14 @@ Loaded load(const std::string& name, const char* entry) {
       close(fd);
       continue;
     }
-    void* object = nullptr;
-    if (!take_object(handle, entry, &object)) {
+    void* found = entry_of_this_build(handle, entry);
+    if (!found) {
       report("the module " + folder + file + " does not belong to this program");
       dlclose(handle);
       close(fd);
       return {};
     }
-    return {handle, object};
+    return {handle, found};
   }
   report("cannot load " + file + ": " + error);
   return {};
@@ -168,17 +167,17 @@ bool backend_trusted(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && trusted_entry(st);
 }
 
-void* backend_object(const char* module, const char* entry) {
+void* backend_entry(const char* module, const char* entry) {
   auto [it, fresh] = loader().modules.try_emplace(module);
   if (fresh) it->second = load(module, entry);
-  return it->second.object;
+  return it->second.entry;
 }
 
 const char* backend_build_id() { return BM_BUILD_ID; }
 
 bool backend_loaded(const char* module) {
   auto it = loader().modules.find(module);
-  return it != loader().modules.end() && it->second.object;
+  return it != loader().modules.end() && it->second.entry;
 }
 
 void backend_set_log_sink(std::function<void(const std::string&)> sink) { loader().sink = std::move(sink); }

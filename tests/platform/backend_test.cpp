@@ -19,21 +19,21 @@
 TEST(Backend, MissingModuleIsRefusedWithItsReason) {
   std::string reported;
   platform::backend_set_log_sink([&](const std::string& line) { reported = line; });
-  EXPECT_EQ(platform::backend_object("nothing", "bm_nothing"), nullptr);
+  EXPECT_EQ(platform::backend_entry("nothing", "bm_nothing"), nullptr);
   EXPECT_NE(reported.find("cannot load brindlemarch-nothing.so"), std::string::npos) << reported;
   EXPECT_FALSE(platform::backend_loaded("nothing"));
   // a module of another build (tests/platform/modules/foreign_module.cpp) is refused, on the
   // sink and on stderr
   reported.clear();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(platform::backend_object("foreign", "bm_foreign"), nullptr);
+  EXPECT_EQ(platform::backend_entry("foreign", "bm_foreign"), nullptr);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(reported.find("brindlemarch-foreign.so does not belong to this program"), std::string::npos) << reported;
   EXPECT_EQ(err, "brindlemarch: " + reported + "\n");
   EXPECT_FALSE(platform::backend_loaded("foreign"));
   // and stays refused: nothing is loaded a second time
   reported.clear();
-  EXPECT_EQ(platform::backend_object("foreign", "bm_foreign"), nullptr);
+  EXPECT_EQ(platform::backend_entry("foreign", "bm_foreign"), nullptr);
   EXPECT_EQ(reported, "");
   platform::backend_set_log_sink(nullptr);
 }
@@ -42,7 +42,7 @@ TEST(Backend, ModulesOfThisBuildCarryItsId) {
   EXPECT_NE(std::string(platform::backend_build_id()), "");
   ASSERT_NE(platform::backend<platform::Unzipper>(), nullptr);
   EXPECT_TRUE(platform::backend_loaded("zip"));
-  EXPECT_EQ(platform::backend<platform::Unzipper>(), platform::backend_object("zip", "bm_unzipper"));
+  EXPECT_NE(platform::backend_entry("zip", "bm_unzipper"), nullptr);
 }
 
 namespace {

@@ -3,9 +3,12 @@
 
 #include "app/crash_report.h"
 #include "app/text.h"
+#include "platform/platform_state.h"
 #include "platform/system.h"
 
 namespace {
+// The one record itself, and the hooks subsystems register once for the process (each at
+// its first use, never again): both outlive any release.
 std::unique_ptr<AppContext> g_context;
 std::vector<void (*)()> g_release_hooks;
 
@@ -55,7 +58,9 @@ void app_release() {
   if (!g_context) return;
   for (auto it = g_release_hooks.rbegin(); it != g_release_hooks.rend(); ++it) (*it)();
   txt_free_scratch();
-  // The states close their objects while a crash there is still reported.
+  // The states close their objects while a crash there is still reported; then the
+  // platform layer's state of the run goes too.
   g_context.reset();
+  platform::platform_reset();
   crash_report_remove();
 }

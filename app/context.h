@@ -65,7 +65,8 @@ struct AppContext {
 
 // The context of this process, created on the first call.
 AppContext& app();
-// Releases the context (at exit); the next app() makes a fresh one (tests use this).
+// Releases the context (at exit) with the platform layer's state of the run (pending timers,
+// the box answer script); the next app() makes a fresh one (tests use this).
 void app_release();
 bool app_exists();
 

@@ -10,6 +10,8 @@
 #include "platform/system.h"
 
 namespace {
+// Guards against an error inside the handling of one: the fatal paths end the process, and
+// the crash handler runs in a signal handler, so they belong to the process.
 bool g_in_warning = false;
 bool g_in_fatal = false;
 bool g_in_error = false;

@@ -6,6 +6,6 @@
 
 std::string app_help_file() {
   std::string beside = ld_get(kDirMFD) + "TOV.HLP";
-  if (!ld_get(kDirMFD).empty() && platform::file_access(beside, 0)) return beside;
+  if (!ld_get(kDirMFD).empty() && platform::file_access(beside, platform::kAccessExists)) return beside;
   return "TOV.HLP";
 }

@@ -19,13 +19,6 @@ std::string slashes(std::string_view s) {
 }
 
 size_t last_separator(std::string_view path) { return path.find_last_of(":/\\"); }
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (txt_upper_char(uint8_t(a[i])) != txt_upper_char(uint8_t(b[i]))) return false;
-  return true;
-}
 }  // namespace
 
 int ld_set(int index, std::string_view value) {
@@ -60,9 +53,9 @@ std::string ld_get(int index, int* code) {
 }
 
 std::string ld_resolve_prefix(std::string_view text) {
-  if (equal_nocase(text, "CWD:")) return "./";
+  if (txt_equal_nocase(text, "CWD:")) return "./";
   for (int i = 0; i < AppContext::kDirectoryCount; ++i)
-    if (equal_nocase(text, kPrefixes[i])) return app().directories[i];
+    if (txt_equal_nocase(text, kPrefixes[i])) return app().directories[i];
   return std::string(text);
 }
 
@@ -136,7 +129,7 @@ JobName path_resolve_job_name(std::string_view name, int default_index, std::str
   } else {
     // Only a whole prefix directly before the file name; folders below it are not named.
     if (dir.size() != 4 || dir[3] != ':') return JobName::kSubFolder;
-    if (equal_nocase(dir, "CWD:")) return JobName::kOutside;
+    if (txt_equal_nocase(dir, "CWD:")) return JobName::kOutside;
     folder = ld_resolve_prefix(dir);
     if (folder == dir) return JobName::kSubFolder;  // no prefix of ours
   }

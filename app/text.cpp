@@ -78,6 +78,17 @@ void txt_upper(std::string& text) {
   for (char& c : text) c = char(txt_upper_char(uint8_t(c)));
 }
 
+bool txt_equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (txt_upper_char(uint8_t(a[i])) != txt_upper_char(uint8_t(b[i]))) return false;
+  return true;
+}
+
+bool txt_begins_nocase(std::string_view text, std::string_view head) {
+  return text.size() >= head.size() && txt_equal_nocase(text.substr(0, head.size()), head);
+}
+
 bool txt_contains_nocase(std::string_view text, std::string_view pattern) {
   std::string t(text), p(pattern);
   txt_upper(t);
@@ -152,6 +163,8 @@ long txt_to_long(std::string_view text) {
 
 // Allocator: each block carries its size in front so that the accounting follows it.
 namespace {
+// The accounting follows the blocks, which may be freed after the context they were made
+// in is released: it belongs to the process, as the heap does.
 MemoryStats g_mem;
 struct alignas(16) BlockHeader {
   size_t size;

@@ -21,7 +21,10 @@ std::string txt_tail(std::string_view source, size_t count, size_t n);
 std::string txt_rest(std::string_view source, size_t position, size_t n);
 // Position of pattern at or after offset, or -1.
 long txt_find(std::string_view text, std::string_view pattern, size_t offset);
-// Case-insensitive containment (Windows-1252 upper-casing).
+// Comparisons that ignore case as the Windows-1252 code page has it (letters with accents
+// included): the ones to use for texts of the program, its tables and its jobs.
+bool txt_equal_nocase(std::string_view a, std::string_view b);
+bool txt_begins_nocase(std::string_view text, std::string_view head);
 bool txt_contains_nocase(std::string_view text, std::string_view pattern);
 // Inserts at position when the result fits in n characters; false (unchanged) otherwise.
 bool txt_insert(std::string& text, size_t n, size_t position, std::string_view inserted);

@@ -13,31 +13,36 @@ namespace {
 
 struct ArchiveState : ContextState {
   HandleRegistry<ArchiveOperation> operations{kArchiveTag, kArchiveHandleWrap};
+  // Tried once per context; the module behind them is loaded once per process.
+  ArchiveLibraryState unpacker = ArchiveLibraryState::NotTried;
+  ArchiveLibraryState packer = ArchiveLibraryState::NotTried;
+  bool simulate_missing = false;
 };
-
-// The library state belongs to the process, not to one context: it is tried once only.
-ArchiveLibraryState g_unpacker = kArcNotTried;
-ArchiveLibraryState g_packer = kArcNotTried;
-bool g_simulate_missing = false;
 
 ArchiveState& state() { return app().state<ArchiveState>(); }
 
 bool unpacker_ready() {
   arc_load_libraries();
-  return g_unpacker == kArcLoaded && !g_simulate_missing;
+  return state().unpacker == ArchiveLibraryState::Loaded && !state().simulate_missing;
 }
 
 }  // namespace
 
 void arc_load_libraries() {
-  if (g_unpacker == kArcNotTried) g_unpacker = platform::zip_available() ? kArcLoaded : kArcUnavailable;
+  ArchiveState& s = state();
+  if (s.unpacker == ArchiveLibraryState::NotTried)
+    s.unpacker = platform::zip_available() ? ArchiveLibraryState::Loaded : ArchiveLibraryState::Unavailable;
   // No operation of the program packs; the packing side only reports itself present.
-  if (g_packer == kArcNotTried) g_packer = platform::zip_available() ? kArcLoaded : kArcUnavailable;
+  if (s.packer == ArchiveLibraryState::NotTried)
+    s.packer = platform::zip_available() ? ArchiveLibraryState::Loaded : ArchiveLibraryState::Unavailable;
 }
 
-ArchiveLibraryState arc_unpack_library_state() { return g_simulate_missing ? kArcUnavailable : g_unpacker; }
-ArchiveLibraryState arc_pack_library_state() { return g_packer; }
-void arc_simulate_missing_unpacker(bool missing) { g_simulate_missing = missing; }
+ArchiveLibraryState arc_unpack_library_state() {
+  ArchiveState& s = state();
+  return s.simulate_missing ? ArchiveLibraryState::Unavailable : s.unpacker;
+}
+ArchiveLibraryState arc_pack_library_state() { return state().packer; }
+void arc_simulate_missing_unpacker(bool missing) { state().simulate_missing = missing; }
 
 int arc_create(long owner, const std::string& archive_path, int flags, long size_limit,
                const std::string& second_archive) {
@@ -46,7 +51,7 @@ int arc_create(long owner, const std::string& archive_path, int flags, long size
   bool need_unpack = !(flags & kArcPackOnly) || (flags & kArcUnpackOnly);
   bool need_pack = !(flags & kArcUnpackOnly) || (flags & kArcPackOnly);
   if (need_unpack && !unpacker_ready()) return 0;
-  if (need_pack && g_packer != kArcLoaded) return 0;
+  if (need_pack && state().packer != ArchiveLibraryState::Loaded) return 0;
   auto op = std::make_unique<ArchiveOperation>();
   op->owner = owner;
   op->archive_path = txt_copy(archive_path, 256);

@@ -5,7 +5,7 @@
 
 #include "platform/zip.h"
 
-enum ArchiveLibraryState { kArcNotTried = 0, kArcLoaded = 1, kArcUnavailable = 2 };
+enum class ArchiveLibraryState { NotTried = 0, Loaded = 1, Unavailable = 2 };
 
 constexpr uint32_t kArchiveTag = 0xAADB;
 constexpr int kArchiveHandleWrap = 32760;
@@ -24,7 +24,8 @@ struct ArchiveOperation {
   std::string target_name;  // 255
 };
 
-// Loads the unpacking and packing libraries once per process; later calls keep the state.
+// Tries the unpacking and packing libraries once per context (the module itself is loaded once
+// per process); later calls keep the state, and a release of the context forgets it.
 void arc_load_libraries();
 ArchiveLibraryState arc_unpack_library_state();
 ArchiveLibraryState arc_pack_library_state();

@@ -33,18 +33,9 @@ int log_step(HttpChannel* ch, std::string_view step, int error) {
   return error;
 }
 
-bool begins_nocase(std::string_view text, std::string_view head) {
-  if (text.size() < head.size()) return false;
-  std::string start(text.substr(0, head.size()));
-  txt_lower(start);
-  return start == head;
-}
-
 void close_request_handles(HttpChannel* ch) {
-  platform::http_request_close(ch->request);
-  ch->request = nullptr;
-  platform::http_connection_close(ch->connection);
-  ch->connection = nullptr;
+  ch->request.reset();
+  ch->connection.reset();
 }
 
 // Connects the channel to the site; 0 or the error (not logged here).
@@ -53,7 +44,7 @@ int connect_site(HttpChannel* ch, std::string_view site) {
   ch->secure = s.secure;
   close_request_handles(ch);
   int error = 0;
-  ch->connection = platform::http_connect(ch->root, s.host, s.port, &error);
+  ch->connection = platform::http_connect(ch->root.get(), s.host, s.port, &error);
   if (!ch->connection) return error ? error : 1;
   return 0;
 }
@@ -84,22 +75,16 @@ const char* secure_failure_text(uint32_t flag) {
 // of a new session. One that cannot be read is logged; its requests then fail their check.
 void take_ca_bundle() {
   std::string bundle = install_setting("CABundle");
-  if (!bundle.empty() && !platform::file_access(bundle, 4))
+  if (!bundle.empty() && !platform::file_access(bundle, platform::kAccessRead))
     log_message("CABundle: the certificate authorities in " + bundle + " cannot be read");
   platform::http_set_ca_bundle(bundle);
 }
 
 }  // namespace
 
-HttpChannel::~HttpChannel() {
-  platform::http_request_close(request);
-  platform::http_connection_close(connection);
-  platform::http_session_close(root);
-}
-
 HttpSite vhttp_parse_site(std::string_view site) {
   HttpSite s;
-  s.secure = begins_nocase(site, "https://");
+  s.secure = txt_begins_nocase(site, "https://");
   s.port = s.secure ? 443 : 80;
   size_t scheme = site.find("://");
   std::string_view host = scheme == std::string_view::npos ? site : site.substr(scheme + 3);
@@ -130,7 +115,7 @@ int vhttp_create(long owner_window, std::string_view agent, int access_type, int
 int vhttp_open(int handle) {
   HttpChannel* ch = channel(handle);
   if (!ch) return kHttpNoChannel;
-  platform::http_session_close(ch->root);
+  ch->root.reset();
   take_ca_bundle();
   int error = 0;
   ch->root = platform::http_session_open(ch->agent, ch->access_type, ch->proxy, ch->proxy_bypass, &error);
@@ -165,7 +150,7 @@ platform::HttpLimits request_limits() {
 // The request failed: the detail of the HTTP layer (a refused redirect, a limit), when there
 // is one, gets a line of its own, then the step's line.
 int log_send_failure(HttpChannel* ch, const char* step, int error) {
-  std::string detail = platform::http_request_failure_detail(ch->request);
+  std::string detail = platform::http_request_failure_detail(ch->request.get());
   if (!detail.empty()) log_message(std::string(step) + ": " + detail);
   return log_step(ch, step, error);
 }
@@ -174,11 +159,10 @@ int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object
                       size_t body_length) {
   HttpChannel* ch = channel(handle);
   if (!ch) return kHttpNoChannel;
-  platform::http_request_close(ch->request);
-  ch->request = nullptr;
+  ch->request.reset();
   int error = 0;
-  ch->request = platform::http_request_open(ch->connection, std::string(verb), std::string(object_path), ch->secure,
-                                            true, &error);
+  ch->request = platform::http_request_open(ch->connection.get(), std::string(verb), std::string(object_path),
+                                            ch->secure, true, &error);
   if (!ch->request) return log_step(ch, "vhttp_sendrequest OpenRequest", error ? error : 1);
   static constexpr std::pair<const char*, const char*> kHeaders[] = {
       {"Accept:*/*", "vhttp_sendrequest AddRequestHeaders Accept"},
@@ -186,12 +170,12 @@ int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object
       {"connection: Keep-Alive", "vhttp_sendrequest AddRequestHeaders Keep-Alive"},
   };
   for (auto [header, step] : kHeaders)
-    if (!platform::http_request_add_header(ch->request, header))
+    if (!platform::http_request_add_header(ch->request.get(), header))
       return log_step(ch, step, platform::kHttpErrInvalidOption);
-  platform::http_request_set_limits(ch->request, request_limits());
-  error = platform::http_request_send(ch->request, body, body ? body_length : 0);
+  platform::http_request_set_limits(ch->request.get(), request_limits());
+  error = platform::http_request_send(ch->request.get(), body, body ? body_length : 0);
   if (error) return log_send_failure(ch, "vhttp_sendrequest SendRequest", error);
-  int status = platform::http_request_status(ch->request);
+  int status = platform::http_request_status(ch->request.get());
   if (status == 200) {
     ch->last_error = 0;
     ch->end_flag = false;
@@ -208,15 +192,16 @@ int vhttp_openURL(int handle, std::string_view site, std::string_view object_pat
   // A connection that cannot be made shows up as a failed send.
   int error = connect_site(ch, site);
   if (error) return log_step(ch, "vhttp_openURL", error);
-  ch->request = platform::http_request_open(ch->connection, "GET", std::string(object_path), ch->secure, true, &error);
+  ch->request =
+      platform::http_request_open(ch->connection.get(), "GET", std::string(object_path), ch->secure, true, &error);
   if (!ch->request) return log_step(ch, "vhttp_openURL", error ? error : 1);
-  platform::http_request_set_limits(ch->request, request_limits());
-  error = platform::http_request_send(ch->request, nullptr, 0);
+  platform::http_request_set_limits(ch->request.get(), request_limits());
+  error = platform::http_request_send(ch->request.get(), nullptr, 0);
   if (error) {
-    uint32_t flag = platform::http_request_secure_failure(ch->request);
+    uint32_t flag = platform::http_request_secure_failure(ch->request.get());
     if (const char* text = secure_failure_text(flag))
       log_message(std::string(text) + " : Error " + std::to_string(int32_t(flag)) + ".");
-    bool nothing_received = platform::http_request_status(ch->request) == 0;
+    bool nothing_received = platform::http_request_status(ch->request.get()) == 0;
     return log_send_failure(ch, nothing_received ? "vhttp_openURL" : "vhttp_sendrequest SendRequest", error);
   }
   ch->last_error = 0;
@@ -231,9 +216,9 @@ long vhttp_readfile(int handle, char* buffer, size_t size, int which) {
     log_step(ch, "vhttp_readfile InternetReadFile", platform::kHttpErrIncorrectHandleType);
     return -1;
   }
-  size_t want = platform::http_request_available(ch->request);
+  size_t want = platform::http_request_available(ch->request.get());
   if (want > size - 1) want = size - 1;
-  long n = platform::http_request_read(ch->request, buffer, want);
+  long n = platform::http_request_read(ch->request.get(), buffer, want);
   if (n < 0) {
     buffer[0] = 0;
     log_step(ch, "vhttp_readfile InternetReadFile", platform::kHttpErrIncorrectHandleState);
@@ -269,8 +254,7 @@ int vhttp_close(int handle) {
   if (!ch) return kHttpNoChannel;
   // The connection and request go with the root; a root closed before stays closed.
   close_request_handles(ch);
-  platform::http_session_close(ch->root);
-  ch->root = nullptr;
+  ch->root.reset();
   return kHttpOk;
 }
 

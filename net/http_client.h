@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http.h"
+
 constexpr uint32_t kHttpChannelTag = 0xAADA;
 
 // Result codes of the channel operations; other values are error numbers of the HTTP layer
@@ -24,12 +26,6 @@ constexpr int kHttpAccessNamedProxy = 3;
 // Which handle vhttp_readfile reads from.
 constexpr int kHttpReadRequest = 1;
 
-namespace platform {
-struct HttpSession;
-struct HttpConnection;
-struct HttpRequest;
-}  // namespace platform
-
 struct HttpChannel {
   uint32_t tag = 0;
   int handle = 0;
@@ -37,16 +33,16 @@ struct HttpChannel {
   std::string proxy;         // at most 255 characters
   std::string proxy_bypass;  // at most 255 characters
   long owner_window = 0;     // stored only
-  platform::HttpSession* root = nullptr;
+  // The handles of the HTTP layer; they close in the reverse order, the request first.
+  platform::HttpSessionPtr root;
   bool secure = false;
   int access_type = kHttpAccessDefault;
   int open_flags = 0;
   int last_error = 0;
-  platform::HttpConnection* connection = nullptr;
-  platform::HttpRequest* request = nullptr;
+  platform::HttpConnectionPtr connection;
+  platform::HttpRequestPtr request;
   bool end_flag = false;
   long last_count = 0;
-  ~HttpChannel();
 };
 
 int vhttp_create(long owner_window, std::string_view agent, int access_type, int open_flags, std::string_view proxy,

@@ -91,13 +91,6 @@ std::string installation_default(const char* name) {
   return platform::unprotect(value, &plain) && !plain.empty() ? plain : factory_default(name);
 }
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (txt_lower_char(uint8_t(a[i])) != txt_lower_char(uint8_t(b[i]))) return false;
-  return true;
-}
-
 // Values travel form-encoded, so that a "&", "=" or "%" in one cannot split or bend the body.
 std::string form_value(std::string_view value) { return url_encode(0, value); }
 
@@ -319,7 +312,7 @@ std::string upload_body_for_log(std::string_view body) {
 bool upload_return_host_allowed(std::string_view host, const UploadSettings& settings) {
   auto same = [&](std::string_view site) {
     std::string h = vhttp_parse_site(site).host;
-    return !h.empty() && equal_nocase(h, host);
+    return !h.empty() && txt_equal_nocase(h, host);
   };
   if (same(settings.URLSITE)) return true;
   Table* setup = open_table("tovsetup.t");
@@ -332,7 +325,7 @@ bool upload_return_host_allowed(std::string_view host, const UploadSettings& set
   while (i < trusted.size()) {
     size_t end = trusted.find(' ', i);
     if (end == std::string::npos) end = trusted.size();
-    if (end > i && equal_nocase(std::string_view(trusted).substr(i, end - i), host)) return true;
+    if (end > i && txt_equal_nocase(std::string_view(trusted).substr(i, end - i), host)) return true;
     i = end + 1;
   }
   return false;
@@ -385,7 +378,7 @@ int vImport(std::string_view user, std::string_view data_file, std::string_view 
   if (m.empty()) m = settings.IMPID;
   if (m.empty()) m = "UPLOAD";
   log_message("sMode=" + m);
-  if (!equal_nocase(m, "UPLOAD")) {
+  if (!txt_equal_nocase(m, "UPLOAD")) {
     log_message("Sorry, the -mode value is not recognized");
     return kXferBadMode;
   }

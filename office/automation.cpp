@@ -9,6 +9,8 @@
 #include "platform/msgbox.h"
 
 namespace {
+// broffactivity keeps no context: its one run is the process. Tests set these around their
+// calls and clear them after.
 AutoEnd g_end;
 AutoFactory g_factory;
 

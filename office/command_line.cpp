@@ -2,19 +2,10 @@
 #include "office/command_line.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/text_ascii.h"
 
 namespace {
-bool same_nocase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool starts_nocase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && same_nocase(text.substr(0, prefix.size()), prefix);
-}
-
 // Folders of the caller may come in the Windows form; inside the program they use "/" and
 // always end with one.
 std::string folder_value(std::string value) {
@@ -29,23 +20,23 @@ OfficeCommandLine office_parse_command_line(const std::vector<std::string>& args
   for (const std::string& arg : args) {
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
     std::string p = arg.substr(1);
-    if (same_nocase(p, "type=wd")) {
-      cl.kind = kOfficeWord;
-    } else if (same_nocase(p, "type=xl")) {
-      cl.kind = kOfficeExcel;
-    } else if (same_nocase(p, "mode=edit")) {
-      cl.mode = kOfficeEdit;
-    } else if (same_nocase(p, "mode=new")) {
-      cl.mode = kOfficeNew;
-    } else if (same_nocase(p, "dbg")) {
+    if (platform::ascii_equal_nocase(p, "type=wd")) {
+      cl.kind = OfficeKind::Word;
+    } else if (platform::ascii_equal_nocase(p, "type=xl")) {
+      cl.kind = OfficeKind::Excel;
+    } else if (platform::ascii_equal_nocase(p, "mode=edit")) {
+      cl.mode = OfficeMode::Edit;
+    } else if (platform::ascii_equal_nocase(p, "mode=new")) {
+      cl.mode = OfficeMode::New;
+    } else if (platform::ascii_equal_nocase(p, "dbg")) {
       if (cl.debugLevel == 0) cl.debugLevel = 1;
-    } else if (same_nocase(p, "dbg2")) {
+    } else if (platform::ascii_equal_nocase(p, "dbg2")) {
       cl.debugLevel = 2;
-    } else if (starts_nocase(p, "src=")) {
+    } else if (platform::ascii_begins_nocase(p, "src=")) {
       cl.sourceFolder = folder_value(p.substr(4));
-    } else if (starts_nocase(p, "file=")) {
+    } else if (platform::ascii_begins_nocase(p, "file=")) {
       cl.fileName = p.substr(5);
-    } else if (starts_nocase(p, "dst=")) {
+    } else if (platform::ascii_begins_nocase(p, "dst=")) {
       cl.destinationFolder = folder_value(p.substr(4));
     }
   }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-enum OfficeKind { kOfficeNone = 0, kOfficeWord = 1, kOfficeExcel = 2 };
-enum OfficeMode { kOfficeNew = 0, kOfficeEdit = 1 };
+enum class OfficeKind { None = 0, Word = 1, Excel = 2 };
+enum class OfficeMode { New = 0, Edit = 1 };
 
 struct OfficeCommandLine {
-  int kind = kOfficeNone;
-  int mode = kOfficeNew;
+  OfficeKind kind = OfficeKind::None;
+  OfficeMode mode = OfficeMode::New;
   std::string sourceFolder;       // ends with "/" once set
   std::string fileName;           // name with extension
   std::string destinationFolder;  // ends with "/" once set

@@ -49,11 +49,11 @@ int office_run(const std::vector<std::string>& args) {
   w.exported = paths.exported;
   w.reference = office_lookup(paths.document);
   office_note_others(w);
-  if (cl.mode == kOfficeEdit && cl.debugLevel >= 1 && !w.reference.found)
+  if (cl.mode == OfficeMode::Edit && cl.debugLevel >= 1 && !w.reference.found)
     box("BrWdActivity", "Ingen giltig dokumentfil\n" + paths.document);
 
   // Word and Excel are the same office application here, so both look for its process.
-  if (cl.kind == kOfficeWord && cl.debugLevel == 2) box("BrWdActivity", "Start Word ");
+  if (cl.kind == OfficeKind::Word && cl.debugLevel == 2) box("BrWdActivity", "Start Word ");
   OfficeRunProcesses office(kOfficeProcessName, {kOfficeLauncherNames[0], kOfficeLauncherNames[1]},
                             office_list_processes(kOfficeProcessName));
   pump();
@@ -66,7 +66,7 @@ int office_run(const std::vector<std::string>& args) {
     platform::sleep_ms(100);
     driver.open(true);
     pump();
-    if (cl.mode == kOfficeNew) {
+    if (cl.mode == OfficeMode::New) {
       if (cl.debugLevel == 2) box(new_caption, "Save new doc ");
       driver.create_and_save(paths.document);
       w.reference = office_lookup(paths.document);
@@ -77,10 +77,10 @@ int office_run(const std::vector<std::string>& args) {
     driver.end();
     started = true;
   };
-  if (cl.kind == kOfficeWord) {
+  if (cl.kind == OfficeKind::Word) {
     WordDriver driver;
     document_step(driver, "BrWdActivity", "BrWdActivity");
-  } else if (cl.kind == kOfficeExcel) {
+  } else if (cl.kind == OfficeKind::Excel) {
     ExcelDriver driver;
     document_step(driver, "BrOffActivity", "BrOffdActivity");
   }

@@ -8,18 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
-namespace {
-bool same_nocase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+#include "platform/text_ascii.h"
 
+namespace {
 // The state letter of /proc/<pid>/stat; 0 when the process is gone.
 char process_state(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -67,7 +62,7 @@ std::vector<int> office_list_processes(const std::string& name) {
     long pid = std::strtol(e->d_name, &end, 10);
     if (pid <= 0 || *end != '\0') continue;
     std::string n = office_process_name(int(pid));
-    if (n == "<unknown>" || !same_nocase(n, name)) continue;
+    if (n == "<unknown>" || !platform::ascii_equal_nocase(n, name)) continue;
     char state = process_state(int(pid));
     if (state == 0 || state == 'Z' || state == 'X') continue;  // ended, not yet reaped
     ids.push_back(int(pid));

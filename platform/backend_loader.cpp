@@ -1,4 +1,5 @@
-// Loading the backend modules with dlopen, once each, from a descriptor that was checked.
+// Loading the backend modules with dlopen, once each, from a descriptor that was checked,
+// and finding the entry of a module of this build.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,24 +17,34 @@
 #include "platform/backend.h"
 #include "platform/install_layout.h"
 
+#ifndef BM_BUILD_ID
+#error "BM_BUILD_ID names the build the program and its modules come from"
+#endif
+
 namespace platform {
 namespace {
 struct Loaded {
   void* handle = nullptr;
-  const void* table = nullptr;
+  void* entry = nullptr;
 };
-std::map<std::string, Loaded>& modules() {
-  static auto* m = new std::map<std::string, Loaded>();
-  return *m;
+
+// The loader's state belongs to the process, not to a run: a loaded module stays mapped until
+// the process ends (its code may still be on a stack or in a Qt object), and the sink, the
+// build folder and the stand-ins are set by the program or a test for the whole process.
+// Held outside the static destructors, so that a module used at exit still finds it.
+struct Loader {
+  std::map<std::string, Loaded> modules;
+  std::map<std::string, void*> stand_ins;
+  std::string build_folder;
+  std::function<void(const std::string&)> sink;
+};
+Loader& loader() {
+  static auto* l = new Loader();
+  return *l;
 }
-std::string& build_folder() {
-  static auto* f = new std::string();
-  return *f;
-}
-std::function<void(const std::string&)> g_sink;
 
 void report(const std::string& line) {
-  if (g_sink) g_sink(line);
+  if (loader().sink) loader().sink(line);
   std::fprintf(stderr, "brindlemarch: %s\n", line.c_str());
 }
 
@@ -102,10 +114,19 @@ int open_checked(const std::string& folder, const std::string& file, std::string
   return fd;
 }
 
-Loaded load(const std::string& name, unsigned table_size) {
+// The entry of a module of this build; null when the module names no build, another build, or
+// lacks the entry.
+void* entry_of_this_build(void* handle, const char* entry) {
+  const auto* id = static_cast<const char*>(dlsym(handle, "bm_build_id"));
+  if (!id || std::strcmp(id, BM_BUILD_ID) != 0) return nullptr;
+  return dlsym(handle, entry);
+}
+
+Loaded load(const std::string& name, const char* entry) {
   const std::string file = "brindlemarch-" + name + ".so";
+  const std::string& build_folder = loader().build_folder;
   std::vector<std::string> folders = {module_folder()};
-  if (!build_folder().empty() && build_folder() != folders.front()) folders.push_back(build_folder());
+  if (!build_folder.empty() && build_folder != folders.front()) folders.push_back(build_folder);
   std::string error;
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
@@ -127,16 +148,14 @@ Loaded load(const std::string& name, unsigned table_size) {
       close(fd);
       continue;
     }
-    std::string entry = "bm_backend_" + name;
-    auto* get = reinterpret_cast<const void* (*)()>(dlsym(handle, entry.c_str()));
-    const void* table = get ? get() : nullptr;
-    if (!table || *static_cast<const unsigned*>(table) != table_size) {
+    void* found = entry_of_this_build(handle, entry);
+    if (!found) {
       report("the module " + folder + file + " does not belong to this program");
       dlclose(handle);
       close(fd);
       return {};
     }
-    return {handle, table};
+    return {handle, found};
   }
   report("cannot load " + file + ": " + error);
   return {};
@@ -148,22 +167,39 @@ bool backend_trusted(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && trusted_entry(st);
 }
 
-const void* backend_table(const char* name, unsigned table_size) {
-  auto [it, fresh] = modules().try_emplace(name);
-  if (fresh) it->second = load(name, table_size);
-  return it->second.table;
+void* backend_entry(const char* module, const char* entry) {
+  auto [it, fresh] = loader().modules.try_emplace(module);
+  if (fresh) it->second = load(module, entry);
+  return it->second.entry;
 }
 
-bool backend_loaded(const char* name) {
-  auto it = modules().find(name);
-  return it != modules().end() && it->second.table;
+const char* backend_build_id() { return BM_BUILD_ID; }
+
+bool backend_loaded(const char* module) {
+  auto it = loader().modules.find(module);
+  return it != loader().modules.end() && it->second.entry;
 }
 
-void backend_set_log_sink(std::function<void(const std::string&)> sink) { g_sink = std::move(sink); }
+void backend_set_log_sink(std::function<void(const std::string&)> sink) { loader().sink = std::move(sink); }
 
 void backend_set_build_folder(const std::string& folder) {
-  build_folder() = folder;
-  if (!folder.empty() && folder.back() != '/') build_folder() += '/';
+  std::string& f = loader().build_folder;
+  f = folder;
+  if (!f.empty() && f.back() != '/') f += '/';
+}
+
+void backend_stand_in(const char* module, void* object) {
+  if (object)
+    loader().stand_ins[module] = object;
+  else
+    loader().stand_ins.erase(module);
+}
+
+void* backend_stand_in_for(const char* module) {
+  const auto& stand_ins = loader().stand_ins;
+  if (stand_ins.empty()) return nullptr;  // the way of every program
+  auto it = stand_ins.find(module);
+  return it == stand_ins.end() ? nullptr : it->second;
 }
 
 }  // namespace platform

@@ -5,10 +5,10 @@
 
 namespace platform {
 
-bool barcode2d_available() { return barcode2d_backend() != nullptr; }
+bool barcode2d_available() { return backend<Barcode2DEncoder>() != nullptr; }
 
 bool barcode2d_encode(const Symbol2DRequest& request, ModuleGrid* grid, std::string* error) {
-  auto* b = barcode2d_backend();
+  Barcode2DEncoder* b = backend<Barcode2DEncoder>();
   if (!b) {
     if (error) *error = "no 2D bar-code encoder (brindlemarch-zint.so)";
     return false;

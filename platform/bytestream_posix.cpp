@@ -11,17 +11,13 @@
 #include <cstring>
 
 #include "platform/bytestream.h"
+#include "platform/text_ascii.h"
 
 namespace platform {
 namespace {
 
 constexpr size_t kBufferSize = 8192;
 constexpr int kDefaultRawPort = 9100;
-
-bool starts_with_nocase(const std::string& s, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
-}
 
 // The stream collects the bytes the device sends one by one and hands them on in blocks.
 class FdStream : public ByteStream {
@@ -130,7 +126,7 @@ int connect_within(const std::string& host, int port, int timeout_ms, std::strin
 
 }  // namespace
 
-bool bytestream_is_socket(const std::string& target) { return starts_with_nocase(target, "socket://"); }
+bool bytestream_is_socket(const std::string& target) { return ascii_begins_nocase(target, "socket://"); }
 
 bool bytestream_parse_socket(const std::string& target, std::string* host, int* port) {
   if (!bytestream_is_socket(target)) return false;

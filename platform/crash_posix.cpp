@@ -14,6 +14,8 @@
 
 namespace platform {
 namespace {
+// The signal handler reads these, so they belong to the process; crash_install and
+// crash_remove set them while the program's context lives.
 CrashHandler g_handler = nullptr;
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT};
 struct sigaction g_old[sizeof kSignals / sizeof kSignals[0]];

@@ -1,38 +1,42 @@
 // What the CUPS module (brindlemarch-cups.so) does: raw and file print jobs, the printer
-// list, the PDF printing component.
+// list, the PDF printing component. The calls are those of platform/spool.h and
+// platform/pdfprint.h, which say what each does.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "platform/backend.h"
-#include "platform/pdfprint.h"
 #include "platform/spool.h"
 
 namespace platform {
 
-struct CupsBackend {
-  unsigned size = sizeof(CupsBackend);
-  decltype(&spool_set_server) set_server;
-  decltype(&spool_raw_start) raw_start;
-  decltype(&spool_raw_write) raw_write;
-  decltype(&spool_raw_end) raw_end;
-  decltype(&spool_raw_cancel) raw_cancel;
-  decltype(&spool_raw_job) raw_job;
-  decltype(&spool_print_file) print_file;
-  decltype(&spool_default_printer) default_printer;
-  decltype(&spool_printers) printers;
-  decltype(&spool_printer_exists) printer_exists;
-  decltype(&spool_paper_size) paper_size;
-  decltype(&spool_pending_jobs) pending_jobs;
-  decltype(&spool_last_error) last_error;
-  decltype(&pdf_component_start) pdf_start;
-  decltype(&pdf_print) print_pdf;
-  decltype(&pdf_default_printer) pdf_default;
-  decltype(&pdf_last_job_id) pdf_last_job;
-  decltype(&spool_queue_status) queue_status;
-};
+struct Spooler {
+  static constexpr const char* kModule = "cups";
+  static constexpr const char* kEntry = "bm_spooler";
 
-// The module's table, loaded at the first call; null when it cannot be loaded.
-inline const CupsBackend* cups_backend() {
-  static const CupsBackend* table = backend<CupsBackend>("cups");
-  return table;
-}
+  virtual void set_server(const std::string& server) = 0;
+  virtual int raw_start(const std::string& queue, const std::string& document_name) = 0;
+  virtual bool raw_write(int job, const void* data, size_t count) = 0;
+  virtual bool raw_end(int job) = 0;
+  virtual void raw_cancel(int job) = 0;
+  virtual bool raw_job(const std::string& queue, const std::string& document_name, const std::string& bytes) = 0;
+  virtual int print_file(const std::string& queue, const std::string& path, const std::string& title,
+                         const SpoolOptions& options) = 0;
+  virtual std::string default_printer() = 0;
+  virtual std::vector<PrinterInfo> printers() = 0;
+  virtual bool printer_exists(const std::string& queue) = 0;
+  virtual QueueStatus queue_status(const std::string& queue) = 0;
+  virtual void paper_size(const std::string& queue, int* width, int* length) = 0;
+  virtual int pending_jobs(const std::string& queue) = 0;
+  virtual std::string last_error() = 0;
+  // The PDF component.
+  virtual bool pdf_component_start() = 0;
+  virtual int pdf_print(const std::string& file, const std::string& empty, const std::string& command) = 0;
+  virtual std::string pdf_default_printer() = 0;
+  virtual int pdf_last_job_id() = 0;
+
+ protected:
+  ~Spooler() = default;  // the module keeps its object for the life of the process
+};
 
 }  // namespace platform

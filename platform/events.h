@@ -11,10 +11,10 @@ namespace platform {
 void ev_init(int argc, char** argv);
 bool ev_ready();
 
-struct GuiBackend;
+struct Gui;
 // Loads the Qt module and makes the application object (once); the pending timers move to
 // its loop. Null when Qt cannot be had.
-const GuiBackend* ev_start_gui();
+Gui* ev_start_gui();
 // True when no display is reachable (the offscreen platform is in use).
 bool ev_headless();
 

@@ -36,6 +36,9 @@ void fd_close(int fd);
 bool file_remove(const std::string& path);
 bool file_rename(const std::string& from, const std::string& to);
 // access: 0 exists, 2 writable, 4 readable, 6 both
+constexpr int kAccessExists = 0;
+constexpr int kAccessWrite = 2;
+constexpr int kAccessRead = 4;
 bool file_access(const std::string& path, int mode);
 // True when both paths name one existing file (the same device and inode).
 bool file_same(const std::string& a, const std::string& b);

@@ -107,8 +107,8 @@ bool file_remove(const std::string& path) { return !path.empty() && std::remove(
 bool file_rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 bool file_access(const std::string& path, int mode) {
   int m = F_OK;
-  if (mode & 2) m |= W_OK;
-  if (mode & 4) m |= R_OK;
+  if (mode & kAccessWrite) m |= W_OK;
+  if (mode & kAccessRead) m |= R_OK;
   return !path.empty() && ::access(path.c_str(), m) == 0;
 }
 bool file_same(const std::string& a, const std::string& b) {

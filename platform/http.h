@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -55,25 +56,34 @@ struct HttpSession;
 struct HttpConnection;
 struct HttpRequest;
 
+// The objects are the curl module's; their owners close them there when they go. A connection
+// and its requests must go before the session they were made in.
+struct HttpClose {
+  void operator()(HttpSession* session) const;
+  void operator()(HttpConnection* connection) const;
+  void operator()(HttpRequest* request) const;
+};
+using HttpSessionPtr = std::unique_ptr<HttpSession, HttpClose>;
+using HttpConnectionPtr = std::unique_ptr<HttpConnection, HttpClose>;
+using HttpRequestPtr = std::unique_ptr<HttpRequest, HttpClose>;
+
 // A session for the user agent. With kHttpAccessNamedProxy the proxy ("host:port", or
 // per-scheme entries "http=host:port;https=host:port") carries every request except those to
 // hosts of the bypass list (entries separated by ";", "," or blanks: host names, "*.domain",
 // and "<local>" for host names without a dot). The default access type takes the proxy of
 // the environment (http_proxy, https_proxy, no_proxy). Null and *error on failure.
-HttpSession* http_session_open(const std::string& agent, int access_type, const std::string& proxy,
-                               const std::string& bypass, int* error);
-void http_session_close(HttpSession* session);
+HttpSessionPtr http_session_open(const std::string& agent, int access_type, const std::string& proxy,
+                                 const std::string& bypass, int* error);
 
 // A connection to host and port (nothing is sent yet). The host must be a plain host name or
 // address; anything else gives kHttpErrInvalidUrl. Null and *error on failure.
-HttpConnection* http_connect(HttpSession* session, const std::string& host, int port, int* error);
-void http_connection_close(HttpConnection* connection);
+HttpConnectionPtr http_connect(HttpSession* session, const std::string& host, int port, int* error);
 
 // A request for verb and object path (Windows-1252; other than plain characters it travels
 // percent-encoded as UTF-8). secure: over TLS, with the server's certificate and host name
 // checked. bypass_cache asks caches and proxies for a fresh answer.
-HttpRequest* http_request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
-                               bool secure, bool bypass_cache, int* error);
+HttpRequestPtr http_request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
+                                 bool secure, bool bypass_cache, int* error);
 // Adds "Name: value" (or "Name:value") unless a header of that name is there already; false
 // for a text that is no header.
 bool http_request_add_header(HttpRequest* request, const std::string& header);
@@ -95,7 +105,6 @@ uint32_t http_request_secure_failure(const HttpRequest* request);
 size_t http_request_available(const HttpRequest* request);
 // Reads up to size bytes of the body: the count, 0 at the end, -1 when nothing was received.
 long http_request_read(HttpRequest* request, char* buffer, size_t size);
-void http_request_close(HttpRequest* request);
 
 // A site's own certificate authorities, trusted for every secure request in addition to the
 // system's: a file of PEM certificates, or a folder whose files are; empty for the system's

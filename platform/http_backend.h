@@ -1,32 +1,39 @@
-// What the curl module (brindlemarch-http.so) does: sessions, connections and requests.
+// What the curl module (brindlemarch-http.so) does: sessions, connections and requests. The
+// calls are those of platform/http.h, which says what each does; the objects are the module's,
+// and only it closes them.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "platform/backend.h"
 #include "platform/http.h"
 
 namespace platform {
 
-struct HttpBackend {
-  unsigned size = sizeof(HttpBackend);
-  decltype(&http_session_open) session_open;
-  decltype(&http_session_close) session_close;
-  decltype(&http_connect) connect;
-  decltype(&http_connection_close) connection_close;
-  decltype(&http_request_open) request_open;
-  decltype(&http_request_add_header) add_header;
-  decltype(&http_request_send) send;
-  decltype(&http_request_status) status;
-  decltype(&http_request_secure_failure) secure_failure;
-  decltype(&http_request_available) available;
-  decltype(&http_request_read) read;
-  decltype(&http_request_close) request_close;
-  decltype(&http_request_set_limits) set_limits;
-  decltype(&http_request_failure_detail) failure_detail;
-};
+struct HttpClient {
+  static constexpr const char* kModule = "http";
+  static constexpr const char* kEntry = "bm_http_client";
 
-// The module's table, loaded at the first call; null when it cannot be loaded.
-inline const HttpBackend* http_backend() {
-  static const HttpBackend* table = backend<HttpBackend>("http");
-  return table;
-}
+  virtual HttpSession* session_open(const std::string& agent, int access_type, const std::string& proxy,
+                                    const std::string& bypass, int* error) = 0;
+  virtual void session_close(HttpSession* session) = 0;
+  virtual HttpConnection* connect(HttpSession* session, const std::string& host, int port, int* error) = 0;
+  virtual void connection_close(HttpConnection* connection) = 0;
+  virtual HttpRequest* request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
+                                    bool secure, bool bypass_cache, int* error) = 0;
+  virtual void request_close(HttpRequest* request) = 0;
+  virtual bool add_header(HttpRequest* request, const std::string& header) = 0;
+  virtual void set_limits(HttpRequest* request, const HttpLimits& limits) = 0;
+  virtual int send(HttpRequest* request, const char* body, size_t length) = 0;
+  virtual std::string failure_detail(const HttpRequest* request) = 0;
+  virtual int status(const HttpRequest* request) = 0;
+  virtual uint32_t secure_failure(const HttpRequest* request) = 0;
+  virtual size_t available(const HttpRequest* request) = 0;
+  virtual long read(HttpRequest* request, char* buffer, size_t size) = 0;
+
+ protected:
+  ~HttpClient() = default;  // the module keeps its object for the life of the process
+};
 
 }  // namespace platform

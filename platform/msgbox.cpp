@@ -8,15 +8,28 @@
 
 #include "platform/events.h"
 #include "platform/gui_backend.h"
+#include "platform/platform_state.h"
 #include "platform/text_utf8.h"
 
 namespace platform {
 namespace {
-BoxAnswerer g_answerer;
-std::function<void(const std::string&)> g_sink;
-bool g_script_loaded = false;
-std::vector<int> g_script;
-size_t g_script_pos = 0;
+// Installed by the program before its context exists, or by a test around its calls: they
+// stay for the process, through any release of the context.
+struct BoxHooks {
+  BoxAnswerer answerer;
+  std::function<void(const std::string&)> sink;
+};
+BoxHooks& hooks() {
+  static auto* h = new BoxHooks();
+  return *h;
+}
+
+// The answer script of the environment is the run's: read at the first box after a reset.
+struct BoxScript : PlatformState {
+  bool loaded = false;
+  std::vector<int> answers;
+  size_t next = 0;
+};
 
 int answer_from_word(std::string_view w) {
   if (w == "ok") return kBoxOk;
@@ -29,20 +42,22 @@ int answer_from_word(std::string_view w) {
   return 0;
 }
 
-void load_script() {
-  if (g_script_loaded) return;
-  g_script_loaded = true;
+BoxScript& script() {
+  BoxScript& script = platform_state<BoxScript>();
+  if (script.loaded) return script;
+  script.loaded = true;
   const char* s = std::getenv("BM_MSGBOX_ANSWERS");
-  if (!s) return;
+  if (!s) return script;
   std::string_view all(s);
   while (!all.empty()) {
     size_t comma = all.find(',');
     std::string_view w = all.substr(0, comma);
-    g_script.push_back(answer_from_word(w));
+    script.answers.push_back(answer_from_word(w));
     if (comma == std::string_view::npos) break;
     all.remove_prefix(comma + 1);
   }
-  if (g_script.empty()) g_script.push_back(0);
+  if (script.answers.empty()) script.answers.push_back(0);
+  return script;
 }
 
 const char* answer_word(int a) {
@@ -67,12 +82,13 @@ const char* answer_word(int a) {
 
 int unattended(const BoxRequest& r) {
   int answer = 0;
-  if (g_script_pos < g_script.size()) answer = g_script[g_script_pos++];
+  BoxScript& s = script();
+  if (s.next < s.answers.size()) answer = s.answers[s.next++];
   if (answer == 0) answer = msgbox_default_answer(r);
   std::string line = "message box [" + r.caption + "] " + r.text + " -> " + answer_word(answer);
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
-  if (g_sink) g_sink(line);
+  if (hooks().sink) hooks().sink(line);
   std::fprintf(stderr, "%s\n", display_text(line).c_str());
   return answer;
 }
@@ -94,14 +110,13 @@ int msgbox_default_answer(const BoxRequest& r) {
   return kBoxOk;
 }
 
-void msgbox_set_answerer(BoxAnswerer answerer) { g_answerer = std::move(answerer); }
-void msgbox_set_log_sink(std::function<void(const std::string&)> sink) { g_sink = std::move(sink); }
+void msgbox_set_answerer(BoxAnswerer answerer) { hooks().answerer = std::move(answerer); }
+void msgbox_set_log_sink(std::function<void(const std::string&)> sink) { hooks().sink = std::move(sink); }
 
 int msgbox_show(const BoxRequest& r) {
-  if (g_answerer) return g_answerer(r);
-  load_script();
-  if (!g_script.empty() || !ev_ready() || ev_headless()) return unattended(r);
-  const GuiBackend* gui = ev_start_gui();
+  if (hooks().answerer) return hooks().answerer(r);
+  if (!script().answers.empty() || !ev_ready() || ev_headless()) return unattended(r);
+  Gui* gui = ev_start_gui();
   return gui ? gui->show_box(r) : unattended(r);
 }
 

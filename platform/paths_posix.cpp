@@ -94,6 +94,7 @@ std::string runtime_dir() {
   if (lstat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
     if ((st.st_mode & 077) == 0 || chmod(d.c_str(), 0700) == 0) return d;
   }
+  // Made once for the process and used by every run in it.
   static std::string private_dir;
   if (private_dir.empty()) {
     char tmpl[64];

@@ -5,10 +5,10 @@
 
 namespace platform {
 
-bool pdfjoin_available() { return pdfjoin_backend() != nullptr; }
+bool pdfjoin_available() { return backend<PdfJoiner>() != nullptr; }
 
 bool pdf_join(const std::string& first, const std::string& second, const std::string& output, std::string* error) {
-  auto* b = pdfjoin_backend();
+  PdfJoiner* b = backend<PdfJoiner>();
   if (!b) {
     if (error) *error = "no PDF joining backend (brindlemarch-pdfjoin.so)";
     return false;

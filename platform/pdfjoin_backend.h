@@ -1,19 +1,20 @@
-// What the qpdf module (brindlemarch-pdfjoin.so) does: joining PDF files.
+// What the qpdf module (brindlemarch-pdfjoin.so) does: joining PDF files (see platform/pdfjoin.h).
 #pragma once
+#include <string>
+
 #include "platform/backend.h"
-#include "platform/pdfjoin.h"
 
 namespace platform {
 
-struct PdfJoinBackend {
-  unsigned size = sizeof(PdfJoinBackend);
-  decltype(&pdf_join) join;
-};
+struct PdfJoiner {
+  static constexpr const char* kModule = "pdfjoin";
+  static constexpr const char* kEntry = "bm_pdf_joiner";
 
-// The module's table, loaded at the first call; null when it cannot be loaded.
-inline const PdfJoinBackend* pdfjoin_backend() {
-  static const PdfJoinBackend* table = backend<PdfJoinBackend>("pdfjoin");
-  return table;
-}
+  virtual bool join(const std::string& first, const std::string& second, const std::string& output,
+                    std::string* error) = 0;
+
+ protected:
+  ~PdfJoiner() = default;  // the module keeps its object for the life of the process
+};
 
 }  // namespace platform

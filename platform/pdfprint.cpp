@@ -2,33 +2,28 @@
 #include "platform/pdfprint.h"
 
 #include "platform/cups_backend.h"
+#include "platform/text_ascii.h"
 
 namespace platform {
-namespace {
-const CupsBackend* cups() { return cups_backend(); }
-}  // namespace
 
 bool pdf_component_start() {
-  auto* c = cups();
-  return c && c->pdf_start();
+  Spooler* s = backend<Spooler>();
+  return s && s->pdf_component_start();
 }
 int pdf_print(const std::string& file, const std::string& empty, const std::string& command) {
-  auto* c = cups();
-  return c ? c->print_pdf(file, empty, command) : kPdfRefused;
+  Spooler* s = backend<Spooler>();
+  return s ? s->pdf_print(file, empty, command) : kPdfRefused;
 }
 std::string pdf_default_printer() {
-  auto* c = cups();
-  return c ? c->pdf_default() : std::string();
+  Spooler* s = backend<Spooler>();
+  return s ? s->pdf_default_printer() : std::string();
 }
 int pdf_last_job_id() {
-  auto* c = cups();
-  return c ? c->pdf_last_job() : 0;
+  Spooler* s = backend<Spooler>();
+  return s ? s->pdf_last_job_id() : 0;
 }
 bool pdf_is_file_port(const std::string& port) {
-  if (port.size() < 5 || port[0] != '/') return false;
-  std::string ext = port.substr(port.size() - 4);
-  for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return ext == ".pdf";
+  return port.size() >= 5 && port[0] == '/' && ascii_ends_nocase(port, ".pdf");
 }
 
 }  // namespace platform

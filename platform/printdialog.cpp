@@ -10,7 +10,11 @@
 namespace platform {
 namespace {
 
-PrintDialogAnswerer g_answerer;
+// Installed by a test around its calls; it stays through any release of the context.
+PrintDialogAnswerer& answerer() {
+  static auto* a = new PrintDialogAnswerer();
+  return *a;
+}
 
 // Driver and port of a chosen queue come from the spooler's list.
 void fill_from_spooler(PrinterChoice* choice) {
@@ -26,10 +30,10 @@ void fill_from_spooler(PrinterChoice* choice) {
 
 }  // namespace
 
-void printdialog_set_answerer(PrintDialogAnswerer answerer) { g_answerer = std::move(answerer); }
+void printdialog_set_answerer(PrintDialogAnswerer a) { answerer() = std::move(a); }
 
 bool printdialog_run(PrinterChoice* choice, bool setup_only) {
-  if (g_answerer) return g_answerer(choice, setup_only);
+  if (answerer()) return answerer()(choice, setup_only);
   if (const char* script = std::getenv("BM_PRINTDIALOG_ANSWER")) {
     std::string answer = script;
     if (answer.empty() || answer == "cancel") return false;
@@ -39,7 +43,7 @@ bool printdialog_run(PrinterChoice* choice, bool setup_only) {
   }
   if (!ev_ready() || ev_headless()) return false;
 
-  const GuiBackend* gui = ev_start_gui();
+  Gui* gui = ev_start_gui();
   if (!gui || !gui->print_dialog(choice, setup_only)) return false;
   fill_from_spooler(choice);
   return true;

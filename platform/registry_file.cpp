@@ -16,6 +16,7 @@
 #include "platform/install_layout.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/text_ascii.h"
 
 extern char** environ;
 
@@ -30,17 +31,6 @@ struct Entry {
 
 std::string root_name(RegRoot root) {
   return root == RegRoot::ClassesRoot ? "HKEY_CLASSES_ROOT" : "HKEY_LOCAL_MACHINE";
-}
-
-bool same_nocase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Key names may hold slashes (MIME types); surplus backslashes are not part of a name.
@@ -169,7 +159,7 @@ static std::string tree_root_of(const std::string& dir) {
 
 static bool find_in(const std::string& path, const std::string& key, const std::string& name, std::string& value) {
   for (const Entry& e : load(path)) {
-    if (same_nocase(e.key, key) && same_nocase(e.name, name)) {
+    if (ascii_equal_nocase(e.key, key) && ascii_equal_nocase(e.name, name)) {
       value = e.value;
       return true;
     }
@@ -206,7 +196,7 @@ bool reg_set(RegRoot root, const std::string& key, const std::string& name, cons
   std::string k = full_key(root, key);
   bool found = false;
   for (Entry& e : entries) {
-    if (same_nocase(e.key, k) && same_nocase(e.name, name)) {
+    if (ascii_equal_nocase(e.key, k) && ascii_equal_nocase(e.name, name)) {
       e.value = value;
       found = true;
       break;

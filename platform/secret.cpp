@@ -14,7 +14,7 @@ bool is_protected(const std::string& value) {
 std::string secret_key_path() { return config_home() + "/brindlemarch/secret.key"; }
 
 std::string protect(const std::string& plain) {
-  auto* s = secret_backend();
+  Sealer* s = backend<Sealer>();
   return s ? s->seal(plain) : std::string();
 }
 
@@ -23,8 +23,7 @@ bool unprotect(const std::string& value, std::string* plain) {
     *plain = value;
     return true;
   }
-  auto* s = secret_backend();
-  if (s) return s->open(value, plain);
+  if (Sealer* s = backend<Sealer>()) return s->open(value, plain);
   plain->clear();
   return false;
 }

@@ -1,20 +1,21 @@
-// What the OpenSSL module (brindlemarch-secret.so) does: sealing and opening passwords.
+// What the OpenSSL module (brindlemarch-secret.so) does: sealing and opening passwords (see
+// platform/secret.h).
 #pragma once
+#include <string>
+
 #include "platform/backend.h"
-#include "platform/secret.h"
 
 namespace platform {
 
-struct SecretBackend {
-  unsigned size = sizeof(SecretBackend);
-  decltype(&platform::protect) seal;
-  decltype(&platform::unprotect) open;
-};
+struct Sealer {
+  static constexpr const char* kModule = "secret";
+  static constexpr const char* kEntry = "bm_sealer";
 
-// The module's table, loaded at the first call; null when it cannot be loaded.
-inline const SecretBackend* secret_backend() {
-  static const SecretBackend* table = backend<SecretBackend>("secret");
-  return table;
-}
+  virtual std::string seal(const std::string& plain) = 0;
+  virtual bool open(const std::string& value, std::string* plain) = 0;
+
+ protected:
+  ~Sealer() = default;  // the module keeps its object for the life of the process
+};
 
 }  // namespace platform

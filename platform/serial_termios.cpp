@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/serial.h"
+#include "platform/text_ascii.h"
 
 namespace platform {
 
@@ -45,7 +46,7 @@ void set_modem_line(int fd, int line, bool on) {
 }  // namespace
 
 std::string serial_device_path(const std::string& port) {
-  if (port.size() < 4 || strncasecmp(port.c_str(), "COM", 3) != 0) return "";
+  if (port.size() < 4 || !ascii_begins_nocase(port, "COM")) return "";
   if (port[3] == ':') return port.size() > 4 ? port.substr(4) : "";
   size_t end = port.size();
   if (port[end - 1] == ':') --end;

@@ -27,6 +27,7 @@ uint32_t random_bits() {
 }
 
 std::string unique_name_part() {
+  // Counts for the process, so that no two names of one process are the same.
   static unsigned counter = 0;
   char b[64];
   std::snprintf(b, sizeof b, "%x%i_%u_%08x", tick_count(), process_id(), ++counter, random_bits());
@@ -74,7 +75,7 @@ std::string ctime19() {
 // Without a display there is no screen to measure, and nothing is loaded to learn that.
 ScreenMetrics screen_metrics() {
   if (!ev_ready() || ev_headless()) return {};
-  const GuiBackend* gui = ev_start_gui();
+  Gui* gui = ev_start_gui();
   return gui ? gui->screen() : ScreenMetrics{};
 }
 

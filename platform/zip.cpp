@@ -5,11 +5,11 @@
 
 namespace platform {
 
-bool zip_available() { return zip_backend() != nullptr; }
+bool zip_available() { return backend<Unzipper>() != nullptr; }
 
 int zip_unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
                const std::function<std::string(const std::string& member)>& output_name, const ZipLimits& limits) {
-  auto* z = zip_backend();
+  Unzipper* z = backend<Unzipper>();
   return z ? z->unpack(archive_path, filter, folder, output_name, limits) : 1;
 }
 

@@ -1,19 +1,23 @@
-// What the libzip module (brindlemarch-zip.so) does: unpacking archives.
+// What the libzip module (brindlemarch-zip.so) does: unpacking archives (see platform/zip.h).
 #pragma once
+#include <functional>
+#include <string>
+
 #include "platform/backend.h"
 #include "platform/zip.h"
 
 namespace platform {
 
-struct ZipBackend {
-  unsigned size = sizeof(ZipBackend);
-  decltype(&zip_unpack) unpack;
-};
+struct Unzipper {
+  static constexpr const char* kModule = "zip";
+  static constexpr const char* kEntry = "bm_unzipper";
 
-// The module's table, loaded at the first call; null when it cannot be loaded.
-inline const ZipBackend* zip_backend() {
-  static const ZipBackend* table = backend<ZipBackend>("zip");
-  return table;
-}
+  virtual int unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
+                     const std::function<std::string(const std::string& member)>& output_name,
+                     const ZipLimits& limits) = 0;
+
+ protected:
+  ~Unzipper() = default;  // the module keeps its object for the life of the process
+};
 
 }  // namespace platform

@@ -1,9 +1,16 @@
-// The table of the setup module.
+// The object of the setup module.
 #include "setup/setup_module.h"
 
 #include "setup/main_window.h"
 
-extern "C" const void* bm_backend_setup() {
-  static const SetupModule table{sizeof(SetupModule), setup_run_main_window};
-  return &table;
+namespace {
+class MainWindowModule final : public SetupModule {
+ public:
+  int run_main_window() override { return setup_run_main_window(); }
+};
+}  // namespace
+
+extern "C" SetupModule* bm_setup() {
+  static MainWindowModule setup;
+  return &setup;
 }

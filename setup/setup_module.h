@@ -2,7 +2,11 @@
 #pragma once
 
 struct SetupModule {
-  unsigned size = sizeof(SetupModule);
+  static constexpr const char* kModule = "setup";
+  static constexpr const char* kEntry = "bm_setup";
   // Shows the main window and runs the loop until it closes.
-  int (*run_main_window)();
+  virtual int run_main_window() = 0;
+
+ protected:
+  ~SetupModule() = default;  // the module keeps its object for the life of the process
 };

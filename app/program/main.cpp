@@ -16,8 +16,6 @@
 #include "setup/setup_module.h"
 
 namespace {
-int g_phase_result = 0;
-
 constexpr const char* kUsage =
     "Usage: brindlemarch [-v] [-wpdfsleep N] [-wpdfretry N] ['-aJOB ARGUMENTS']\n"
     "Prints the job documents of the business system; without a job it opens the setup window.\n"
@@ -42,13 +40,15 @@ constexpr const char* kUsage =
 
 // Runs the job sequence from a one-shot 10 ms timer inside a first loop.
 int job_phase() {
-  int timer = platform::ev_single_shot(10, [] {
-    g_phase_result = job_sequence();
+  int result = 0;
+  int timer = platform::ev_single_shot(10, [&result] {
+    result = job_sequence();
     platform::ev_quit(0);
   });
   platform::ev_run();
+  // The timer goes before result does.
   platform::ev_kill_timer(timer);
-  return g_phase_result;
+  return result;
 }
 }  // namespace
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     return code & 0xFF;
   }
 
-  if (const SetupModule* setup = platform::backend<SetupModule>("setup")) setup->run_main_window();
+  if (SetupModule* setup = platform::backend<SetupModule>()) setup->run_main_window();
   app_release();
   platform::ev_shutdown();
   return 0;

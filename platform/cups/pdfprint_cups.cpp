@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/cups/cups_spooler.h"
 #include "platform/pdfprint.h"
 #include "platform/printdialog.h"
 
 namespace platform::cups {
 namespace {
-int g_last_job = 0;
 
 struct CommandPairs {
   std::string printer;
@@ -94,25 +94,21 @@ bool copy_file(const std::string& from, const std::string& to) {
 }
 }  // namespace
 
-bool pdf_component_start() {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 2000, nullptr);
-  if (!http) return false;
-  httpClose(http);
-  return true;
+bool CupsSpooler::pdf_component_start() {
+  Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 2000, nullptr));
+  return http != nullptr;
 }
 
-std::string pdf_default_printer() {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+std::string CupsSpooler::pdf_default_printer() {
+  Dests dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
   if (!dest) return {};
-  std::string name = dest->name ? dest->name : "";
-  cupsFreeDests(1, dest);
-  return name;
+  return dest->name ? dest->name : "";
 }
 
-int pdf_last_job_id() { return g_last_job; }
+int CupsSpooler::pdf_last_job_id() { return last_pdf_job_; }
 
-int pdf_print(const std::string& file, const std::string& /*empty*/, const std::string& command) {
-  g_last_job = 0;
+int CupsSpooler::pdf_print(const std::string& file, const std::string& /*empty*/, const std::string& command) {
+  last_pdf_job_ = 0;
   CommandPairs pairs = parse_command(command);
   if (access(file.c_str(), R_OK) != 0) return kPdfNoFile;
   if (pairs.dialog) {
@@ -129,15 +125,13 @@ int pdf_print(const std::string& file, const std::string& /*empty*/, const std::
   if (!pairs.file.empty()) return copy_file(file, pairs.file) ? kPdfPrinted : kPdfNoFile;
   if (pairs.printer.empty()) return kPdfNoPrinter;
 
-  cups_option_t* options = nullptr;
-  int count = 0;
-  count = cupsAddOption("copies", std::to_string(pairs.copies).c_str(), count, &options);
-  if (pairs.stretch) count = cupsAddOption("fit-to-page", "true", count, &options);
+  Options options;
+  options.add("copies", std::to_string(pairs.copies).c_str());
+  if (pairs.stretch) options.add("fit-to-page", "true");
   std::string title = file.substr(file.rfind('/') + 1);
-  int job = cupsPrintFile(pairs.printer.c_str(), file.c_str(), title.c_str(), count, options);
-  cupsFreeOptions(count, options);
+  int job = cupsPrintFile(pairs.printer.c_str(), file.c_str(), title.c_str(), options.count(), options.get());
   if (job <= 0) return kPdfRefused;
-  g_last_job = job;
+  last_pdf_job_ = job;
   return kPdfPrinted;
 }
 

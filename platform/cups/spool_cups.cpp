@@ -3,36 +3,16 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
 
+#include "platform/cups/cups_spooler.h"
 #include "platform/spool.h"
 #include "platform/text_utf8.h"
 
 namespace platform::cups {
 namespace {
 
-struct RawJob {
-  http_t* http = nullptr;
-  std::string queue;
-  int job_id = 0;
-};
-
-std::mutex g_lock;
-std::map<int, RawJob> g_jobs;
-int g_next_job = 1;
-std::string g_error;
-
-void set_error(const std::string& what) {
-  g_error = what;
-  const char* detail = cupsLastErrorString();
-  if (detail && *detail) g_error += std::string(": ") + detail;
-}
-
-// A raw job streams its document over a connection of its own, so that lookups made while
-// it is open (printer lists, other jobs) cannot interleave with the document data.
-http_t* connect_server() {
-  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+Connection connect_server() {
+  return Connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr));
 }
 
 // printer-state-reasons as the scheduler lists them ("media-empty-error,paused"), without "none".
@@ -49,14 +29,26 @@ std::vector<std::string> split_reasons(const char* text) {
   return out;
 }
 
-void drop(RawJob& job) {
-  if (job.http) httpClose(job.http);
-  job.http = nullptr;
-}
-
 }  // namespace
 
-void spool_set_server(const std::string& server) {
+void CupsSpooler::set_error(const std::string& what) {
+  std::string text = what;
+  const char* detail = cupsLastErrorString();
+  if (detail && *detail) text += std::string(": ") + detail;
+  std::lock_guard<std::mutex> guard(error_lock_);
+  error_ = std::move(text);
+}
+
+bool CupsSpooler::take_job(int handle, RawJob* job) {
+  std::lock_guard<std::mutex> guard(jobs_lock_);
+  auto it = jobs_.find(handle);
+  if (it == jobs_.end()) return false;
+  *job = std::move(it->second);
+  jobs_.erase(it);
+  return true;
+}
+
+void CupsSpooler::set_server(const std::string& server) {
   cupsSetServer(server.empty() ? nullptr : server.c_str());
   // Libraries that talk to the spooler from another thread read the environment.
   if (server.empty())
@@ -65,7 +57,7 @@ void spool_set_server(const std::string& server) {
     setenv("CUPS_SERVER", server.c_str(), 1);
 }
 
-int spool_raw_start(const std::string& queue, const std::string& document_name) {
+int CupsSpooler::raw_start(const std::string& queue, const std::string& document_name) {
   // Names travel as UTF-8; ours are Windows-1252, and the server refuses other bytes.
   const std::string title = document_name.empty() ? "document" : cp1252_to_utf8(document_name);
   RawJob job;
@@ -75,86 +67,69 @@ int spool_raw_start(const std::string& queue, const std::string& document_name) 
     set_error("cannot reach the print server " + std::string(cupsServer()));
     return 0;
   }
-  job.job_id = cupsCreateJob(job.http, queue.c_str(), title.c_str(), 0, nullptr);
+  job.job_id = cupsCreateJob(job.http.get(), queue.c_str(), title.c_str(), 0, nullptr);
   if (job.job_id <= 0) {
     set_error("cannot create a job on " + queue);
-    drop(job);
     return 0;
   }
-  if (cupsStartDocument(job.http, queue.c_str(), job.job_id, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+  if (cupsStartDocument(job.http.get(), queue.c_str(), job.job_id, title.c_str(), CUPS_FORMAT_RAW, 1) !=
       HTTP_STATUS_CONTINUE) {
     set_error("cannot start the document on " + queue);
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job.job_id, 0);
-    drop(job);
     return 0;
   }
-  std::lock_guard<std::mutex> guard(g_lock);
-  int handle = g_next_job++;
-  g_jobs[handle] = job;
+  std::lock_guard<std::mutex> guard(jobs_lock_);
+  int handle = next_job_++;
+  jobs_[handle] = std::move(job);
   return handle;
 }
 
-bool spool_raw_write(int handle, const void* data, size_t count) {
-  std::lock_guard<std::mutex> guard(g_lock);
-  auto it = g_jobs.find(handle);
-  if (it == g_jobs.end()) return false;
+bool CupsSpooler::raw_write(int handle, const void* data, size_t count) {
+  std::lock_guard<std::mutex> guard(jobs_lock_);
+  auto it = jobs_.find(handle);
+  if (it == jobs_.end()) return false;
   if (count == 0) return true;
-  if (cupsWriteRequestData(it->second.http, static_cast<const char*>(data), count) != HTTP_STATUS_CONTINUE) {
+  if (cupsWriteRequestData(it->second.http.get(), static_cast<const char*>(data), count) != HTTP_STATUS_CONTINUE) {
     set_error("cannot send the document to " + it->second.queue);
     return false;
   }
   return true;
 }
 
-bool spool_raw_end(int handle) {
+bool CupsSpooler::raw_end(int handle) {
   RawJob job;
-  {
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = g_jobs.find(handle);
-    if (it == g_jobs.end()) return false;
-    job = it->second;
-    g_jobs.erase(it);
-  }
-  ipp_status_t status = cupsFinishDocument(job.http, job.queue.c_str());
+  if (!take_job(handle, &job)) return false;
+  ipp_status_t status = cupsFinishDocument(job.http.get(), job.queue.c_str());
   bool ok = status <= IPP_STATUS_OK_EVENTS_COMPLETE;
   if (!ok) set_error("the print server refused the job on " + job.queue);
-  drop(job);
   return ok;
 }
 
-void spool_raw_cancel(int handle) {
+void CupsSpooler::raw_cancel(int handle) {
   RawJob job;
-  {
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = g_jobs.find(handle);
-    if (it == g_jobs.end()) return;
-    job = it->second;
-    g_jobs.erase(it);
-  }
+  if (!take_job(handle, &job)) return;
   // Closing the connection in the middle of the document leaves the job incomplete; the
   // cancel makes sure the spooler does not print what arrived.
-  drop(job);
+  job.http.reset();
   cupsCancelJob2(CUPS_HTTP_DEFAULT, job.queue.c_str(), job.job_id, 0);
 }
 
-bool spool_raw_job(const std::string& queue, const std::string& document_name, const std::string& bytes) {
-  int job = spool_raw_start(queue, document_name);
+bool CupsSpooler::raw_job(const std::string& queue, const std::string& document_name, const std::string& bytes) {
+  int job = raw_start(queue, document_name);
   if (!job) return false;
-  if (!spool_raw_write(job, bytes.data(), bytes.size())) {
-    spool_raw_cancel(job);
+  if (!raw_write(job, bytes.data(), bytes.size())) {
+    raw_cancel(job);
     return false;
   }
-  return spool_raw_end(job);
+  return raw_end(job);
 }
 
-int spool_print_file(const std::string& queue, const std::string& path, const std::string& title,
-                     const SpoolOptions& options) {
-  cups_option_t* opts = nullptr;
-  int n = 0;
-  for (const auto& [name, value] : options) n = cupsAddOption(name.c_str(), value.c_str(), n, &opts);
+int CupsSpooler::print_file(const std::string& queue, const std::string& path, const std::string& title,
+                            const SpoolOptions& options) {
+  Options opts;
+  for (const auto& [name, value] : options) opts.add(name.c_str(), value.c_str());
   const std::string name = title.empty() ? "document" : cp1252_to_utf8(title);
-  int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), path.c_str(), name.c_str(), n, opts);
-  cupsFreeOptions(n, opts);
+  int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), path.c_str(), name.c_str(), opts.count(), opts.get());
   if (id <= 0) {
     set_error("cannot print " + path + " on " + queue);
     return 0;
@@ -162,14 +137,13 @@ int spool_print_file(const std::string& queue, const std::string& path, const st
   return id;
 }
 
-QueueStatus spool_queue_status(const std::string& queue);
-
-std::vector<PrinterInfo> spool_printers() {
+std::vector<PrinterInfo> CupsSpooler::printers() {
   std::vector<PrinterInfo> list;
-  cups_dest_t* dests = nullptr;
-  int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  cups_dest_t* found = nullptr;
+  int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &found);
+  Dests dests(found, DestsFree{n});
   for (int i = 0; i < n; ++i) {
-    const cups_dest_t& d = dests[i];
+    const cups_dest_t& d = dests.get()[i];
     if (d.instance) continue;  // instances share their queue
     PrinterInfo info;
     info.name = d.name;
@@ -188,33 +162,29 @@ std::vector<PrinterInfo> spool_printers() {
     info.accepting = !accepting || std::strcmp(accepting, "false") != 0;
     info.is_default = d.is_default != 0;
     // The list leaves out why a queue was stopped; the queue itself says.
-    if (info.state == kQueueStopped && info.message.empty()) info.message = spool_queue_status(info.name).message;
+    if (info.state == kQueueStopped && info.message.empty()) info.message = queue_status(info.name).message;
     if (info.is_default)
       list.insert(list.begin(), info);
     else
       list.push_back(info);
   }
-  cupsFreeDests(n, dests);
   return list;
 }
 
-std::string spool_default_printer() {
-  for (const auto& p : spool_printers())
+std::string CupsSpooler::default_printer() {
+  for (const auto& p : printers())
     if (p.is_default) return p.name;
   return "";
 }
 
-bool spool_printer_exists(const std::string& queue) {
+bool CupsSpooler::printer_exists(const std::string& queue) {
   if (queue.empty()) return false;
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
-  if (!dest) return false;
-  cupsFreeDests(1, dest);
-  return true;
+  return Dests(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr)) != nullptr;
 }
 
-void spool_paper_size(const std::string& queue, int* width, int* length) {
+void CupsSpooler::paper_size(const std::string& queue, int* width, int* length) {
   int w = 2100, l = 2970;
-  cups_dest_t* dest = queue.empty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+  Dests dest(queue.empty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr));
   if (dest) {
     const char* media = cupsGetOption("media", dest->num_options, dest->options);
     if (!media) media = cupsGetOption("PageSize", dest->num_options, dest->options);
@@ -227,24 +197,23 @@ void spool_paper_size(const std::string& queue, int* width, int* length) {
         l = pwg->length / 10;
       }
     }
-    cupsFreeDests(1, dest);
   }
   if (w > l) std::swap(w, l);
   *width = w;
   *length = l;
 }
 
-int spool_pending_jobs(const std::string& queue) {
-  cups_job_t* jobs = nullptr;
-  int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.empty() ? nullptr : queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+int CupsSpooler::pending_jobs(const std::string& queue) {
+  cups_job_t* found = nullptr;
+  int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &found, queue.empty() ? nullptr : queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
   if (n < 0) return -1;
-  cupsFreeJobs(n, jobs);
+  Jobs listed(found, JobsFree{n});  // only their number is wanted
   if (n == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
     return -1;
   return n;
 }
 
-QueueStatus spool_queue_status(const std::string& queue) {
+QueueStatus CupsSpooler::queue_status(const std::string& queue) {
   QueueStatus status;
   if (queue.empty()) return status;
   char uri[HTTP_MAX_URI];
@@ -255,7 +224,8 @@ QueueStatus spool_queue_status(const std::string& queue) {
   static const char* const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
                                        "printer-is-accepting-jobs"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
-  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  // cupsDoRequest frees the request; the response is ours.
+  IppMessage response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
   ipp_status_t rc = cupsLastError();
   // A server that is not there answers nothing; one that is there but lacks the queue says so.
   status.answered = response != nullptr || rc == IPP_STATUS_ERROR_NOT_FOUND;
@@ -265,24 +235,26 @@ QueueStatus spool_queue_status(const std::string& queue) {
   }
   if (rc <= IPP_STATUS_OK_EVENTS_COMPLETE) {
     status.found = true;
-    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
       status.state = ippGetInteger(a, 0);
-    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD))
       for (int i = 0; i < ippGetCount(a); ++i) {
         const char* r = ippGetString(a, i, nullptr);
         if (r && *r && std::strcmp(r, "none") != 0) status.reasons.push_back(r);
       }
-    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_ZERO)) {
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_ZERO)) {
       const char* m = ippGetString(a, 0, nullptr);
       status.message = m ? utf8_to_cp1252(m) : "";
     }
-    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
       status.accepting = ippGetBoolean(a, 0) != 0;
   }
-  ippDelete(response);
   return status;
 }
 
-std::string spool_last_error() { return g_error; }
+std::string CupsSpooler::last_error() {
+  std::lock_guard<std::mutex> guard(error_lock_);
+  return error_;
+}
 
 }  // namespace platform::cups

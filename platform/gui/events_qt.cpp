@@ -10,19 +10,12 @@
 #include <map>
 #include <memory>
 
+#include "platform/gui/qt_gui.h"
+
 namespace platform::gui {
 namespace {
-// Held outside the static destructors: a program that never shuts the loop down would
-// otherwise destroy the application after the Qt libraries' own statics and crash at exit.
-std::unique_ptr<QApplication>& g_app = *new std::unique_ptr<QApplication>();
-int g_next_timer = 1;
-std::map<int, QTimer*> g_timers;
-int g_argc = 1;
-char g_arg0[] = "brindlemarch";
-char* g_argv[] = {g_arg0, nullptr};
-
+// The signal handler reaches the loop through this pipe, so it belongs to the process.
 int g_term_pipe[2] = {-1, -1};
-std::function<void()> g_on_term;
 void on_term_signal(int) {
   char c = 1;
   if (g_term_pipe[1] >= 0) (void)!write(g_term_pipe[1], &c, 1);
@@ -30,28 +23,28 @@ void on_term_signal(int) {
 }  // namespace
 
 // The platform plugin was chosen by the loop before this module was loaded.
-bool start() {
-  if (g_app) return true;
+bool QtGui::start() {
+  if (app_) return true;
   // Qt keeps a reference to argc; our own arguments are read before this point.
-  g_app = std::make_unique<QApplication>(g_argc, g_argv);
-  g_app->setQuitOnLastWindowClosed(false);
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+  app_->setQuitOnLastWindowClosed(false);
   // The application object takes over the user's locale for the C library; numbers in
   // tables, templates and printer code are always written with a decimal point.
   setlocale(LC_NUMERIC, "C");
   return true;
 }
 
-int single_shot(int milliseconds, std::function<void()> callback) {
-  int id = g_next_timer++;
+int QtGui::single_shot(int milliseconds, std::function<void()> callback) {
+  int id = next_timer_++;
   auto* timer = new QTimer();
   timer->setSingleShot(true);
   timer->setTimerType(Qt::PreciseTimer);
-  g_timers[id] = timer;
-  QObject::connect(timer, &QTimer::timeout, [id, cb = std::move(callback)]() {
-    auto it = g_timers.find(id);
-    if (it != g_timers.end()) {
+  timers_[id] = timer;
+  QObject::connect(timer, &QTimer::timeout, [this, id, cb = std::move(callback)]() {
+    auto it = timers_.find(id);
+    if (it != timers_.end()) {
       it->second->deleteLater();
-      g_timers.erase(it);
+      timers_.erase(it);
     }
     cb();
   });
@@ -59,40 +52,40 @@ int single_shot(int milliseconds, std::function<void()> callback) {
   return id;
 }
 
-void kill_timer(int id) {
-  auto it = g_timers.find(id);
-  if (it == g_timers.end()) return;
+void QtGui::kill_timer(int id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
   it->second->stop();
   it->second->deleteLater();
-  g_timers.erase(it);
+  timers_.erase(it);
 }
 
-int run() { return g_app ? QApplication::exec() : 0; }
+int QtGui::run() { return app_ ? QApplication::exec() : 0; }
 
-void quit(int code) {
-  if (g_app) QApplication::exit(code);
+void QtGui::quit(int code) {
+  if (app_) QApplication::exit(code);
 }
 
-void shutdown() {
-  for (auto& [id, timer] : g_timers) delete timer;
-  g_timers.clear();
-  g_app.reset();
+void QtGui::shutdown() {
+  for (auto& [id, timer] : timers_) delete timer;
+  timers_.clear();
+  app_.reset();
 }
 
-void pump() {
-  if (g_app) QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
+void QtGui::pump() {
+  if (app_) QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
 }
 
 // SIGTERM and SIGINT reach the loop through a pipe; the callback runs on the loop.
-void on_terminate(std::function<void()> callback) {
-  g_on_term = std::move(callback);
-  if (g_term_pipe[0] >= 0 || !g_app) return;
+void QtGui::on_terminate(std::function<void()> callback) {
+  on_term_ = std::move(callback);
+  if (g_term_pipe[0] >= 0 || !app_) return;
   if (pipe(g_term_pipe) != 0) return;
-  auto* notifier = new QSocketNotifier(g_term_pipe[0], QSocketNotifier::Read, g_app.get());
-  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+  auto* notifier = new QSocketNotifier(g_term_pipe[0], QSocketNotifier::Read, app_.get());
+  QObject::connect(notifier, &QSocketNotifier::activated, [this] {
     char c;
     (void)!read(g_term_pipe[0], &c, 1);
-    if (g_on_term) g_on_term();
+    if (on_term_) on_term_();
   });
   struct sigaction sa {};
   sa.sa_handler = on_term_signal;

@@ -21,6 +21,7 @@
 #include <map>
 
 #include "platform/gdi.h"
+#include "platform/gui/qt_gui.h"
 #include "platform/paths.h"
 #include "platform/pdfjoin.h"
 #include "platform/spool.h"
@@ -717,11 +718,11 @@ class QtPrinterDC : public PainterDC {
 }  // namespace
 
 // The loop has made the application object before either is asked for.
-std::unique_ptr<DeviceContext> printer_dc(const PrinterTarget& target, const std::string& queue) {
+std::unique_ptr<DeviceContext> QtGui::printer_dc(const PrinterTarget& target, const std::string& queue) {
   return std::make_unique<QtPrinterDC>(target, queue);
 }
 
-std::unique_ptr<DeviceContext> image_dc(const std::string& png_path, int width, int height, int dpi) {
+std::unique_ptr<DeviceContext> QtGui::image_dc(const std::string& png_path, int width, int height, int dpi) {
   return std::make_unique<ImageDC>(png_path, width, height, dpi);
 }
 

@@ -2,11 +2,12 @@
 #include <QMessageBox>
 #include <vector>
 
+#include "platform/gui/qt_gui.h"
 #include "platform/msgbox.h"
 #include "platform/text_utf8.h"
 
 namespace platform::gui {
-int show_box(const BoxRequest& r) {
+int QtGui::show_box(const BoxRequest& r) {
   QMessageBox box;
   // Qt puts the program's name on a window without a title; a box meant to have an empty
   // caption gets a blank one instead.

@@ -3,12 +3,13 @@
 #include <QPrinter>
 #include <QString>
 
+#include "platform/gui/qt_gui.h"
 #include "platform/printdialog.h"
 #include "platform/text_utf8.h"
 
 namespace platform::gui {
 
-bool print_dialog(PrinterChoice* choice, bool setup_only) {
+bool QtGui::print_dialog(PrinterChoice* choice, bool setup_only) {
   QPrinter printer(QPrinter::HighResolution);
   if (!choice->device.empty()) printer.setPrinterName(QString::fromStdString(cp1252_to_utf8(choice->device)));
   printer.setPageOrientation(choice->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);

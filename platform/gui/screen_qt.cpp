@@ -2,11 +2,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/gui/qt_gui.h"
 #include "platform/system.h"
 
 namespace platform::gui {
 
-ScreenMetrics screen() {
+ScreenMetrics QtGui::screen() {
   ScreenMetrics m;
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     m.width = s->geometry().width();

@@ -1,20 +1,24 @@
-// The HTTP client on libcurl easy handles: one handle per connection, the response body
-// kept until it is read (the first part in memory, the rest in a temporary file).
+// The HTTP client on libcurl easy handles, the curl module's object: one handle per connection,
+// the response body kept until it is read (the first part in memory, the rest in a temporary
+// file).
 #include <curl/curl.h>
 #include <dirent.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/http.h"
+#include "platform/http_backend.h"
+#include "platform/text_ascii.h"
 #include "platform/text_utf8.h"
 
 namespace platform {
@@ -26,11 +30,15 @@ struct HttpSession {
   std::vector<std::string> bypass;
 };
 
+struct EasyCleanup {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
 struct HttpConnection {
   HttpSession* session = nullptr;
   std::string host;
   int port = 80;
-  CURL* easy = nullptr;
+  std::unique_ptr<CURL, EasyCleanup> easy;
 };
 
 struct HttpRequest {
@@ -71,18 +79,16 @@ namespace platform::curl {
 
 namespace {
 
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlCleanup {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
 bool global_ready() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
-}
-
-char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
-
-bool equal_nocase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
 }
 
 // Matches a bypass entry with "*" wildcards against a host, without regard to case.
@@ -94,7 +100,7 @@ bool glob_match(const char* pattern, const char* text) {
       if (*t == 0) return false;
     }
   }
-  return *text != 0 && lower(*pattern) == lower(*text) && glob_match(pattern + 1, text + 1);
+  return *text != 0 && ascii_lower(*pattern) == ascii_lower(*text) && glob_match(pattern + 1, text + 1);
 }
 
 std::vector<std::string> split_list(const std::string& text) {
@@ -165,7 +171,7 @@ const char* proxy_for(const HttpSession* s, const std::string& host, bool secure
     const std::string scheme = secure ? "https" : "http";
     for (const std::string& entry : split_list(s->proxy)) {
       size_t eq = entry.find('=');
-      if (eq != std::string::npos && equal_nocase(entry.substr(0, eq), scheme)) {
+      if (eq != std::string::npos && ascii_equal_nocase(entry.substr(0, eq), scheme)) {
         storage = entry.substr(eq + 1);
         break;
       }
@@ -196,20 +202,19 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 
 // The host and port of an absolute address, through curl's own parser.
 bool host_of(const char* url, std::string* host, long* port) {
-  CURLU* u = curl_url();
+  std::unique_ptr<CURLU, UrlCleanup> u(curl_url());
   if (!u) return false;
-  bool ok = curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK;
+  bool ok = curl_url_set(u.get(), CURLUPART_URL, url, 0) == CURLUE_OK;
   char* h = nullptr;
   char* p = nullptr;
-  if (ok) ok = curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK;
-  if (ok) ok = curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK;
+  if (ok) ok = curl_url_get(u.get(), CURLUPART_HOST, &h, 0) == CURLUE_OK;
+  if (ok) ok = curl_url_get(u.get(), CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK;
   if (ok) {
     *host = h;
     *port = std::strtol(p, nullptr, 10);
   }
   curl_free(h);
   curl_free(p);
-  curl_url_cleanup(u);
   return ok;
 }
 
@@ -331,8 +336,28 @@ uint32_t secure_reason(CURL* easy, CURLcode code) {
 
 }  // namespace
 
-HttpSession* http_session_open(const std::string& agent, int access_type, const std::string& proxy,
-                               const std::string& bypass, int* error) {
+class CurlClient final : public HttpClient {
+ public:
+  HttpSession* session_open(const std::string& agent, int access_type, const std::string& proxy,
+                            const std::string& bypass, int* error) override;
+  void session_close(HttpSession* session) override { delete session; }
+  HttpConnection* connect(HttpSession* session, const std::string& host, int port, int* error) override;
+  void connection_close(HttpConnection* connection) override { delete connection; }
+  HttpRequest* request_open(HttpConnection* connection, const std::string& verb, const std::string& path, bool secure,
+                            bool bypass_cache, int* error) override;
+  void request_close(HttpRequest* request) override { delete request; }
+  bool add_header(HttpRequest* request, const std::string& header) override;
+  void set_limits(HttpRequest* request, const HttpLimits& limits) override;
+  int send(HttpRequest* request, const char* body, size_t length) override;
+  std::string failure_detail(const HttpRequest* request) override;
+  int status(const HttpRequest* request) override;
+  uint32_t secure_failure(const HttpRequest* request) override;
+  size_t available(const HttpRequest* request) override;
+  long read(HttpRequest* request, char* buffer, size_t size) override;
+};
+
+HttpSession* CurlClient::session_open(const std::string& agent, int access_type, const std::string& proxy,
+                                      const std::string& bypass, int* error) {
   if (!global_ready()) {
     if (error) *error = kHttpErrInternal;
     return nullptr;
@@ -354,9 +379,7 @@ HttpSession* http_session_open(const std::string& agent, int access_type, const 
   return s;
 }
 
-void http_session_close(HttpSession* session) { delete session; }
-
-HttpConnection* http_connect(HttpSession* session, const std::string& host, int port, int* error) {
+HttpConnection* CurlClient::connect(HttpSession* session, const std::string& host, int port, int* error) {
   int e = 0;
   if (!session)
     e = kHttpErrIncorrectHandleType;
@@ -370,18 +393,12 @@ HttpConnection* http_connect(HttpSession* session, const std::string& host, int 
   c->session = session;
   c->host = cp1252_to_utf8(host);
   c->port = port;
-  c->easy = easy;
+  c->easy.reset(easy);
   return c;
 }
 
-void http_connection_close(HttpConnection* connection) {
-  if (!connection) return;
-  if (connection->easy) curl_easy_cleanup(connection->easy);
-  delete connection;
-}
-
-HttpRequest* http_request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
-                               bool secure, bool bypass_cache, int* error) {
+HttpRequest* CurlClient::request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
+                                      bool secure, bool bypass_cache, int* error) {
   if (!connection || verb.empty()) {
     if (error) *error = connection ? kHttpErrInvalidOption : kHttpErrIncorrectHandleType;
     return nullptr;
@@ -405,23 +422,23 @@ HttpRequest* http_request_open(HttpConnection* connection, const std::string& ve
   return r;
 }
 
-bool http_request_add_header(HttpRequest* request, const std::string& header) {
+bool CurlClient::add_header(HttpRequest* request, const std::string& header) {
   size_t colon = header.find(':');
   if (!request || colon == 0 || colon == std::string::npos) return false;
   for (char c : header)
     if (c == '\r' || c == '\n') return false;
   std::string name = header.substr(0, colon);
   for (const std::string& h : request->headers)
-    if (equal_nocase(h.substr(0, h.find(':')), name)) return true;
+    if (ascii_equal_nocase(h.substr(0, h.find(':')), name)) return true;
   request->headers.push_back(header);
   return true;
 }
 
-int http_request_send(HttpRequest* request, const char* body, size_t length) {
+int CurlClient::send(HttpRequest* request, const char* body, size_t length) {
   if (!request) return kHttpErrIncorrectHandleType;
   if (request->received) return kHttpErrIncorrectHandleState;
   HttpConnection* c = request->connection;
-  CURL* easy = c->easy;
+  CURL* easy = c->easy.get();
   request->clear_body();
   request->detail.clear();
 
@@ -429,6 +446,7 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
   for (const std::string& h : request->headers) list = curl_slist_append(list, h.c_str());
   // Large bodies go at once, as the server expects, without waiting for a go-ahead.
   list = curl_slist_append(list, "Expect:");
+  std::unique_ptr<curl_slist, ListFree> headers(list);
 
   std::string proxy_storage;
   const char* proxy = proxy_for(c->session, c->host, request->secure, proxy_storage);
@@ -493,8 +511,8 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
     std::string host;
     long port = 0;
     std::string next = location;
-    bool secure_next = next.size() >= 8 && equal_nocase(next.substr(0, 8), "https://");
-    if (!host_of(location, &host, &port) || !equal_nocase(host, c->host) || port != c->port ||
+    bool secure_next = ascii_begins_nocase(next, "https://");
+    if (!host_of(location, &host, &port) || !ascii_equal_nocase(host, c->host) || port != c->port ||
         (request->secure && !secure_next)) {
       request->detail =
           "redirect to " + (host.empty() ? next : host + (port == c->port ? "" : ":" + std::to_string(port))) + " refused";
@@ -514,7 +532,7 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
     url = next;
     request->clear_body();
   }
-  curl_slist_free_all(list);
+  headers.reset();
   request->status = int(status);
   request->received = true;
   if (code != CURLE_OK) {
@@ -540,23 +558,23 @@ int http_request_send(HttpRequest* request, const char* body, size_t length) {
   return 0;
 }
 
-void http_request_set_limits(HttpRequest* request, const HttpLimits& limits) {
+void CurlClient::set_limits(HttpRequest* request, const HttpLimits& limits) {
   if (request) request->limits = limits;
 }
 
-std::string http_request_failure_detail(const HttpRequest* request) { return request ? request->detail : std::string(); }
+std::string CurlClient::failure_detail(const HttpRequest* request) { return request ? request->detail : std::string(); }
 
-int http_request_status(const HttpRequest* request) { return request ? request->status : 0; }
+int CurlClient::status(const HttpRequest* request) { return request ? request->status : 0; }
 
-uint32_t http_request_secure_failure(const HttpRequest* request) { return request ? request->secure_failure : 0; }
+uint32_t CurlClient::secure_failure(const HttpRequest* request) { return request ? request->secure_failure : 0; }
 
-size_t http_request_available(const HttpRequest* request) {
+size_t CurlClient::available(const HttpRequest* request) {
   if (!request) return 0;
   uint64_t left = (request->body.size() - request->read_offset) + (request->spooled - request->spool_read);
   return left > SIZE_MAX ? SIZE_MAX : size_t(left);
 }
 
-long http_request_read(HttpRequest* request, char* buffer, size_t size) {
+long CurlClient::read(HttpRequest* request, char* buffer, size_t size) {
   if (!request || !request->received || !buffer) return -1;
   size_t n = request->body.size() - request->read_offset;
   if (n > size) n = size;
@@ -570,6 +588,9 @@ long http_request_read(HttpRequest* request, char* buffer, size_t size) {
   return long(n);
 }
 
-void http_request_close(HttpRequest* request) { delete request; }
-
 }  // namespace platform::curl
+
+extern "C" platform::HttpClient* bm_http_client() {
+  static platform::curl::CurlClient client;
+  return &client;
+}

@@ -1,4 +1,5 @@
-// Joining PDF files through qpdf: the second document's pages are copied after the first's.
+// Joining PDF files through qpdf, the module's joiner: the second document's pages are copied
+// after the first's.
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,10 +9,18 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "platform/pdfjoin.h"
+#include "platform/pdfjoin_backend.h"
 
 namespace platform::qpdf {
 
-bool join(const std::string& first, const std::string& second, const std::string& output, std::string* error) {
+class QpdfJoiner final : public PdfJoiner {
+ public:
+  bool join(const std::string& first, const std::string& second, const std::string& output,
+            std::string* error) override;
+};
+
+bool QpdfJoiner::join(const std::string& first, const std::string& second, const std::string& output,
+                      std::string* error) {
   std::string temporary = output + ".join-" + std::to_string(getpid());
   try {
     QPDF a, b;
@@ -38,3 +47,8 @@ bool join(const std::string& first, const std::string& second, const std::string
 }
 
 }  // namespace platform::qpdf
+
+extern "C" platform::PdfJoiner* bm_pdf_joiner() {
+  static platform::qpdf::QpdfJoiner joiner;
+  return &joiner;
+}

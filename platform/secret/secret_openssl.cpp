@@ -1,4 +1,4 @@
-// Secret protection with OpenSSL: AES-256-GCM under a per-user key file.
+// Secret protection with OpenSSL: AES-256-GCM under a per-user key file; the module's sealer.
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -11,6 +11,7 @@
 
 #include "platform/paths.h"
 #include "platform/secret.h"
+#include "platform/secret_backend.h"
 
 namespace platform::secret {
 
@@ -77,7 +78,13 @@ bool b64_decode(const std::string& text, std::vector<unsigned char>& out) {
 
 }  // namespace
 
-std::string protect(const std::string& plain) {
+class OpensslSealer final : public Sealer {
+ public:
+  std::string seal(const std::string& plain) override;
+  bool open(const std::string& value, std::string* plain) override;
+};
+
+std::string OpensslSealer::seal(const std::string& plain) {
   unsigned char key[kKeyLen];
   if (!load_key(key)) return {};
   std::vector<unsigned char> blob(kNonceLen + plain.size() + kTagLen);
@@ -99,7 +106,7 @@ std::string protect(const std::string& plain) {
   return result;
 }
 
-bool unprotect(const std::string& value, std::string* plain) {
+bool OpensslSealer::open(const std::string& value, std::string* plain) {
   plain->clear();
   if (!is_protected(value)) {
     *plain = value;
@@ -127,3 +134,8 @@ bool unprotect(const std::string& value, std::string* plain) {
 }
 
 }  // namespace platform::secret
+
+extern "C" platform::Sealer* bm_sealer() {
+  static platform::secret::OpensslSealer sealer;
+  return &sealer;
+}

@@ -1,10 +1,11 @@
-// 2D bar codes through libzint: the symbol encoded and handed back as its module grid.
+// 2D bar codes through libzint: the module's encoder, which hands a symbol back as its module grid.
 #include <zint.h>
 
 #include <cmath>
 #include <memory>
 
 #include "platform/barcode2d.h"
+#include "platform/barcode2d_backend.h"
 #include "platform/text_utf8.h"
 
 namespace platform::zint {
@@ -20,7 +21,12 @@ bool module_dark(const zint_symbol& s, int row, int column) {
 
 }  // namespace
 
-bool encode(const Symbol2DRequest& request, ModuleGrid* grid, std::string* error) {
+class ZintEncoder final : public Barcode2DEncoder {
+ public:
+  bool encode(const Symbol2DRequest& request, ModuleGrid* grid, std::string* error) override;
+};
+
+bool ZintEncoder::encode(const Symbol2DRequest& request, ModuleGrid* grid, std::string* error) {
   std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
   if (!symbol) {
     if (error) *error = "out of memory";
@@ -87,3 +93,8 @@ bool encode(const Symbol2DRequest& request, ModuleGrid* grid, std::string* error
 }
 
 }  // namespace platform::zint
+
+extern "C" platform::Barcode2DEncoder* bm_barcode2d_encoder() {
+  static platform::zint::ZintEncoder encoder;
+  return &encoder;
+}

@@ -1,5 +1,4 @@
-// Zip archives through libzip.
-#include "platform/files.h"
+// Zip archives through libzip: the module's unpacker.
 #include "platform/zip.h"
 
 #include <fcntl.h>
@@ -10,6 +9,9 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "platform/files.h"
+#include "platform/zip_backend.h"
 
 namespace platform::libzip {
 namespace {
@@ -86,8 +88,16 @@ int write_member(zip_t* archive, zip_uint64_t index, const std::string& target, 
 
 }  // namespace
 
-int zip_unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
-               const std::function<std::string(const std::string& member)>& output_name, const ZipLimits& limits) {
+class LibzipUnzipper final : public Unzipper {
+ public:
+  int unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
+             const std::function<std::string(const std::string& member)>& output_name,
+             const ZipLimits& limits) override;
+};
+
+int LibzipUnzipper::unpack(const std::string& archive_path, const std::string& filter, const std::string& folder,
+                           const std::function<std::string(const std::string& member)>& output_name,
+                           const ZipLimits& limits) {
   uint64_t total = 0;
   struct Report {
     const ZipLimits& limits;
@@ -119,3 +129,8 @@ int zip_unpack(const std::string& archive_path, const std::string& filter, const
 }
 
 }  // namespace platform::libzip
+
+extern "C" platform::Unzipper* bm_unzipper() {
+  static platform::libzip::LibzipUnzipper unzipper;
+  return &unzipper;
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/handle_registry.h"
+#include "platform/events.h"
 
 namespace {
 std::vector<std::string> g_events;
@@ -81,6 +82,20 @@ TEST(Context, ReleaseRunsHooksThenStatesNewestFirst) {
   EXPECT_EQ(app().state<SecondState>().value, 0);
   app_release();
   g_events.clear();
+}
+
+TEST(Context, ReleaseResetsThePlatformsStateOfTheRun) {
+  // A timer left pending by one run never fires in the next.
+  app_release();
+  app();
+  bool ran = false;
+  platform::ev_single_shot(0, [&] { ran = true; });
+  app_release();
+  app();
+  platform::ev_single_shot(1, [] { platform::ev_quit(4); });
+  EXPECT_EQ(platform::ev_run(), 4);
+  EXPECT_FALSE(ran);
+  app_release();
 }
 
 TEST(Context, StatesCloseWhileTheCrashHandlerIsInPlace) {

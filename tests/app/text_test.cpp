@@ -111,6 +111,31 @@ TEST(BoundedText, CaseMappingOfWindows1252) {
   EXPECT_EQ(t, "ABC\xc4\xd6\xc5\x8a\x9f\xd7XYZ");
 }
 
+TEST(BoundedText, ComparisonsIgnoreTheCaseOfWindows1252) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"CWD:", "cwd:", true},
+      {"\xc5sa \x8a\x9f", "\xe5SA \x9a\xff", true},  // Å/å, Š/š, Ÿ/ÿ
+      {"\xd7", "\xf7", false},                       // × and ÷ are no pair
+      {"\xdf", "SS", false},
+      {"abc", "abcd", false},
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a);
+    EXPECT_EQ(txt_equal_nocase(c.a, c.b), c.equal);
+    EXPECT_EQ(txt_equal_nocase(c.b, c.a), c.equal);
+  }
+  EXPECT_TRUE(txt_begins_nocase("HTTPS://host", "https://"));
+  EXPECT_TRUE(txt_begins_nocase("\xd6rebro", "\xf6"));
+  EXPECT_FALSE(txt_begins_nocase("http://", "https://"));
+  EXPECT_TRUE(txt_begins_nocase("x", ""));
+}
+
 TEST(BoundedText, FolderEnd) {
   struct Case {
     std::string path, want;

@@ -78,6 +78,23 @@ TEST(Archive, HandlesAndMissingLibrary) {
   EXPECT_EQ(arc_find(a), nullptr);
 }
 
+TEST(Archive, TheLibraryStateIsTheContexts) {
+  {
+    bmtest::ScopedContext ctx;
+    EXPECT_EQ(arc_unpack_library_state(), ArchiveLibraryState::NotTried);
+    arc_load_libraries();
+    EXPECT_EQ(arc_unpack_library_state(), ArchiveLibraryState::Loaded);
+    EXPECT_EQ(arc_pack_library_state(), ArchiveLibraryState::Loaded);
+    arc_simulate_missing_unpacker(true);
+    EXPECT_EQ(arc_unpack_library_state(), ArchiveLibraryState::Unavailable);
+  }
+  // a released context forgets both the state and the pretence
+  bmtest::ScopedContext ctx;
+  EXPECT_EQ(arc_unpack_library_state(), ArchiveLibraryState::NotTried);
+  EXPECT_GT(arc_create(0, fixture("one.zip"), kArcUnpackOnly, 0, ""), 0);
+  EXPECT_EQ(arc_unpack_library_state(), ArchiveLibraryState::Loaded);
+}
+
 TEST(Archive, HandlesRunFromOneTo32760) {
   bmtest::ScopedContext ctx;
   int last = 0;

@@ -1,5 +1,6 @@
-// Loading the backend modules: the loop stays our own until Qt is wanted, and a module that
-// is missing or of another build is refused with its reason.
+// Loading the backend modules: the loop stays our own until Qt is wanted, a module that is
+// missing or of another build is refused with its reason, and a test's object can stand in
+// for a module.
 #include "platform/backend.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,70 @@
 #include <string>
 
 #include "platform/events.h"
+#include "platform/secret.h"
+#include "platform/secret_backend.h"
+#include "platform/zip_backend.h"
 
 TEST(Backend, MissingModuleIsRefusedWithItsReason) {
   std::string reported;
   platform::backend_set_log_sink([&](const std::string& line) { reported = line; });
-  EXPECT_EQ(platform::backend_table("nothing", 8), nullptr);
+  EXPECT_EQ(platform::backend_entry("nothing", "bm_nothing"), nullptr);
   EXPECT_NE(reported.find("cannot load brindlemarch-nothing.so"), std::string::npos) << reported;
   EXPECT_FALSE(platform::backend_loaded("nothing"));
-  // a module whose table has another size belongs to another build
+  // a module of another build (tests/platform/modules/foreign_module.cpp) is refused, on the
+  // sink and on stderr
   reported.clear();
-  EXPECT_EQ(platform::backend_table("zip", 1), nullptr);
-  EXPECT_NE(reported.find("does not belong to this program"), std::string::npos) << reported;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::backend_entry("foreign", "bm_foreign"), nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(reported.find("brindlemarch-foreign.so does not belong to this program"), std::string::npos) << reported;
+  EXPECT_EQ(err, "brindlemarch: " + reported + "\n");
+  EXPECT_FALSE(platform::backend_loaded("foreign"));
+  // and stays refused: nothing is loaded a second time
+  reported.clear();
+  EXPECT_EQ(platform::backend_entry("foreign", "bm_foreign"), nullptr);
+  EXPECT_EQ(reported, "");
   platform::backend_set_log_sink(nullptr);
+}
+
+TEST(Backend, ModulesOfThisBuildCarryItsId) {
+  EXPECT_NE(std::string(platform::backend_build_id()), "");
+  ASSERT_NE(platform::backend<platform::Unzipper>(), nullptr);
+  EXPECT_TRUE(platform::backend_loaded("zip"));
+  EXPECT_NE(platform::backend_entry("zip", "bm_unzipper"), nullptr);
+}
+
+namespace {
+// The test's own sealer: it writes down what it was asked.
+class NoteSealer : public platform::Sealer {
+ public:
+  std::string seal(const std::string& plain) override {
+    asked += "seal " + plain + ";";
+    return std::string(platform::kProtectedPrefix) + "sealed";
+  }
+  bool open(const std::string& value, std::string* plain) override {
+    asked += "open " + value + ";";
+    *plain = "opened";
+    return true;
+  }
+  std::string asked;
+};
+}  // namespace
+
+TEST(Backend, AStandInTakesTheModulesPlace) {
+  NoteSealer sealer;
+  {
+    platform::BackendStandIn<platform::Sealer> stand_in(&sealer);
+    EXPECT_EQ(platform::protect("pw"), "BMP1:sealed");
+    std::string plain;
+    EXPECT_TRUE(platform::unprotect("BMP1:x", &plain));
+    EXPECT_EQ(plain, "opened");
+    EXPECT_TRUE(platform::unprotect("plain", &plain));  // a plain value never reaches the sealer
+    EXPECT_EQ(plain, "plain");
+    EXPECT_FALSE(platform::backend_loaded("secret"));
+  }
+  EXPECT_EQ(sealer.asked, "seal pw;open BMP1:x;");
+  EXPECT_EQ(platform::backend_stand_in_for("secret"), nullptr);
 }
 
 TEST(Backend, OnlyFilesNobodyElseMayChangeAreTrusted) {

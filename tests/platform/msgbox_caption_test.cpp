@@ -16,7 +16,7 @@ namespace {
 TEST(MsgBoxShown, EmptyCaptionIsBlankOthersStay) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   platform::ev_init(0, nullptr);
-  const platform::GuiBackend* gui = platform::ev_start_gui();
+  platform::Gui* gui = platform::ev_start_gui();
   ASSERT_NE(gui, nullptr);
   struct Case {
     const char* caption;

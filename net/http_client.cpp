@@ -115,6 +115,9 @@ int vhttp_create(long owner_window, std::string_view agent, int access_type, int
 int vhttp_open(int handle) {
   HttpChannel* ch = channel(handle);
   if (!ch) return kHttpNoChannel;
+  // A request and connection of the old session go with it, never left pointing at it.
+  ch->request.reset();
+  ch->connection.reset();
   ch->root.reset();
   take_ca_bundle();
   int error = 0;

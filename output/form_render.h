@@ -62,10 +62,6 @@ bool fr_draw_barcode(PrintDevice& d, int x, int y, const BarcodeQueueItem& node)
 int fr_module_pixels(const PrintDevice& d, int percent);
 int fr_height_pixels(const PrintDevice& d, int millimetres);
 
-// True while the section interpreter puts text into the current item's cell (the device's
-// text hook then draws in the cell rather than at the row and column).
-bool& fr_cell_output();
-
 // Fills the device's form hooks with the form reader, the renderer and the section
 // interpreter (idempotent).
 void fr_install_hooks();

@@ -25,16 +25,16 @@ void end_label(PrintDevice& d, int flags) { sect_endlabel(d, flags); }
 
 void draw_barcodes(PrintDevice& d) { fr_flush_barcodes(d); }
 
-bool draw_cell_text(PrintDevice& d, std::string_view text) {
+bool draw_item_text(PrintDevice& d, std::string_view text, bool in_cell) {
   if (!d.current_item) return false;
-  fr_draw_text(d, text, fr_cell_output());
+  fr_draw_text(d, text, in_cell);
   return true;
 }
 
 bool barcode_text(PrintDevice& d, std::string_view text, bool in_cell) {
   const FormBar* bar = fr_item_bar(d);
   if (!bar) return false;
-  if (in_cell && fr_cell_output() && d.kind == kKindGdi)
+  if (in_cell && d.kind == kKindGdi)
     fr_draw_barcode_now(d, bar->flags, bar->type, bar->mode, bar->args, bar->height, text, bar->readable);
   else
     fr_queue_barcode(d, bar->flags, d.row, d.column, bar->type, bar->mode, bar->args, bar->height, text, bar->readable);
@@ -42,11 +42,6 @@ bool barcode_text(PrintDevice& d, std::string_view text, bool in_cell) {
 }
 
 }  // namespace
-
-bool& fr_cell_output() {
-  static bool in_cell = false;
-  return in_cell;
-}
 
 void fr_install_hooks() {
   PrintDeviceFormHooks h;
@@ -56,7 +51,7 @@ void fr_install_hooks() {
   h.run_section = &run_section;
   h.end_label = &end_label;
   h.draw_barcodes = &draw_barcodes;
-  h.draw_cell_text = &draw_cell_text;
+  h.draw_item_text = &draw_item_text;
   h.barcode_text = &barcode_text;
   vprn_set_form_hooks(h);
 }

@@ -26,8 +26,8 @@ struct PdfPrintJob {
   std::string command;  // at most 1023
 };
 
-// The component start, once per process: 1 loaded, 2 failed (0 not tried yet). The first
-// vpdf_create runs it when nothing did before.
+// The component start, once per program run (the context): 1 loaded, 2 failed (0 not tried
+// yet). The first vpdf_create runs it when nothing did before.
 int vpdf_library_start();
 int vpdf_library_state();
 // Tests choose the state (0 makes the next start try again).

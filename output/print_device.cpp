@@ -13,15 +13,15 @@ namespace {
 // release of the context, while the form side still has its state).
 struct DeviceState : ContextState {
   HandleRegistry<PrintDevice> devices{PrintDevice::kMarker};
+  PrintDeviceFormHooks hooks;  // the form side, as it attached itself
 };
 
 DeviceState& devices() { return app().state<DeviceState>(); }
-PrintDeviceFormHooks g_hooks;
 
 }  // namespace
 
-void vprn_set_form_hooks(const PrintDeviceFormHooks& hooks) { g_hooks = hooks; }
-const PrintDeviceFormHooks& vprn_form_hooks() { return g_hooks; }
+void vprn_set_form_hooks(const PrintDeviceFormHooks& hooks) { devices().hooks = hooks; }
+const PrintDeviceFormHooks& vprn_form_hooks() { return devices().hooks; }
 
 PrintDevice* vprn_device(int handle) { return handle > 0 ? devices().devices.find(handle) : nullptr; }
 size_t vprn_devicecount() { return devices().devices.count(); }
@@ -116,21 +116,22 @@ int vprn_runsection(int handle, int slot) {
   PrintDevice* d = vprn_device(handle);
   if (!d) return kVprnNoDevice;
   if (!d->open) return kVprnNotOpen;
-  if (!g_hooks.run_section) return kVprnNoSection;
-  return g_hooks.run_section(*d, slot);
+  const PrintDeviceFormHooks& hooks = vprn_form_hooks();
+  if (!hooks.run_section) return kVprnNoSection;
+  return hooks.run_section(*d, slot);
 }
 
 int vprn_endlabel(int handle) {
   PrintDevice* d = vprn_device(handle);
   if (!d) return kVprnNoDevice;
-  if (d->open && g_hooks.end_label) g_hooks.end_label(*d, 0);
+  if (d->open && vprn_form_hooks().end_label) vprn_form_hooks().end_label(*d, 0);
   return 0;
 }
 
 int vprn_destroy(int handle) {
   PrintDevice* d = vprn_device(handle);
   if (!d) return kVprnNoDevice;
-  if (d->form && g_hooks.release_form) g_hooks.release_form(*d);
+  if (d->form && vprn_form_hooks().release_form) vprn_form_hooks().release_form(*d);
   d->barcode_queue.clear();
   // An open device is let go without its exit string; the backends drop their handles.
   device_drop_backends(*d);

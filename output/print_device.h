@@ -110,6 +110,9 @@ struct PrintDevice {
   platform::Rect rectangle;
   int position_depth = 0;
   std::array<int, kPositionStackDepth> position_stack{};
+  // Sections running inside one another, and the form the outermost one was taken from.
+  int section_depth = 0;
+  FormDescription* section_own_form = nullptr;
 };
 
 // The form side of the device: set by the form reader and renderer. Every hook may be null;
@@ -128,10 +131,12 @@ struct PrintDeviceFormHooks {
   void (*end_label)(PrintDevice& d, int flags) = nullptr;
   // Draws the bar codes queued for the page (printer drawn on, before a page ends).
   void (*draw_barcodes)(PrintDevice& d) = nullptr;
-  // Draws text in the current item's cell on a printer drawn on; true when it was drawn
-  // (without an item, or without this hook, the text goes at the current row and column).
-  bool (*draw_cell_text)(PrintDevice& d, std::string_view text) = nullptr;
-  // Takes text meant for a bar-code item; true when the text was taken.
+  // Draws the current item's text on a printer drawn on, in the item's cell or at the row and
+  // column; true when it was drawn (without an item, or without this hook, the text goes at
+  // the current row and column in the device font).
+  bool (*draw_item_text)(PrintDevice& d, std::string_view text, bool in_cell) = nullptr;
+  // Takes text meant for a bar-code item (in_cell: put in the item's cell on a printer drawn
+  // on, so drawn at once); true when the text was taken.
   bool (*barcode_text)(PrintDevice& d, std::string_view text, bool in_cell) = nullptr;
 };
 void vprn_set_form_hooks(const PrintDeviceFormHooks& hooks);
@@ -165,6 +170,8 @@ void vprn_moveto(PrintDevice& d, int row, int column);
 void vprn_puttext(PrintDevice& d, std::string_view bytes);
 // Converts with the printer's character conversion into out (or a scratch copy).
 void vprn_putconverted(PrintDevice& d, std::string_view bytes, std::string* out = nullptr);
+// In the current item's cell: the text is drawn in the cell on a printer drawn on (a bar code
+// drawn at once), and the column stays.
 void vprn_putconvertedcell(PrintDevice& d, std::string_view bytes, std::string* out = nullptr);
 // XML kind only: 1 for an empty tag; 0 on other kinds (the caller falls back to text).
 int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes,

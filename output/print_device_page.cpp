@@ -23,10 +23,11 @@ void advance_column(PrintDevice& d, size_t n) {
 
 bool is_byte_kind(int kind) { return kind == kKindPassThrough || kind == kKindStream || kind == kKindStream2; }
 
-// Text on a printer drawn on: in the current item's cell, else at the current cell.
-void draw_text(PrintDevice& d, std::string_view text) {
+// Text on a printer drawn on: the current item's (in its cell or at the row and column), else
+// at the current cell in the device font.
+void draw_text(PrintDevice& d, std::string_view text, bool in_cell) {
   if (!d.dc || text.empty()) return;
-  if (d.current_item && vprn_form_hooks().draw_cell_text && vprn_form_hooks().draw_cell_text(d, text)) return;
+  if (d.current_item && vprn_form_hooks().draw_item_text && vprn_form_hooks().draw_item_text(d, text, in_cell)) return;
   int divisor = d.divisor > 0 ? d.divisor : 1;
   int x = int((long long)d.column * d.char_width / divisor);
   int y = int((long long)d.row * d.line_height / divisor);
@@ -58,7 +59,7 @@ void vprn_rawwrite(PrintDevice& d, std::string_view bytes) {
   if (bytes.empty()) return;
   switch (d.kind) {
     case kKindGdi:
-      draw_text(d, bytes);
+      draw_text(d, bytes, false);
       break;
     case kKindPassThrough:
       // The spooler takes the bytes in pieces of at most 65533, as the printer's driver would.
@@ -73,7 +74,8 @@ void vprn_rawwrite(PrintDevice& d, std::string_view bytes) {
       if (d.stream && !d.stream->write(bytes.data(), bytes.size())) d.write_failed = true;
       break;
     case kKindSerial:
-      if (d.serial_handle >= 0 && platform::serial_write(d.serial_handle, bytes.data(), bytes.size()) < long(bytes.size()))
+      if (d.serial_handle >= 0 &&
+          platform::serial_write(d.serial_handle, bytes.data(), bytes.size()) < long(bytes.size()))
         d.write_failed = true;
       break;
     default:
@@ -89,7 +91,7 @@ void vprn_drawlines(PrintDevice& d, std::string_view text) {
     if (!line.empty() && line.back() == '\r') line = line.substr(0, line.size() - 1);
     if (!line.empty()) {
       vprn_beginpage(d);
-      draw_text(d, line);
+      draw_text(d, line, false);
       advance_column(d, line.size());
     }
     if (i < text.size()) {
@@ -192,7 +194,7 @@ void vprn_putconvertedcell(PrintDevice& d, std::string_view bytes, std::string* 
   convert_into(d, bytes, buf);
   if (to_barcode(d, buf, d.kind == kKindGdi)) return;
   if (d.kind == kKindGdi)
-    draw_text(d, buf);
+    draw_text(d, buf, true);
   else
     vprn_rawwrite(d, buf);
 }

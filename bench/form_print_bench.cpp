@@ -54,7 +54,8 @@ void BM_SectionRun(benchmark::State& state) {
   fr_install_hooks();
   Table* data = tb_fromxml("data", kData);
   tb_first(data);
-  FormDescription form;
+  FormHandle handle = form_adopt(std::make_unique<FormDescription>());
+  FormDescription& form = *form_get(handle);
   form.files.push_back({0, "data", data});
   form.bars.push_back({1, 'F', 0, 0, {110, 0, 0, 0}, 10});
   auto* s = new FormSection;
@@ -70,7 +71,7 @@ void BM_SectionRun(benchmark::State& state) {
   bar.bar = 1;
   bar.height = 3;
   s->items.push_back(bar);
-  form.sections.push_back(s);
+  form.sections.emplace_back(s);
 
   PrintDevice d;
   d.kind = kKindGdi;
@@ -81,7 +82,7 @@ void BM_SectionRun(benchmark::State& state) {
   d.line_height = 50;
   d.divisor = 1;
   d.open = 1;
-  d.form = &form;
+  d.form = handle;
   d.printer.conversion = app().char_tables[0];
   d.paper.cols = 100;
   d.paper.section_names[8] = "MAIN";
@@ -93,6 +94,7 @@ void BM_SectionRun(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
   d.form = nullptr;
+  form_release(handle);
   tb_close(data);
 }
 BENCHMARK(BM_SectionRun);

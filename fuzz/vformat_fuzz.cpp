@@ -53,12 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ld_set(kDirBMP, pictures);
 
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  FormDescription* f = form_load(nullptr, "fuzz", text);
-  if (f) {
+  FormHandle h = form_load(nullptr, "fuzz", text);
+  if (FormDescription* f = form_get(h)) {
     check(*f);
-    require(form_load(nullptr, "fuzz") == f && form_count() == 1);
+    require(form_load(nullptr, "fuzz") == h && form_count() == 1);
     form_section(*f, "");
-    form_release(f);
+    form_release(h);
+    require(form_get(h) == nullptr);
   }
   require(form_count() == 0);
   // Pictures land in their folder and nowhere else.

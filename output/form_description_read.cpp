@@ -355,8 +355,8 @@ class VformatReader {
       s->text = txt_copy(attribute_text(attrs, "text"), kSectionTextMax);
       s->item_capacity = std::max(1, attribute_number(attrs, "rows"));
       s->pool_size = size_t(std::max(1, attribute_number(attrs, "size")));
-      form_.sections.push_back(s.get());
-      section_ = s.release();
+      section_ = s.get();
+      form_.sections.push_back(std::move(s));
     }
     if (int(section_->items.size()) >= section_->item_capacity) return;
 

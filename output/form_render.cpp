@@ -26,19 +26,19 @@ int divisor_of(const PrintDevice& d) { return d.divisor > 0 ? d.divisor : 1; }
 
 // The fill brush of an item: the brush entry when it has a brush, else the solid brush of the
 // background colour entry, else none.
-platform::GdiObject fill_brush(const PrintDevice& d, const FormItem& item) {
-  if (!d.form) return 0;
+platform::GdiObject fill_brush(const FormDescription* form, const FormItem& item) {
+  if (!form) return 0;
   // Id 0 on an item means none, whatever entry carries the id 0.
-  FormBrushLookup b = form_brush(*d.form, item.brush, item.background_colour);
+  FormBrushLookup b = form_brush(*form, item.brush, item.background_colour);
   if (item.brush != 0 && b.brush && b.brush->handle) return b.brush->handle;
   if (item.background_colour != 0 && b.colour && b.colour->brush) return b.colour->brush;
   return 0;
 }
 
 // A background colour entry of a value other than 0 (which stands for none).
-bool asks_for_background(const PrintDevice& d, const FormItem& item) {
-  if (!d.form || item.background_colour == 0) return false;
-  const FormColour* b = form_colour(*d.form, item.background_colour);
+bool asks_for_background(const FormDescription* form, const FormItem& item) {
+  if (!form || item.background_colour == 0) return false;
+  const FormColour* b = form_colour(*form, item.background_colour);
   return b && b->colour;
 }
 
@@ -69,7 +69,8 @@ void fr_make_objects(FormDescription& form, platform::DeviceContext& dc) {
       b.handle = dc.create_brush(spec);
     } else if (b.type == 1 || b.type == 2) {
       // The picture is needed only until the brush holds it.
-      std::optional<platform::PixelBuffer> pixels = fr_load_bitmap(path_resolve(platform::text_to_system(b.pattern), kDirBMP));
+      std::optional<platform::PixelBuffer> pixels =
+          fr_load_bitmap(path_resolve(platform::text_to_system(b.pattern), kDirBMP));
       if (pixels) {
         spec.kind = platform::BrushKind::Pattern;
         spec.pattern = std::move(*pixels);
@@ -111,17 +112,18 @@ void fr_delete_objects(FormDescription& form, platform::DeviceContext* dc) {
 platform::GdiObject fr_select_colours(PrintDevice& d) {
   if (!is_printer(d) || !d.current_item) return 0;
   const FormItem& item = *d.current_item;
+  const FormDescription* form = form_get(d.form);
   platform::Colour text = 0, background = 0xFFFFFF;
-  if (d.form) {
-    const FormColour* t = item.text_colour ? form_colour(*d.form, item.text_colour) : nullptr;
+  if (form) {
+    const FormColour* t = item.text_colour ? form_colour(*form, item.text_colour) : nullptr;
     if (t && t->colour) text = t->colour;
     // A background entry of value 0 stands for "none": a black background cannot be chosen.
-    const FormColour* b = item.background_colour ? form_colour(*d.form, item.background_colour) : nullptr;
+    const FormColour* b = item.background_colour ? form_colour(*form, item.background_colour) : nullptr;
     if (b && b->colour) background = b->colour;
   }
   d.dc->set_text_colour(text);
   d.dc->set_bk_colour(background);
-  platform::GdiObject brush = fill_brush(d, item);
+  platform::GdiObject brush = fill_brush(form, item);
   return brush ? d.dc->select_object(brush) : 0;
 }
 
@@ -136,6 +138,7 @@ void fr_background_mode(PrintDevice& d) {
 void fr_draw_text(PrintDevice& d, std::string_view bytes, bool in_cell) {
   if (!is_printer(d) || !d.current_item) return;
   const FormItem& item = *d.current_item;
+  FormDescription* form = form_get(d.form);
   platform::Rect r;
   if (in_cell) {
     r = d.rectangle;
@@ -160,15 +163,15 @@ void fr_draw_text(PrintDevice& d, std::string_view bytes, bool in_cell) {
   if (item.flags & (kItemFrame | kItemRoundFrame)) {
     // The frame is the item's shape, so it takes the item's pen as the shapes do.
     platform::GdiObject old_pen = 0;
-    if (d.form)
-      if (const FormPen* p = form_pen(*d.form, item.pen); p && p->handle) old_pen = d.dc->select_object(p->handle);
+    if (form)
+      if (const FormPen* p = form_pen(*form, item.pen); p && p->handle) old_pen = d.dc->select_object(p->handle);
     if (item.flags & kItemFrame) d.dc->rectangle(r);
     if (item.flags & kItemRoundFrame) d.dc->round_rect(r, r.height() / 4, r.height() / 4);
     if (old_pen) d.dc->select_object(old_pen);
   }
   platform::GdiObject old_font = 0;
-  if (d.form && item.font != 0) {
-    if (FormFont* f = form_font(*d.form, item.font); f && f->handle) old_font = d.dc->select_object(f->handle);
+  if (form && item.font != 0) {
+    if (FormFont* f = form_font(*form, item.font); f && f->handle) old_font = d.dc->select_object(f->handle);
   } else if (item.font == 0 && d.font_handle) {
     old_font = d.dc->select_object(d.font_handle);
   }
@@ -178,7 +181,7 @@ void fr_draw_text(PrintDevice& d, std::string_view bytes, bool in_cell) {
   if (item.flags & kItemNoClip) format |= platform::kDtNoClip;
   // Text gets a box of its background colour only when the item names one: white boxes on
   // white paper only hide what lies below and fill the page with shapes.
-  if (!asks_for_background(d, item)) d.dc->set_bk_mode(platform::BkMode::Transparent);
+  if (!asks_for_background(form, item)) d.dc->set_bk_mode(platform::BkMode::Transparent);
   d.dc->draw_text(std::string(bytes), r, format);
   if (old_font) d.dc->select_object(old_font);
   if (old_brush) d.dc->select_object(old_brush);
@@ -191,8 +194,8 @@ void fr_shape(PrintDevice& d, uint32_t type) {
   platform::DeviceContext& dc = *d.dc;
   const platform::Rect r = d.rectangle;
   platform::GdiObject old_pen = 0;
-  if (d.form)
-    if (const FormPen* p = form_pen(*d.form, item.pen); p && p->handle) old_pen = dc.select_object(p->handle);
+  if (const FormDescription* form = form_get(d.form))
+    if (const FormPen* p = form_pen(*form, item.pen); p && p->handle) old_pen = dc.select_object(p->handle);
   if (type == form_type_code('l')) {
     // A line takes only the pen: colours and brush stay as they are.
     fr_background_mode(d);

@@ -204,8 +204,9 @@ int fr_height_pixels(const PrintDevice& d, int millimetres) {
 }
 
 const FormBar* fr_item_bar(const PrintDevice& d) {
-  if (!d.form || !d.current_item || d.current_item->bar == 0) return nullptr;
-  return form_bar(*d.form, d.current_item->bar);
+  if (!d.current_item || d.current_item->bar == 0) return nullptr;
+  const FormDescription* form = form_get(d.form);
+  return form ? form_bar(*form, d.current_item->bar) : nullptr;
 }
 
 bool fr_draw_barcode(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {

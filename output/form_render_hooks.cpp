@@ -8,12 +8,13 @@ namespace {
 int load_form(PrintDevice& d) { return form_device_load(d); }
 
 void make_objects(PrintDevice& d) {
-  if (d.form && d.kind == kKindGdi && d.dc) fr_make_objects(*d.form, *d.dc);
+  FormDescription* form = form_get(d.form);
+  if (form && d.kind == kKindGdi && d.dc) fr_make_objects(*form, *d.dc);
 }
 
 void release_form(PrintDevice& d) {
   if (!d.form) return;
-  fr_delete_objects(*d.form, d.dc.get());
+  if (FormDescription* form = form_get(d.form)) fr_delete_objects(*form, d.dc.get());
   d.current_item = nullptr;
   // The description goes when the last device that holds it lets go.
   form_device_release(d);

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/handle_registry.h"
 #include "output/settings.h"
 #include "platform/bytestream.h"
 #include "platform/gdi.h"
 
 struct ValueStack;
-struct FormDescription;   // the form reader's record (marker 0xAAFB)
+struct FormDescription;  // the form reader's record (marker 0xAAFB)
+using FormHandle = TypedHandle<FormDescription>;
 struct FormItem;          // the form item being output
 struct BarcodeQueueItem;  // a bar code waiting for its page
 
@@ -61,8 +63,8 @@ struct PrintDevice {
   int handle = 0;
   uint32_t device_flags = 0;
   ValueStack* value_stack = nullptr;
-  FormDescription* form = nullptr;  // owned by the form reader, released through the hooks
-  FontSetting font;                 // the device's own copies of the settings
+  FormHandle form;   // the form reader's, released through the hooks
+  FontSetting font;  // the device's own copies of the settings
   PaperSetting paper;
   PrinterSetting printer;
   std::string source_name;
@@ -112,7 +114,7 @@ struct PrintDevice {
   std::array<int, kPositionStackDepth> position_stack{};
   // Sections running inside one another, and the form the outermost one was taken from.
   int section_depth = 0;
-  FormDescription* section_own_form = nullptr;
+  FormHandle section_own_form;
 };
 
 // The form side of the device: set by the form reader and renderer. Every hook may be null;

@@ -337,16 +337,17 @@ int sect_run(PrintDevice& d, int slot) {
   const std::string& file = d.paper.section_forms[size_t(slot)];
   // While a section of another form file runs, d.form is that form; slots without a file
   // still take their sections from the device's own form.
-  FormDescription* own = d.section_depth == 0 ? d.form : d.section_own_form;
-  FormDescription* form = file.empty() ? own : form_find(file);
-  if (!form) return kVprnNoForm;
-  FormSection* section = form_section(*form, name);
+  FormHandle own = d.section_depth == 0 ? d.form : d.section_own_form;
+  FormHandle form = file.empty() ? own : form_find(file);
+  const FormDescription* description = form_get(form);
+  if (!description) return kVprnNoForm;
+  FormSection* section = form_section(*description, name);
   if (!section) return kVprnNoSection;
   if (section->items.empty()) return kVprnNoItems;
   d.section_rows = section->items.back().y + 1;
 
-  FormDescription* device_form = d.form;
-  FormDescription* outer_own = d.section_own_form;
+  FormHandle device_form = d.form;
+  FormHandle outer_own = d.section_own_form;
   d.section_own_form = own;
   ++d.section_depth;
   if (!d.page_begun) sect_beginpage(d);

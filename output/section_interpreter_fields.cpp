@@ -19,7 +19,10 @@ constexpr size_t kConditionValueMax = 19;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-Table* table_of(const PrintDevice& d, std::string_view name) { return d.form ? form_table(*d.form, name) : nullptr; }
+Table* table_of(const PrintDevice& d, std::string_view name) {
+  const FormDescription* form = form_get(d.form);
+  return form ? form_table(*form, name) : nullptr;
+}
 
 // The escapes "\0x" and two hexadecimal digits, or "\0" and three digits.
 std::string unescape(std::string_view text) {
@@ -128,7 +131,7 @@ std::string sect_format(const PrintDevice& d, const FormItem* item, std::string_
 
 bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& out) {
   out.clear();
-  if (item.table_name.empty() || !d.form) return false;
+  if (item.table_name.empty() || !form_get(d.form)) return false;
   Table* t = table_of(d, item.table_name);
   if (!t) return false;
   int index = tb_fieldindex(t, item.field_name);

@@ -296,8 +296,8 @@ TEST_F(FormReadTest, Sections) {
   EXPECT_EQ(unnamed.pool_size, 1u);
   EXPECT_TRUE(unnamed.items.empty());  // its text does not fit the one-byte pool
 
-  EXPECT_EQ(form_section(form_, ""), form_.sections[0]);
-  EXPECT_EQ(form_section(form_, "BODY_SECTION"), form_.sections[1]);
+  EXPECT_EQ(form_section(form_, ""), form_.sections[0].get());
+  EXPECT_EQ(form_section(form_, "BODY_SECTION"), form_.sections[1].get());
   EXPECT_EQ(form_section(form_, "body_section"), nullptr);
   EXPECT_EQ(form_section(form_, "NONE"), nullptr);
 }

@@ -40,7 +40,6 @@ TEST_F(SectionRun, ConditionsSelectTheItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (FormSection* s : form_.sections) delete s;
     form_.sections.clear();
     section("MAIN", c.items);
     on_file();
@@ -92,7 +91,6 @@ TEST_F(SectionRun, DirectivesMoveTheBaseRowAndEndRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (FormSection* s : form_.sections) delete s;
     form_.sections.clear();
     section("MAIN", c.items);
     device_.paper.lmarg = 1;

@@ -57,7 +57,7 @@ class FormFixture : public testing::Test {
  protected:
   void SetUp() override {
     load_customers(record("Anna", "12.50", 1, 3, "X1") + record("anna", "0", 0, 0));
-    device_.form = &form_;
+    device_.form = form_handle_;
     device_.printer.conversion = app().char_tables[0];
     device_.open = 1;
     device_.page_number = 1;
@@ -83,7 +83,7 @@ class FormFixture : public testing::Test {
     s->name = name;
     s->items = std::move(items);
     s->item_capacity = int(s->items.size());
-    form_.sections.push_back(s);
+    form_.sections.emplace_back(s);
     return *s;
   }
   // The device writes character cells to a file.
@@ -124,7 +124,9 @@ class FormFixture : public testing::Test {
   }
 
   bmtest::ScopedContext ctx_;
-  FormDescription form_;
+  // The form of the device, registered so that the device can name it.
+  FormHandle form_handle_ = form_adopt(std::make_unique<FormDescription>());
+  FormDescription& form_ = *form_get(form_handle_);
   Table* cust_ = nullptr;
   PrintDevice device_;
   std::string path_;

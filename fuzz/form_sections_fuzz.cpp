@@ -79,22 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
       PrintDevice d;
       d.kind = kKindGdi;
-      d.dc = platform::make_recording_dc(2480, 3508, 300);
+      vprn_attach_surface(d, platform::make_recording_dc(2480, 3508, 300));
       d.horizontal_resolution = 2480;
       d.vertical_resolution = 3508;
       d.char_width = 24;
       d.line_height = 50;
-      fr_make_objects(*f, *d.dc);
+      fr_make_objects(*f, *d.dc());
       print_all(d, h);
-      fr_delete_objects(*f, d.dc.get());
+      fr_delete_objects(*f, d.dc());
     }
     {
       PrintDevice d;
       d.kind = kKindStream;
       d.printer.flags = 2;
-      d.stream = platform::bytestream_open(bmfuzz::scratch_dir() + "out.txt", platform::StreamMode::Overwrite);
+      vprn_attach_stream(d,
+                         platform::bytestream_open(bmfuzz::scratch_dir() + "out.txt", platform::StreamMode::Overwrite));
       print_all(d, h);
-      if (d.stream) d.stream->close();
+      vprn_detach(d);
     }
     form_release(h);
   }

@@ -20,7 +20,7 @@ constexpr platform::HatchStyle kHatches[6] = {
     platform::HatchStyle::BackwardDiagonal, platform::HatchStyle::Cross,      platform::HatchStyle::DiagonalCross,
     platform::HatchStyle::ForwardDiagonal,  platform::HatchStyle::Horizontal, platform::HatchStyle::Vertical};
 
-bool is_printer(const PrintDevice& d) { return d.kind == kKindGdi && d.dc; }
+bool is_printer(const PrintDevice& d) { return d.traits().draws && d.dc(); }
 
 int divisor_of(const PrintDevice& d) { return d.divisor > 0 ? d.divisor : 1; }
 
@@ -121,17 +121,17 @@ platform::GdiObject fr_select_colours(PrintDevice& d) {
     const FormColour* b = item.background_colour ? form_colour(*form, item.background_colour) : nullptr;
     if (b && b->colour) background = b->colour;
   }
-  d.dc->set_text_colour(text);
-  d.dc->set_bk_colour(background);
+  d.dc()->set_text_colour(text);
+  d.dc()->set_bk_colour(background);
   platform::GdiObject brush = fill_brush(form, item);
-  return brush ? d.dc->select_object(brush) : 0;
+  return brush ? d.dc()->select_object(brush) : 0;
 }
 
 void fr_background_mode(PrintDevice& d) {
   if (!is_printer(d) || !d.current_item) return;
   platform::BkMode want =
       (d.current_item->flags & kItemTransparent) ? platform::BkMode::Transparent : platform::BkMode::Opaque;
-  platform::BkMode was = d.dc->set_bk_mode(want);
+  platform::BkMode was = d.dc()->set_bk_mode(want);
   (void)was;  // setting the same mode again changes nothing on the surface
 }
 
@@ -164,16 +164,16 @@ void fr_draw_text(PrintDevice& d, std::string_view bytes, bool in_cell) {
     // The frame is the item's shape, so it takes the item's pen as the shapes do.
     platform::GdiObject old_pen = 0;
     if (form)
-      if (const FormPen* p = form_pen(*form, item.pen); p && p->handle) old_pen = d.dc->select_object(p->handle);
-    if (item.flags & kItemFrame) d.dc->rectangle(r);
-    if (item.flags & kItemRoundFrame) d.dc->round_rect(r, r.height() / 4, r.height() / 4);
-    if (old_pen) d.dc->select_object(old_pen);
+      if (const FormPen* p = form_pen(*form, item.pen); p && p->handle) old_pen = d.dc()->select_object(p->handle);
+    if (item.flags & kItemFrame) d.dc()->rectangle(r);
+    if (item.flags & kItemRoundFrame) d.dc()->round_rect(r, r.height() / 4, r.height() / 4);
+    if (old_pen) d.dc()->select_object(old_pen);
   }
   platform::GdiObject old_font = 0;
   if (form && item.font != 0) {
-    if (FormFont* f = form_font(*form, item.font); f && f->handle) old_font = d.dc->select_object(f->handle);
-  } else if (item.font == 0 && d.font_handle) {
-    old_font = d.dc->select_object(d.font_handle);
+    if (FormFont* f = form_font(*form, item.font); f && f->handle) old_font = d.dc()->select_object(f->handle);
+  } else if (item.font == 0 && d.device_font()) {
+    old_font = d.dc()->select_object(d.device_font());
   }
   unsigned format = platform::kDtSingleLine | platform::kDtVCenter | platform::kDtExpandTabs | platform::kDtNoPrefix;
   if (item.flags & kItemRight) format |= platform::kDtRight;
@@ -181,17 +181,17 @@ void fr_draw_text(PrintDevice& d, std::string_view bytes, bool in_cell) {
   if (item.flags & kItemNoClip) format |= platform::kDtNoClip;
   // Text gets a box of its background colour only when the item names one: white boxes on
   // white paper only hide what lies below and fill the page with shapes.
-  if (!asks_for_background(form, item)) d.dc->set_bk_mode(platform::BkMode::Transparent);
-  d.dc->draw_text(std::string(bytes), r, format);
-  if (old_font) d.dc->select_object(old_font);
-  if (old_brush) d.dc->select_object(old_brush);
+  if (!asks_for_background(form, item)) d.dc()->set_bk_mode(platform::BkMode::Transparent);
+  d.dc()->draw_text(std::string(bytes), r, format);
+  if (old_font) d.dc()->select_object(old_font);
+  if (old_brush) d.dc()->select_object(old_brush);
 }
 
 void fr_shape(PrintDevice& d, uint32_t type) {
   vprn_beginpage(d);
   if (!is_printer(d) || !d.current_item) return;
   const FormItem& item = *d.current_item;
-  platform::DeviceContext& dc = *d.dc;
+  platform::DeviceContext& dc = *d.dc();
   const platform::Rect r = d.rectangle;
   platform::GdiObject old_pen = 0;
   if (const FormDescription* form = form_get(d.form))

@@ -30,7 +30,7 @@ bool fr_is_2d(char type) { return type == 'Q' || type == 'q' || type == 'M' || t
 
 bool fr_draw_2d(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
   if (!fr_is_2d(n.type)) return false;
-  if (!d.dc) return true;
+  if (!d.dc()) return true;
   platform::Symbol2DRequest request;
   request.kind = n.type == 'Q' || n.type == 'q'   ? platform::Symbology2D::QrCode
                  : n.type == 'M' || n.type == 'm' ? platform::Symbology2D::DataMatrix
@@ -72,6 +72,6 @@ bool fr_draw_2d(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
     }
     top += row_h;
   }
-  d.dc->fill_rects(rects, 0);
+  d.dc()->fill_rects(rects, 0);
   return true;
 }

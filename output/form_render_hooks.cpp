@@ -9,12 +9,12 @@ int load_form(PrintDevice& d) { return form_device_load(d); }
 
 void make_objects(PrintDevice& d) {
   FormDescription* form = form_get(d.form);
-  if (form && d.kind == kKindGdi && d.dc) fr_make_objects(*form, *d.dc);
+  if (form && d.traits().draws && d.dc()) fr_make_objects(*form, *d.dc());
 }
 
 void release_form(PrintDevice& d) {
   if (!d.form) return;
-  if (FormDescription* form = form_get(d.form)) fr_delete_objects(*form, d.dc.get());
+  if (FormDescription* form = form_get(d.form)) fr_delete_objects(*form, d.dc());
   d.current_item = nullptr;
   // The description goes when the last device that holds it lets go.
   form_device_release(d);
@@ -35,7 +35,7 @@ bool draw_item_text(PrintDevice& d, std::string_view text, bool in_cell) {
 bool barcode_text(PrintDevice& d, std::string_view text, bool in_cell) {
   const FormBar* bar = fr_item_bar(d);
   if (!bar) return false;
-  if (in_cell && d.kind == kKindGdi)
+  if (in_cell && d.traits().draws)
     fr_draw_barcode_now(d, bar->flags, bar->type, bar->mode, bar->args, bar->height, text, bar->readable);
   else
     fr_queue_barcode(d, bar->flags, d.row, d.column, bar->type, bar->mode, bar->args, bar->height, text, bar->readable);

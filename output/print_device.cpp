@@ -92,8 +92,8 @@ int vprn_write(int handle, int convert, long length, std::string_view data) {
   if (!d) return kVprnNoDevice;
   if (!d->open) return kVprnNotOpen;
   if (length >= 0 && size_t(length) < data.size()) data = data.substr(0, size_t(length));
-  if (d->kind == kKindXml) return 0;
-  if (d->kind == kKindGdi) {
+  if (d->traits().elements) return 0;
+  if (d->traits().draws) {
     // Code output on a printer drawn on has no form item to place it: it is printed as lines
     // from the current cell with the device font, a form feed making a new page.
     std::string text(data);

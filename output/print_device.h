@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/handle_registry.h"
+#include "output/device_sink.h"
 #include "output/settings.h"
 #include "platform/bytestream.h"
 #include "platform/gdi.h"
@@ -33,16 +34,6 @@ constexpr int kVprnNotOpen = 1111;
 constexpr int kVprnWriteFailed = 1112;
 constexpr int kVprnTooFewRows = 1175;
 
-// Device kinds.
-enum DeviceKind {
-  kKindGdi = 0,
-  kKindPassThrough = 1,
-  kKindStream = 2,
-  kKindStream2 = 3,
-  kKindSerial = 4,
-  kKindXml = 5
-};
-
 // Device flags given at creation.
 constexpr uint32_t kDevNoSourcePrint = 0x0002;
 constexpr uint32_t kDevNoForm1 = 0x0004;
@@ -57,39 +48,9 @@ constexpr size_t kSourceNameLen = 255;
 constexpr size_t kPassThroughChunk = 65533;
 constexpr int kPositionStackDepth = 16;
 
-struct PrintDevice {
-  static constexpr uint32_t kMarker = 0xAAFD;
-  uint32_t tag = kMarker;
-  int handle = 0;
-  uint32_t device_flags = 0;
-  ValueStack* value_stack = nullptr;
-  FormHandle form;   // the form reader's, released through the hooks
-  FontSetting font;  // the device's own copies of the settings
-  PaperSetting paper;
-  PrinterSetting printer;
-  std::string source_name;
-  std::vector<std::shared_ptr<BarcodeQueueItem>> barcode_queue;
-  int kind = kKindGdi;
-  bool write_failed = false;  // a write to the port lost bytes
-  int open = 0;
-  void* owner_window = nullptr;
-
-  // Printer drawn on (kind 0) or fed raw bytes (kind 1).
-  std::unique_ptr<platform::DeviceContext> dc;
-  int raw_job = 0;  // the spooler's job of a pass-through device
-  platform::GdiObject font_handle = 0;
-  platform::GdiObject previous_font = 0;
-  std::string document_name;  // at most 31 characters
-  bool chosen_in_dialog = false;
-  int copies = 1;  // as the print dialog left it
-
-  // Byte stream and XML file: a file, a device or a socket://; serial port: its handle.
-  std::unique_ptr<platform::ByteStream> stream;
-  int serial_handle = -1;
-  std::string form_text;
-  std::string xml_root;
-
-  // Section and page state (run by the section interpreter).
+// The character-cell page and the label grid of a device, the same on every kind (run by
+// the page flow and the section interpreter).
+struct DevicePage {
   int section_rows = 0;
   int page_begun = 0;
   int page_ending = 0;
@@ -100,9 +61,11 @@ struct PrintDevice {
   int label_top_row = 0;
   int label_column = 0;
   int label_row = 0;
+  // The grid: pixels of the page and of a cell (a printer drawn on), tenths of a millimetre
+  // of the paper.
   int vertical_resolution = 0;
   int horizontal_resolution = 0;
-  int paper_length = 0;  // tenths of a millimetre
+  int paper_length = 0;
   int paper_width = 0;
   int line_height = 0;
   int char_width = 0;
@@ -116,6 +79,44 @@ struct PrintDevice {
   int section_depth = 0;
   FormHandle section_own_form;
 };
+
+struct PrintDevice : DevicePage {
+  static constexpr uint32_t kMarker = 0xAAFD;
+  uint32_t tag = kMarker;
+  int handle = 0;
+  uint32_t device_flags = 0;
+  ValueStack* value_stack = nullptr;
+  FormHandle form;   // the form reader's, released through the hooks
+  FontSetting font;  // the device's own copies of the settings
+  PaperSetting paper;
+  PrinterSetting printer;
+  std::string source_name;
+  std::string form_text;
+  std::string document_name;  // at most 31 characters
+  std::vector<std::shared_ptr<BarcodeQueueItem>> barcode_queue;
+  int kind = kKindGdi;  // chosen from the printer's flags at open
+  DeviceKindTraits traits() const { return device_kind_traits(kind); }
+  int open = 0;
+  bool write_failed = false;  // a write to the port lost bytes
+  void* owner_window = nullptr;
+  // The print dialog's choice for a printer drawn on or fed raw bytes.
+  bool chosen_in_dialog = false;
+  int copies = 1;
+
+  // Where the output goes while the device is open.
+  std::unique_ptr<DeviceSink> sink;
+  // The drawing surface of an open printer drawn on, and the device font on it; none on the
+  // other kinds.
+  platform::DeviceContext* dc() const { return sink ? sink->surface() : nullptr; }
+  platform::GdiObject device_font() const { return sink ? sink->font() : 0; }
+};
+
+// Gives a device not opened through vprn_open a surface or a byte stream made already
+// (previews, tests): the device writes there until it is closed or detached.
+void vprn_attach_surface(PrintDevice& d, std::unique_ptr<platform::DeviceContext> dc);
+void vprn_attach_stream(PrintDevice& d, std::unique_ptr<platform::ByteStream> stream);
+// Lets go of the device's sink as a destroy does (a stream is closed).
+void vprn_detach(PrintDevice& d);
 
 // The form side of the device: set by the form reader and renderer. Every hook may be null;
 // without them a device has no forms (a form open answers 1105).

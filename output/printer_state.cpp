@@ -50,10 +50,10 @@ platform::QueueStatus vprn_check_queue(std::string_view printer_name, const std:
 }
 
 void vprn_check_device_queue(const PrintDevice& d) {
-  if (d.kind != kKindGdi && d.kind != kKindPassThrough) return;
-  if (d.kind == kKindGdi && platform::is_pdf_target(d.printer.port)) return;
+  if (!d.traits().has_queue) return;
+  if (d.traits().draws && platform::is_pdf_target(d.printer.port)) return;
   // A printer drawn on that names no queue prints on the default one.
   std::string queue = d.printer.device;
-  if (queue.empty() && d.kind == kKindGdi) queue = backend_default_printer();
+  if (queue.empty() && d.traits().draws) queue = backend_default_printer();
   if (!queue.empty()) vprn_check_queue(d.printer.name, queue);
 }

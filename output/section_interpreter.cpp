@@ -82,7 +82,7 @@ platform::Rect item_rect(const PrintDevice& d, const FormItem& it, int row, int 
   return r;
 }
 
-bool is_xml(const PrintDevice& d) { return d.kind == kKindXml; }
+bool is_xml(const PrintDevice& d) { return d.traits().elements; }
 
 // Text at the position: the XML element of the item's tag, else converted text.
 void put_text(PrintDevice& d, const FormItem& it, std::string_view text) {
@@ -231,7 +231,7 @@ int act(PrintDevice& d, SectionRun& run, ItemAction action, const FormItem& it, 
       (void)vprn_copyfile(d, it.text, true, false);
       break;
     case ItemAction::kControlString:
-      if (d.kind == kKindPassThrough || d.kind == kKindStream || d.kind == kKindStream2 || d.kind == kKindSerial) {
+      if (d.traits().takes_raw_bytes) {
         int col = d.column;
         vprn_rawwrite(d, vprn_decodecodes(it.text));
         d.column = col;

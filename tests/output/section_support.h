@@ -91,16 +91,13 @@ class FormFixture : public testing::Test {
     path_ = ctx_ / "out.txt";
     device_.kind = kKindStream;
     device_.printer.flags = 2;
-    device_.stream = platform::bytestream_open(path_, platform::StreamMode::Overwrite);
+    vprn_attach_stream(device_, platform::bytestream_open(path_, platform::StreamMode::Overwrite));
     device_.paper.rows = rows;
     device_.paper.cols = cols;
-    ASSERT_TRUE(device_.stream);
+    ASSERT_TRUE(device_.sink);
   }
   std::string output() {
-    if (device_.stream) {
-      device_.stream->close();
-      device_.stream.reset();
-    }
+    vprn_detach(device_);  // closes the file
     return bmtest::read_file(path_);
   }
   // The device draws on a recording surface with cells of 20 x 40 pixels.
@@ -109,7 +106,7 @@ class FormFixture : public testing::Test {
     device_.printer.flags = 0;
     auto dc = std::make_unique<platform::RecordingDC>(2480 * dpi / 300, 3508 * dpi / 300, dpi);
     platform::RecordingDC& r = *dc;
-    device_.dc = std::move(dc);
+    vprn_attach_surface(device_, std::move(dc));
     device_.char_width = 20;
     device_.line_height = 40;
     device_.horizontal_resolution = 2480 * dpi / 300;

@@ -88,7 +88,7 @@ void BM_SectionRun(benchmark::State& state) {
   d.paper.section_names[8] = "MAIN";
   auto* rec = static_cast<platform::RecordingDC*>(d.dc());
   for (auto _ : state) {
-    sect_run(d, 8);
+    (void)sect_run(d, 8);
     sect_endlabel(d, 0);
     rec->clear();
   }

@@ -53,7 +53,7 @@ void print_all(PrintDevice& d, FormHandle handle) {
   for (const auto& s : form.sections) {
     if (++runs > 8) break;
     d.paper.section_names[8] = s->name;
-    sect_run(d, 8);
+    (void)sect_run(d, 8);
     require(d.position_depth >= 0 && d.position_depth <= 10);
     require(d.current_item == nullptr);
     sect_endlabel(d, 0);

@@ -36,7 +36,7 @@ void check(const FormDescription& f) {
       require(i.text.size() + i.second_text.size() < s->pool_size);
       require(i.table_name.size() <= kItemTableNameMax && i.field_name.size() <= kItemFieldNameMax);
       require(i.tag.size() <= kItemTagMax);
-      require(i.value_kind >= kValueLogical && i.value_kind <= kValueText);
+      require(i.value_kind >= ItemValueKind::kLogical && i.value_kind <= ItemValueKind::kText);
     }
   }
   // The root element is not passed on.

@@ -11,18 +11,20 @@ platform::SerialSettings to_platform(const SerialConfig& c) {
   platform::SerialSettings s;
   s.baud = uint32_t(c.baud);
   s.data_bits = c.data_bits;
-  s.parity = c.parity == SerialConfig::kEven   ? platform::Parity::Even
-             : c.parity == SerialConfig::kOdd  ? platform::Parity::Odd
-             : c.parity == SerialConfig::kMark ? platform::Parity::Mark
-                                               : platform::Parity::None;
-  s.stop_bits = c.stop_bits == SerialConfig::kTwo          ? platform::StopBits::Two
-                : c.stop_bits == SerialConfig::kOneAndHalf ? platform::StopBits::OnePointFive
-                                                           : platform::StopBits::One;
+  s.parity = c.parity == SerialConfig::Parity::kEven   ? platform::Parity::Even
+             : c.parity == SerialConfig::Parity::kOdd  ? platform::Parity::Odd
+             : c.parity == SerialConfig::Parity::kMark ? platform::Parity::Mark
+                                                       : platform::Parity::None;
+  s.stop_bits = c.stop_bits == SerialConfig::StopBits::kTwo          ? platform::StopBits::Two
+                : c.stop_bits == SerialConfig::StopBits::kOneAndHalf ? platform::StopBits::OnePointFive
+                                                                     : platform::StopBits::One;
   s.binary = c.binary;
   s.cts_flow = c.out_cts;
   s.dsr_flow = c.out_dsr;
-  s.dtr = c.dtr == SerialConfig::kLineHandshake ? platform::LineControl::Handshake : platform::LineControl::Enable;
-  s.rts = c.rts == SerialConfig::kLineHandshake ? platform::LineControl::Handshake : platform::LineControl::Enable;
+  s.dtr =
+      c.dtr == SerialConfig::LineControl::kHandshake ? platform::LineControl::Handshake : platform::LineControl::Enable;
+  s.rts =
+      c.rts == SerialConfig::LineControl::kHandshake ? platform::LineControl::Handshake : platform::LineControl::Enable;
   s.xon_out = c.out_xonxoff;
   s.xon_in = c.in_xonxoff;
   s.xon_char = char(c.xon_char);

@@ -119,21 +119,21 @@ void form_releaseall() {
 
 size_t form_count() { return app_exists() ? state().forms.count() : 0; }
 
-int form_device_load(PrintDevice& d) {
+OutputResult form_device_load(PrintDevice& d) {
   FormHandle h;
   if (d.device_flags & kDevFormText)
     h = form_load({}, d.source_name, std::string_view(d.form_text));
   else
     h = form_find(d.source_name);
   FormDescription* f = form_get(h);
-  if (!f) return kVprnNoForm;
+  if (!f) return OutputResult::kNoForm;
   form_open_tables(*f);
   if (d.form != h) {
     if (d.form) form_device_release(d);
     ++f->users;
     d.form = h;
   }
-  return 0;
+  return OutputResult::kOk;
 }
 
 void form_device_release(PrintDevice& d) {

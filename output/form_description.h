@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/handle_registry.h"
+#include "output/output_result.h"
 #include "platform/gdi.h"
 
 struct Table;
@@ -98,7 +99,7 @@ enum : uint32_t {
 };
 
 // Value kinds of an item ("spec").
-enum ItemValueKind { kValueLogical = 1, kValueInteger = 2, kValueDecimal = 3, kValueText = 4 };
+enum class ItemValueKind { kLogical = 1, kInteger = 2, kDecimal = 3, kText = 4 };
 
 struct FormFont {
   int id = 0;
@@ -160,7 +161,7 @@ struct FormItem {
   int has_field = 0;
   std::string table_name;  // up to 14 characters
   std::string field_name;  // up to 12 characters
-  int value_kind = kValueText;
+  ItemValueKind value_kind = ItemValueKind::kText;
   int digits = 0;
   int decimals = 0;  // -1 for a "." with no number
   int left_flag = 0;
@@ -248,8 +249,8 @@ int form_read(FormDescription& form, std::string_view cache_name, std::string_vi
 
 // The load at device open: with device flag 0x800 the device's form text is read (under the
 // source name), otherwise only a description already cached under the source name is used;
-// then its tables are opened and the device's form set. 0, or 1105 (kVprnNoForm).
-int form_device_load(PrintDevice& d);
+// then its tables are opened and the device's form set. kOk, or kNoForm.
+[[nodiscard]] OutputResult form_device_load(PrintDevice& d);
 // The release at device destroy: the device lets go of its form, and the description is
 // released when no other device still holds it. d.form is empty afterwards.
 void form_device_release(PrintDevice& d);

@@ -190,7 +190,7 @@ void parse_flags2(FormItem& item, std::string_view flags) {
 
 // "N5.2": kind letter, optional "-", digits, optional "." and decimals.
 void parse_spec(FormItem& item, std::string_view spec) {
-  item.value_kind = kValueText;
+  item.value_kind = ItemValueKind::kText;
   if (spec.empty()) return;
   char kind = spec[0];
   item.left_flag = spec.size() > 1 && spec[1] == '-';
@@ -205,9 +205,9 @@ void parse_spec(FormItem& item, std::string_view spec) {
     item.decimals = has_number ? to_int(after) : -1;
   }
   if (kind == 'N')
-    item.value_kind = item.decimals > 0 || item.digits > 9 ? kValueDecimal : kValueInteger;
+    item.value_kind = item.decimals > 0 || item.digits > 9 ? ItemValueKind::kDecimal : ItemValueKind::kInteger;
   else if (kind == 'L')
-    item.value_kind = kValueLogical;
+    item.value_kind = ItemValueKind::kLogical;
 }
 
 std::string trim_label(std::string_view label) {

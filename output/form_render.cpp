@@ -223,11 +223,12 @@ void fr_shape(PrintDevice& d, uint32_t type) {
                                                                                   : platform::PolyFillMode::Winding);
     int mx = r.left + r.width() / 2, my = r.top + r.height() / 2;
     std::vector<platform::Point> pts;
-    if (item.flags & 0x1)
+    // The point goes left ("R"), down ("U"), up ("L"), or else right.
+    if (item.flags & kItemRight)
       pts = {{r.right, r.top}, {r.right, r.bottom}, {r.left, my}};
-    else if (item.flags & 0x200000)
+    else if (item.flags & kItemU)
       pts = {{r.left, r.top}, {r.right, r.top}, {mx, r.bottom}};
-    else if (item.flags & 0x400000)
+    else if (item.flags & kItemL)
       pts = {{r.left, r.bottom}, {r.right, r.bottom}, {mx, r.top}};
     else
       pts = {{r.left, r.top}, {r.left, r.bottom}, {r.right, my}};

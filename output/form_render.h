@@ -10,13 +10,16 @@
 #include "output/print_device.h"
 #include "platform/gdi.h"
 
+// Bar entry flag: the symbology's default sizes instead of the entry's.
+constexpr int kBarDefaultSizes = 0x1;
+
 // A bar code waiting to be drawn: queued at the device's cell, drawn at the next new line or
 // page (or at once in a cell).
 struct BarcodeQueueItem {
   int y = 0, x = 0;  // device pixels
   char type = 0;
   int mode = 0;
-  int flags = 0;  // bit 0: the symbology's default sizes
+  int flags = 0;  // kBarDefaultSizes
   std::array<int, 4> widths{};
   int height = 0;
   int pending = 0;        // the height while queued, 0 once drawn

@@ -36,7 +36,7 @@ bool fr_draw_2d(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
                  : n.type == 'M' || n.type == 'm' ? platform::Symbology2D::DataMatrix
                                                   : platform::Symbology2D::Pdf417;
   request.gs1 = n.type == 'q' || n.type == 'm';
-  bool defaults = (n.flags & 1) != 0;
+  bool defaults = (n.flags & kBarDefaultSizes) != 0;
   request.error_correction = defaults ? 0 : n.widths[1];
   request.columns = defaults ? 0 : n.widths[2];
   request.data = n.data;

@@ -15,7 +15,7 @@ namespace {
 using platform::DeviceCap;
 
 // Bar codes are placed and drawn only on printers whose kind bits are 0.
-bool draws_barcodes(const PrintDevice& d) { return (d.printer.flags & 0x1F) == 0; }
+bool draws_barcodes(const PrintDevice& d) { return (d.printer.flags & kPrKindMask) == 0; }
 
 // The bars of one symbol, gathered and drawn as one filled shape. Bars further off the
 // page than its own width are left out and the rest is cut there: a huge module size from
@@ -93,7 +93,7 @@ void draw_width_coded(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
 }
 
 int size_or_default(const BarcodeQueueItem& n, int value, int fallback) {
-  return (value == 0 || (n.flags & 1)) ? fallback : value;
+  return (value == 0 || (n.flags & kBarDefaultSizes)) ? fallback : value;
 }
 
 // Runs of "1" in a module text, each one bar.

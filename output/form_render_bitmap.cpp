@@ -89,9 +89,9 @@ void fr_bitmap(PrintDevice& d, std::string_view file_name) {
   const FormItem& item = *d.current_item;
   fr_background_mode(d);
   platform::Rect r = d.rectangle;
-  int low = int(item.flags & 0x7);
+  const uint32_t sizing = item.flags & (kItemBitmapS | kItemBitmapC | kItemBitmapX);
   int w = item.width, h = item.height;
-  if (low == 1 || low == 4) {
+  if (sizing == kItemBitmapS || sizing == kItemBitmapX) {
     if (item.style_flags & kStyleMillimetres) {
       int wmm = d.dc()->device_caps(platform::DeviceCap::HorzSize);
       int hmm = d.dc()->device_caps(platform::DeviceCap::VertSize);
@@ -104,13 +104,13 @@ void fr_bitmap(PrintDevice& d, std::string_view file_name) {
   std::optional<platform::PixelBuffer> px = fr_load_bitmap(path_resolve(platform::text_to_system(file_name), kDirBMP));
   if (!px) return;
   int cx = px->width, cy = px->height;
-  if (item.flags & 0x2) {
+  if (item.flags & kItemBitmapC) {
     cx = fr_muldiv(px->width, d.dc()->device_caps(platform::DeviceCap::LogPixelsX), 100);
     cy = fr_muldiv(px->height, d.dc()->device_caps(platform::DeviceCap::LogPixelsY), 100);
-  } else if (item.flags & 0x4) {
+  } else if (item.flags & kItemBitmapX) {
     cx = r.right;
     cy = r.bottom;
-  } else if (item.flags & 0x1) {
+  } else if (item.flags & kItemBitmapS) {
     cx = px->width * r.right;
     cy = px->height * r.bottom;
   }

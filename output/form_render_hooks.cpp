@@ -5,7 +5,8 @@
 
 namespace {
 
-int load_form(PrintDevice& d) { return form_device_load(d); }
+// The hook answers the design's number: the job's tests attach loaders of their own.
+int load_form(PrintDevice& d) { return result_code(form_device_load(d)); }
 
 void make_objects(PrintDevice& d) {
   FormDescription* form = form_get(d.form);
@@ -20,7 +21,7 @@ void release_form(PrintDevice& d) {
   form_device_release(d);
 }
 
-int run_section(PrintDevice& d, int slot) { return sect_run(d, slot); }
+OutputResult run_section(PrintDevice& d, int slot) { return sect_run(d, slot); }
 
 void end_label(PrintDevice& d, int flags) { sect_endlabel(d, flags); }
 

@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "output/output_result.h"
 #include "output/settings.h"
 
-constexpr int kPdfNoComponent = 2752;  // the PDF component is not available
-constexpr int kPdfNoLock = 2753;       // the print lock could not be had
+constexpr int kPdfNoComponent = result_code(OutputResult::kPdfNoComponent);  // no PDF component
+constexpr int kPdfNoLock = result_code(OutputResult::kPdfNoLock);            // the print lock could not be had
 constexpr int kPdfHandleWrap = 32760;
 constexpr size_t kPdfCommandLen = 1023;
 

@@ -87,38 +87,44 @@ int vprn_setsection(int handle, int slot, std::string_view section_name, std::st
   return 0;
 }
 
-int vprn_write(int handle, int convert, long length, std::string_view data) {
-  PrintDevice* d = vprn_device(handle);
-  if (!d) return kVprnNoDevice;
-  if (!d->open) return kVprnNotOpen;
+OutputResult device_write(PrintDevice& d, int convert, long length, std::string_view data) {
+  if (!d.open) return OutputResult::kNotOpen;
   if (length >= 0 && size_t(length) < data.size()) data = data.substr(0, size_t(length));
-  if (d->traits().elements) return 0;
-  if (d->traits().draws) {
+  if (d.traits().elements) return OutputResult::kOk;
+  if (d.traits().draws) {
     // Code output on a printer drawn on has no form item to place it: it is printed as lines
     // from the current cell with the device font, a form feed making a new page.
     std::string text(data);
-    if (convert) printer_convert(d->printer, text.data(), text.data(), text.size());
-    vprn_drawlines(*d, text);
-    return 0;
+    if (convert) printer_convert(d.printer, text.data(), text.data(), text.size());
+    vprn_drawlines(d, text);
+    return OutputResult::kOk;
   }
-  if (d->write_failed) return kVprnWriteFailed;
+  if (d.write_failed) return OutputResult::kWriteFailed;
   if (convert) {
     std::string out(data);
-    printer_convert(d->printer, out.data(), out.data(), out.size());
-    vprn_rawwrite(*d, out);
+    printer_convert(d.printer, out.data(), out.data(), out.size());
+    vprn_rawwrite(d, out);
   } else {
-    vprn_rawwrite(*d, data);
+    vprn_rawwrite(d, data);
   }
-  return d->write_failed ? kVprnWriteFailed : 0;
+  return d.write_failed ? OutputResult::kWriteFailed : OutputResult::kOk;
+}
+
+OutputResult device_run_section(PrintDevice& d, int slot) {
+  if (!d.open) return OutputResult::kNotOpen;
+  const PrintDeviceFormHooks& hooks = vprn_form_hooks();
+  if (!hooks.run_section) return OutputResult::kNoSection;
+  return hooks.run_section(d, slot);
+}
+
+int vprn_write(int handle, int convert, long length, std::string_view data) {
+  PrintDevice* d = vprn_device(handle);
+  return d ? result_code(device_write(*d, convert, length, data)) : kVprnNoDevice;
 }
 
 int vprn_runsection(int handle, int slot) {
   PrintDevice* d = vprn_device(handle);
-  if (!d) return kVprnNoDevice;
-  if (!d->open) return kVprnNotOpen;
-  const PrintDeviceFormHooks& hooks = vprn_form_hooks();
-  if (!hooks.run_section) return kVprnNoSection;
-  return hooks.run_section(*d, slot);
+  return d ? result_code(device_run_section(*d, slot)) : kVprnNoDevice;
 }
 
 int vprn_endlabel(int handle) {

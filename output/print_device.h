@@ -12,6 +12,7 @@
 
 #include "app/handle_registry.h"
 #include "output/device_sink.h"
+#include "output/output_result.h"
 #include "output/settings.h"
 #include "platform/bytestream.h"
 #include "platform/gdi.h"
@@ -22,17 +23,16 @@ using FormHandle = TypedHandle<FormDescription>;
 struct FormItem;          // the form item being output
 struct BarcodeQueueItem;  // a bar code waiting for its page
 
-// Result codes of the device operations.
-constexpr int kVprnNoDevice = 1101;
-constexpr int kVprnNoForm = 1105;
-constexpr int kVprnNoSection = 1106;
-constexpr int kVprnBadSlot = 1108;
-constexpr int kVprnNoItems = 1110;
-constexpr int kVprnNotOpen = 1111;
-// A byte-stream or serial port took fewer bytes than written (a full disk, a closed
-// connection): the device keeps failing until it is closed.
-constexpr int kVprnWriteFailed = 1112;
-constexpr int kVprnTooFewRows = 1175;
+// Result codes of the vprn_ operations, as integers (OutputResult's numbers). A write
+// failure (a full disk, a closed connection) keeps the device failing until it is closed.
+constexpr int kVprnNoDevice = result_code(OutputResult::kNoDevice);
+constexpr int kVprnNoForm = result_code(OutputResult::kNoForm);
+constexpr int kVprnNoSection = result_code(OutputResult::kNoSection);
+constexpr int kVprnBadSlot = result_code(OutputResult::kBadSlot);
+constexpr int kVprnNoItems = result_code(OutputResult::kNoItems);
+constexpr int kVprnNotOpen = result_code(OutputResult::kNotOpen);
+constexpr int kVprnWriteFailed = result_code(OutputResult::kWriteFailed);
+constexpr int kVprnTooFewRows = result_code(OutputResult::kTooFewRows);
 
 // Device flags given at creation.
 constexpr uint32_t kDevNoSourcePrint = 0x0002;
@@ -129,7 +129,7 @@ struct PrintDeviceFormHooks {
   // Deletes the form's objects and releases the form (at destroy).
   void (*release_form)(PrintDevice& d) = nullptr;
   // Runs a section slot: the section interpreter's result.
-  int (*run_section)(PrintDevice& d, int slot) = nullptr;
+  OutputResult (*run_section)(PrintDevice& d, int slot) = nullptr;
   // Ends the current label or page.
   void (*end_label)(PrintDevice& d, int flags) = nullptr;
   // Draws the bar codes queued for the page (printer drawn on, before a page ends).
@@ -145,7 +145,8 @@ struct PrintDeviceFormHooks {
 void vprn_set_form_hooks(const PrintDeviceFormHooks& hooks);
 const PrintDeviceFormHooks& vprn_form_hooks();
 
-// Device operations. Every one looks the handle up first and answers 1101 when that fails.
+// Device operations. Every one looks the handle up first and answers 1101 when that fails;
+// otherwise the number of the device_ operation below (0, or an OutputResult's number).
 // Answers the new handle, or 0 for a missing paper, printer or font.
 int vprn_create(void* owner_window, std::string_view paper, std::string_view printer, std::string_view font,
                 std::string_view port, uint32_t device_flags, std::string_view source_name,
@@ -165,6 +166,12 @@ void vprn_destroyall();
 PrintDevice* vprn_device(int handle);
 size_t vprn_devicecount();
 
+// The operations of an open (or opening) device that answer more than the handle's lookup.
+[[nodiscard]] OutputResult device_open(PrintDevice& d);
+[[nodiscard]] OutputResult device_close(PrintDevice& d);
+[[nodiscard]] OutputResult device_write(PrintDevice& d, int convert, long length, std::string_view data);
+[[nodiscard]] OutputResult device_run_section(PrintDevice& d, int slot);
+
 // Page-level operations of the section interpreter and the renderer.
 void vprn_beginpage(PrintDevice& d);
 void vprn_newline(PrintDevice& d, uint32_t linefeed_flags);
@@ -176,14 +183,15 @@ void vprn_putconverted(PrintDevice& d, std::string_view bytes, std::string* out 
 // In the current item's cell: the text is drawn in the cell on a printer drawn on (a bar code
 // drawn at once), and the column stays.
 void vprn_putconvertedcell(PrintDevice& d, std::string_view bytes, std::string* out = nullptr);
-// XML kind only: 1 for an empty tag; 0 on other kinds (the caller falls back to text).
-int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes,
-                    std::string* out = nullptr);
+// XML kind only: refused (and nothing written) for an empty tag; on other kinds nothing is
+// written either and the answer is 0 (the caller falls back to text).
+[[nodiscard]] OutputResult vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes,
+                                           std::string* out = nullptr);
 void vprn_putboundary(PrintDevice& d, bool closing, std::string_view tag);
 // Sends an init or exit string (">B file", ">T file", ">M", or escaped text).
 void vprn_sendcodes(PrintDevice& d, std::string_view codes);
-// Copies a file to the device: 0, or 1 when it cannot be opened.
-int vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool convert);
+// Copies a file to the device: refused when it cannot be opened.
+[[nodiscard]] OutputResult vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool convert);
 // Prints text on a printer drawn on as lines from the current cell: a line feed (with or
 // without a carriage return) makes a new line, a form feed a new page.
 void vprn_drawlines(PrintDevice& d, std::string_view text);

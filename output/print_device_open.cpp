@@ -60,16 +60,13 @@ void vprn_attach_stream(PrintDevice& d, std::unique_ptr<platform::ByteStream> st
 
 void vprn_detach(PrintDevice& d) { device_drop_backends(d); }
 
-int vprn_open(int handle) {
-  PrintDevice* dp = vprn_device(handle);
-  if (!dp) return kVprnNoDevice;
-  PrintDevice& d = *dp;
-  if (d.open) return 0;
+OutputResult device_open(PrintDevice& d) {
+  if (d.open) return OutputResult::kOk;
 
   const bool no_form = (d.device_flags & (kDevNoSourcePrint | kDevNoForm1 | kDevBinaryCopy)) != 0;
   if (!no_form && !d.form) {
     const auto& hooks = vprn_form_hooks();
-    if (!hooks.load_form || hooks.load_form(d) != 0 || !d.form) return kVprnNoForm;
+    if (!hooks.load_form || hooks.load_form(d) != 0 || !d.form) return OutputResult::kNoForm;
   }
 
   d.kind = printer_device_kind(d.printer.flags);
@@ -79,7 +76,7 @@ int vprn_open(int handle) {
   d.sink = make_device_sink(d.kind);
   if (!d.sink || !d.sink->open(d)) {
     device_drop_backends(d);
-    return kVprnNotOpen;
+    return OutputResult::kNotOpen;
   }
   d.open = 1;
   vprn_check_device_queue(d);
@@ -89,20 +86,17 @@ int vprn_open(int handle) {
     if (vprn_form_hooks().make_gdi_objects) vprn_form_hooks().make_gdi_objects(d);
   } else if (!(d.device_flags & kDevNoSourcePrint)) {
     bool binary = (d.device_flags & kDevBinaryCopy) != 0;
-    int rc = vprn_copyfile(d, d.source_name, binary, !binary);
-    if (rc != 0) {
-      vprn_close(handle);
+    OutputResult rc = vprn_copyfile(d, d.source_name, binary, !binary);
+    if (rc != OutputResult::kOk) {
+      (void)device_close(d);  // the missing source file is the answer
       return rc;
     }
   }
-  return 0;
+  return OutputResult::kOk;
 }
 
-int vprn_close(int handle) {
-  PrintDevice* dp = vprn_device(handle);
-  if (!dp) return kVprnNoDevice;
-  PrintDevice& d = *dp;
-  if (!d.open) return 0;
+OutputResult device_close(PrintDevice& d) {
+  if (!d.open) return OutputResult::kOk;
   // A page whose head has run gets its foot before the device goes.
   if (d.page_begun && !d.page_ending && vprn_form_hooks().end_label) vprn_form_hooks().end_label(d, 0);
   vprn_sendcodes(d, d.printer.exit);
@@ -111,5 +105,15 @@ int vprn_close(int handle) {
   d.page_started = 0;
   d.open = 0;
   // What was still buffered may have been lost at the close.
-  return d.write_failed ? kVprnWriteFailed : 0;
+  return d.write_failed ? OutputResult::kWriteFailed : OutputResult::kOk;
+}
+
+int vprn_open(int handle) {
+  PrintDevice* d = vprn_device(handle);
+  return d ? result_code(device_open(*d)) : kVprnNoDevice;
+}
+
+int vprn_close(int handle) {
+  PrintDevice* d = vprn_device(handle);
+  return d ? result_code(device_close(*d)) : kVprnNoDevice;
 }

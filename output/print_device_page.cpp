@@ -167,9 +167,10 @@ void vprn_putconvertedcell(PrintDevice& d, std::string_view bytes, std::string* 
     vprn_rawwrite(d, buf);
 }
 
-int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes, std::string* out) {
-  if (!d.traits().elements) return 0;
-  if (tag.empty()) return 1;
+OutputResult vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes,
+                             std::string* out) {
+  if (!d.traits().elements) return OutputResult::kOk;
+  if (tag.empty()) return OutputResult::kRefused;
   std::string scratch;
   std::string& buf = out ? *out : scratch;
   if (convert)
@@ -181,7 +182,7 @@ int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::stri
   vprn_rawwrite(d, buf);
   vprn_rawwrite(d, "</" + t + ">\n");
   advance_column(d, bytes.size() + 2 * tag.size() + 6);
-  return 0;
+  return OutputResult::kOk;
 }
 
 void vprn_putboundary(PrintDevice& d, bool closing, std::string_view tag) {
@@ -216,7 +217,7 @@ void vprn_sendcodes(PrintDevice& d, std::string_view codes) {
     if (codes[1] == 'M') return;
     std::string_view file = codes.substr(2);
     while (!file.empty() && file.front() == ' ') file.remove_prefix(1);
-    vprn_copyfile(d, file, codes[1] == 'B', true);
+    (void)vprn_copyfile(d, file, codes[1] == 'B', true);  // a missing file sends nothing
     return;
   }
   int column = d.column;
@@ -224,14 +225,14 @@ void vprn_sendcodes(PrintDevice& d, std::string_view codes) {
   d.column = column;
 }
 
-int vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool convert) {
-  if (!d.traits().takes_raw_bytes) return 0;
+OutputResult vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool convert) {
+  if (!d.traits().takes_raw_bytes) return OutputResult::kOk;
   int column = d.column;
   // The file layer gives up one of its reserve descriptors for the open and takes it back.
   FileHandle* fh = vfh_open(path, binary ? "rb" : "rt");
   if (!fh || !fh->stream) {
     if (fh) vfh_close(fh);
-    return 1;
+    return OutputResult::kRefused;
   }
   if (binary) {
     char block[255];
@@ -258,5 +259,5 @@ int vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool conve
   }
   vfh_close(fh);
   d.column = column;
-  return 0;
+  return OutputResult::kOk;
 }

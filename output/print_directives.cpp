@@ -34,7 +34,7 @@ void sect_directive(PrintDevice& d, SectionRun& run, std::string_view text) {
   } else if (starts(text, "MAXLWR=")) {
     if (number_after(text, 7) < d.row + d.section_rows - 1) {
       run.ended = true;
-      run.result = kVprnTooFewRows;
+      run.result = OutputResult::kTooFewRows;
     }
   } else if (starts(text, "MSET=")) {
     if (starts(text.substr(5), "MM") && d.traits().draws && d.dc()) {

@@ -84,10 +84,11 @@ platform::Rect item_rect(const PrintDevice& d, const FormItem& it, int row, int 
 
 bool is_xml(const PrintDevice& d) { return d.traits().elements; }
 
-// Text at the position: the XML element of the item's tag, else converted text.
+// Text at the position: the XML element of the item's tag (an item without a tag writes
+// nothing there), else converted text.
 void put_text(PrintDevice& d, const FormItem& it, std::string_view text) {
   if (is_xml(d))
-    vprn_putelement(d, it.tag, 1, text);
+    (void)vprn_putelement(d, it.tag, 1, text);
   else
     vprn_putconverted(d, text);
 }
@@ -95,7 +96,7 @@ void put_text(PrintDevice& d, const FormItem& it, std::string_view text) {
 // Text in the item's cell: the XML element, else converted text drawn in the cell.
 void put_cell(PrintDevice& d, const FormItem& it, std::string_view text) {
   if (is_xml(d)) {
-    vprn_putelement(d, it.tag, 1, text);
+    (void)vprn_putelement(d, it.tag, 1, text);
     return;
   }
   vprn_putconvertedcell(d, text);
@@ -144,11 +145,11 @@ std::string centred_fill(const PrintDevice& d, std::string_view text, int column
 }
 
 // A nested run leaves the section rows, current item and rectangle of the outer run as they were.
-int run_nested(PrintDevice& d, SectionSlot slot) {
+OutputResult run_nested(PrintDevice& d, SectionSlot slot) {
   int rows = d.section_rows;
   FormItem* item = d.current_item;
   platform::Rect rect = d.rectangle;
-  int rc = sect_run(d, int(slot));
+  OutputResult rc = sect_run(d, int(slot));
   d.section_rows = rows;
   d.current_item = item;
   d.rectangle = rect;
@@ -157,7 +158,8 @@ int run_nested(PrintDevice& d, SectionSlot slot) {
 
 // The page head after the top margin.
 void run_margin_head(PrintDevice& d) {
-  for (SectionSlot slot : kMarginHeadSlots) run_nested(d, slot);
+  // The heads and feet around a section answer nothing to it.
+  for (SectionSlot slot : kMarginHeadSlots) (void)run_nested(d, slot);
 }
 
 // Skips to the top margin when it lies inside the printable rows (a wrap to a new page ends it).
@@ -170,7 +172,7 @@ void skip_to_top_margin(PrintDevice& d) {
 }
 
 // "CF": the nested section in slot 7, whose former contents come back afterwards.
-int call_form(PrintDevice& d, std::string_view text) {
+OutputResult call_form(PrintDevice& d, std::string_view text) {
   std::string file, section;
   size_t comma = text.find(',');
   if (comma == std::string_view::npos) {
@@ -183,7 +185,7 @@ int call_form(PrintDevice& d, std::string_view text) {
   std::string old_name = d.paper.section_names[slot], old_file = d.paper.section_forms[slot];
   d.paper.section_names[slot] = txt_copy(section, kSectionNameLen);
   d.paper.section_forms[slot] = txt_copy(file, kSectionFormLen);
-  int rc = run_nested(d, SectionSlot::kCallForm);
+  OutputResult rc = run_nested(d, SectionSlot::kCallForm);
   d.paper.section_names[slot] = old_name;
   d.paper.section_forms[slot] = old_file;
   return rc;
@@ -216,19 +218,19 @@ void condition_item(const PrintDevice& d, SectionRun& run, ItemAction action, st
   }
 }
 
-// One item's action; a nonzero answer ends the run with it.
-int act(PrintDevice& d, SectionRun& run, ItemAction action, const FormItem& it, int row, int column) {
+// One item's action; an answer other than kOk ends the run with it.
+OutputResult act(PrintDevice& d, SectionRun& run, ItemAction action, const FormItem& it, int row, int column) {
   switch (action) {
     case ItemAction::kAdvance: {
       int target = number_of(sect_substitute(d, &it, it.text));
-      if (target == 0) return 0;
+      if (target == 0) return OutputResult::kOk;
       target = target < 0 ? target + d.paper.rows - d.paper.bmarg : target + d.paper.tmarg;
       if (d.row < target) vprn_moveto(d, target, 0);
       run.base_row = d.row;
       break;
     }
     case ItemAction::kCopyBinary:
-      (void)vprn_copyfile(d, it.text, true, false);
+      (void)vprn_copyfile(d, it.text, true, false);  // a file that cannot be opened copies nothing
       break;
     case ItemAction::kControlString:
       if (d.traits().takes_raw_bytes) {
@@ -239,7 +241,7 @@ int act(PrintDevice& d, SectionRun& run, ItemAction action, const FormItem& it, 
       break;
     case ItemAction::kField: {
       std::string value;
-      if (!sect_field_value(d, it, value)) return 0;
+      if (!sect_field_value(d, it, value)) return OutputResult::kOk;
       vprn_moveto(d, row, column);
       InlineBar bar;
       if (inline_bar(it.text, bar))
@@ -250,7 +252,7 @@ int act(PrintDevice& d, SectionRun& run, ItemAction action, const FormItem& it, 
     }
     case ItemAction::kFieldInCell: {
       std::string value;
-      if (!sect_field_value(d, it, value)) return 0;
+      if (!sect_field_value(d, it, value)) return OutputResult::kOk;
       put_cell(d, it, value);
       break;
     }
@@ -262,7 +264,7 @@ int act(PrintDevice& d, SectionRun& run, ItemAction action, const FormItem& it, 
       for (char& c : bytes) c = char(static_cast<unsigned char>(c) - 64);
       vprn_moveto(d, row, column);
       if (is_xml(d))
-        vprn_putelement(d, it.tag, 0, bytes);
+        (void)vprn_putelement(d, it.tag, 0, bytes);
       else
         vprn_puttext(d, bytes);
       break;
@@ -311,12 +313,12 @@ int act(PrintDevice& d, SectionRun& run, ItemAction action, const FormItem& it, 
       break;
     }
     case ItemAction::kCallForm:
-      if (d.section_depth >= kMaxNesting) return 0;
+      if (d.section_depth >= kMaxNesting) return OutputResult::kOk;
       return call_form(d, it.text);
     default:
       break;  // conditions act before; the other types do nothing here
   }
-  return 0;
+  return OutputResult::kOk;
 }
 
 }  // namespace
@@ -327,23 +329,23 @@ void sect_head_after_margin(PrintDevice& d) {
   run_margin_head(d);
 }
 
-int sect_run(PrintDevice& d, int slot) {
-  if (!sect_is_slot(slot)) return kVprnBadSlot;
+OutputResult sect_run(PrintDevice& d, int slot) {
+  if (!sect_is_slot(slot)) return OutputResult::kBadSlot;
   // Sections run sections (page head and foot, label end, "CF"); a form whose label-end
   // section ends the label again would otherwise recurse until the stack is gone.
-  if (d.section_depth >= kMaxNesting) return 0;
+  if (d.section_depth >= kMaxNesting) return OutputResult::kOk;
   const std::string& name = d.paper.section_names[size_t(slot)];
-  if (name.empty()) return kVprnNoForm;
+  if (name.empty()) return OutputResult::kNoForm;
   const std::string& file = d.paper.section_forms[size_t(slot)];
   // While a section of another form file runs, d.form is that form; slots without a file
   // still take their sections from the device's own form.
   FormHandle own = d.section_depth == 0 ? d.form : d.section_own_form;
   FormHandle form = file.empty() ? own : form_find(file);
   const FormDescription* description = form_get(form);
-  if (!description) return kVprnNoForm;
+  if (!description) return OutputResult::kNoForm;
   FormSection* section = form_section(*description, name);
-  if (!section) return kVprnNoSection;
-  if (section->items.empty()) return kVprnNoItems;
+  if (!section) return OutputResult::kNoSection;
+  if (section->items.empty()) return OutputResult::kNoItems;
   d.section_rows = section->items.back().y + 1;
 
   FormHandle device_form = d.form;
@@ -371,7 +373,7 @@ int sect_run(PrintDevice& d, int slot) {
   SectionRun run;
   run.base_row = d.row;
   run.left_offset = d.paper.horzcols * d.label_column + d.paper.lmarg;
-  int rc = 0;
+  OutputResult rc = OutputResult::kOk;
   FormItem* outer_item = d.current_item;
   for (FormItem& it : section->items) {
     int64_t wanted = it.x < 0 ? int64_t(d.paper.cols) - d.paper.rmarg + it.x : int64_t(it.x) + run.left_offset;
@@ -386,11 +388,11 @@ int sect_run(PrintDevice& d, int slot) {
     }
     if (run.level > 0 && !run.active[size_t(run.level)]) continue;
     rc = act(d, run, action, it, row, column);
-    if (rc != 0) break;
+    if (rc != OutputResult::kOk) break;
   }
   d.current_item = outer_item;
   d.form = device_form;
-  if (rc == 0) {
+  if (rc == OutputResult::kOk) {
     if (body) vprn_putboundary(d, true, section->name);
     if (run.line_feed && action_of(section->items.back().type) != ItemAction::kAdvance) {
       if (d.paper.rows == 0 || d.row + 1 < d.paper.rows)
@@ -408,7 +410,7 @@ void sect_beginpage(PrintDevice& d) {
   if (d.page_begun) return;
   d.page_begun = 1;
   d.page_ending = 0;
-  run_nested(d, SectionSlot::kPageHead);
+  (void)run_nested(d, SectionSlot::kPageHead);
   skip_to_top_margin(d);
   run_margin_head(d);
   d.label_top_row = d.row;
@@ -417,7 +419,7 @@ void sect_beginpage(PrintDevice& d) {
 void sect_endlabel(PrintDevice& d, int force) {
   if (!d.page_begun) return;
   d.page_ending = 1;
-  for (SectionSlot slot : kFootSlots) run_nested(d, slot);
+  for (SectionSlot slot : kFootSlots) (void)run_nested(d, slot);
   d.label_column += 1;
   if (d.label_column < d.paper.horznos) {
     d.row = d.label_top_row;

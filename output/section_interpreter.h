@@ -26,8 +26,9 @@ constexpr SectionSlot kFootSlots[] = {SectionSlot::kFoot, SectionSlot::kFoot2, S
 constexpr bool sect_is_slot(int slot) { return slot >= 0 && slot <= int(SectionSlot::kLastBody); }
 constexpr bool sect_is_body(int slot) { return slot >= int(SectionSlot::kFirstBody); }
 
-// Runs section slot 0 to 9: 0, or 1108, 1105, 1106, 1110, 1175, or a nested section's error.
-int sect_run(PrintDevice& d, int slot);
+// Runs section slot 0 to 9: kOk, or kBadSlot, kNoForm, kNoSection, kNoItems, kTooFewRows, or
+// a nested section's result.
+[[nodiscard]] OutputResult sect_run(PrintDevice& d, int slot);
 // The page head flow when no page has begun.
 void sect_beginpage(PrintDevice& d);
 // The page foot and label grid flow when a page has begun; force is 1 for "NEWPAGE".

@@ -146,7 +146,7 @@ bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& o
     return true;
   }
   std::string v = tb_get_public(t, index);
-  if (item.value_kind == kValueDecimal) {
+  if (item.value_kind == ItemValueKind::kDecimal) {
     const FieldDescriptor* f = tb_field(t, index);
     int decimals = item.digits > 0 ? item.decimals : (f ? f->decimals : 0);
     double x = vs_read_number(v);

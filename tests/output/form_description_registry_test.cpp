@@ -206,7 +206,7 @@ TEST_F(FormTablesTest, LoadAtDeviceOpen) {
     d.device_flags = c.flags;
     d.source_name = c.source;
     d.form_text = c.form_text;
-    EXPECT_EQ(form_device_load(d), c.result);
+    EXPECT_EQ(result_code(form_device_load(d)), c.result);
     if (c.result != 0) {
       EXPECT_EQ(d.form, nullptr);
       continue;
@@ -226,10 +226,10 @@ TEST_F(FormRegistryTest, DevicesShareADescriptionUntilTheLastLetsGo) {
     d->device_flags = kDevFormText;
     d->source_name = "shared";
     d->form_text = kSmall;
-    ASSERT_EQ(form_device_load(*d), 0);
+    ASSERT_EQ(result_code(form_device_load(*d)), 0);
   }
   ASSERT_EQ(a.form, b.form);
-  ASSERT_EQ(form_device_load(a), 0);  // a second open of the same device holds it once
+  ASSERT_EQ(result_code(form_device_load(a)), 0);  // a second open of the same device holds it once
   EXPECT_EQ(form_get(a.form)->users, 2);
   form_device_release(a);
   EXPECT_EQ(a.form, nullptr);
@@ -243,13 +243,13 @@ TEST_F(FormRegistryTest, DevicesShareADescriptionUntilTheLastLetsGo) {
   c.device_flags = kDevFormText;
   c.source_name = "gone";
   c.form_text = kSmall;
-  ASSERT_EQ(form_device_load(c), 0);
+  ASSERT_EQ(result_code(form_device_load(c)), 0);
   form_releaseall();
   form_device_release(c);
   EXPECT_EQ(c.form, nullptr);
 
   // A device whose description went another way holds a handle that finds nothing.
-  ASSERT_EQ(form_device_load(c), 0);
+  ASSERT_EQ(result_code(form_device_load(c)), 0);
   FormHandle held = c.form;
   form_releaseall();
   EXPECT_EQ(form_get(held), nullptr);

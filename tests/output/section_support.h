@@ -117,7 +117,7 @@ class FormFixture : public testing::Test {
   }
   void run_main(int expect = 0) {
     device_.paper.section_names[8] = "MAIN";
-    EXPECT_EQ(sect_run(device_, 8), expect);
+    EXPECT_EQ(result_code(sect_run(device_, 8)), expect);
   }
 
   bmtest::ScopedContext ctx_;

@@ -28,7 +28,7 @@ void check(const FormDescription& f) {
   require(f.bars.size() <= size_t(f.bar_rows) || f.bars.empty());
   require(f.pattern_pool_used <= f.pattern_pool_size);
   for (const FormBrush& b : f.brushes) require(b.pattern.size() <= kFormPatternMax);
-  for (const FormSection* s : f.sections) {
+  for (const auto& s : f.sections) {
     require(s && s->tag == FormSection::kMarker && s->item_capacity >= 1 && s->pool_size >= 1);
     require(s->items.size() <= size_t(s->item_capacity) && s->pool_used <= s->pool_size);
     require(s->name.size() <= kSectionNameMax && s->text.size() <= kSectionTextMax);
@@ -62,9 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(form_get(h) == nullptr);
   }
   require(form_count() == 0);
-  // Pictures land in their folder and nowhere else.
-  for (const auto& e : std::filesystem::directory_iterator(bmfuzz::scratch_dir()))
-    require(e.path().filename() == "pictures");
+  // Pictures land in their folder and nowhere else; beside it only the program log, which
+  // names the pictures refused.
+  for (const auto& e : std::filesystem::directory_iterator(bmfuzz::scratch_dir())) {
+    std::string name = e.path().filename().string();
+    require(name == "pictures" || name == "plog.txt" || name == "plogprev.txt");
+  }
   for (const auto& e : std::filesystem::directory_iterator(pictures)) {
     require(e.is_regular_file());
     std::filesystem::remove(e.path());

@@ -99,7 +99,8 @@ struct PrintDevice : DevicePage {
   int open = 0;
   bool write_failed = false;  // a write to the port lost bytes
   void* owner_window = nullptr;
-  // The print dialog's choice for a printer drawn on or fed raw bytes.
+  // What the print dialog chose for a printer drawn on or fed raw bytes: the printer (asked
+  // no more at later opens) and the copies as it left them.
   bool chosen_in_dialog = false;
   int copies = 1;
 

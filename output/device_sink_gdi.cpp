@@ -114,7 +114,7 @@ class GdiSink : public DeviceSink {
   void close(PrintDevice& d) override {
     if (!dc_) return;
     if (d.page_started) {
-      if (vprn_form_hooks().draw_barcodes) vprn_form_hooks().draw_barcodes(d);
+      if (auto draw = vprn_form_hooks().draw_barcodes) draw(d);
       dc_->end_page();
     }
     dc_->end_doc();

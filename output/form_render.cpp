@@ -42,6 +42,24 @@ bool asks_for_background(const FormDescription* form, const FormItem& item) {
   return b && b->colour;
 }
 
+// The colours of the current item from the form at hand.
+platform::GdiObject select_colours(PrintDevice& d, const FormDescription* form) {
+  if (!is_printer(d) || !d.current_item) return 0;
+  const FormItem& item = *d.current_item;
+  platform::Colour text = 0, background = 0xFFFFFF;
+  if (form) {
+    const FormColour* t = item.text_colour ? form_colour(*form, item.text_colour) : nullptr;
+    if (t && t->colour) text = t->colour;
+    // A background entry of value 0 stands for "none": a black background cannot be chosen.
+    const FormColour* b = item.background_colour ? form_colour(*form, item.background_colour) : nullptr;
+    if (b && b->colour) background = b->colour;
+  }
+  d.dc()->set_text_colour(text);
+  d.dc()->set_bk_colour(background);
+  platform::GdiObject brush = fill_brush(form, item);
+  return brush ? d.dc()->select_object(brush) : 0;
+}
+
 }  // namespace
 
 int fr_muldiv(int a, int b, int c) {
@@ -109,23 +127,7 @@ void fr_delete_objects(FormDescription& form, platform::DeviceContext* dc) {
   }
 }
 
-platform::GdiObject fr_select_colours(PrintDevice& d) {
-  if (!is_printer(d) || !d.current_item) return 0;
-  const FormItem& item = *d.current_item;
-  const FormDescription* form = form_get(d.form);
-  platform::Colour text = 0, background = 0xFFFFFF;
-  if (form) {
-    const FormColour* t = item.text_colour ? form_colour(*form, item.text_colour) : nullptr;
-    if (t && t->colour) text = t->colour;
-    // A background entry of value 0 stands for "none": a black background cannot be chosen.
-    const FormColour* b = item.background_colour ? form_colour(*form, item.background_colour) : nullptr;
-    if (b && b->colour) background = b->colour;
-  }
-  d.dc()->set_text_colour(text);
-  d.dc()->set_bk_colour(background);
-  platform::GdiObject brush = fill_brush(form, item);
-  return brush ? d.dc()->select_object(brush) : 0;
-}
+platform::GdiObject fr_select_colours(PrintDevice& d) { return select_colours(d, form_get(d.form)); }
 
 void fr_background_mode(PrintDevice& d) {
   if (!is_printer(d) || !d.current_item) return;
@@ -158,7 +160,7 @@ void fr_draw_text(PrintDevice& d, std::string_view bytes, bool in_cell) {
       r.bottom = r.top + fr_muldiv(item.height, d.line_height, div) +
                  fr_muldiv(d.line_height, item.height_hundredths, div) / 100;
   }
-  platform::GdiObject old_brush = fr_select_colours(d);
+  platform::GdiObject old_brush = select_colours(d, form);
   fr_background_mode(d);
   if (item.flags & (kItemFrame | kItemRoundFrame)) {
     // The frame is the item's shape, so it takes the item's pen as the shapes do.
@@ -193,8 +195,9 @@ void fr_shape(PrintDevice& d, uint32_t type) {
   const FormItem& item = *d.current_item;
   platform::DeviceContext& dc = *d.dc();
   const platform::Rect r = d.rectangle;
+  const FormDescription* form = form_get(d.form);
   platform::GdiObject old_pen = 0;
-  if (const FormDescription* form = form_get(d.form))
+  if (form)
     if (const FormPen* p = form_pen(*form, item.pen); p && p->handle) old_pen = dc.select_object(p->handle);
   if (type == form_type_code('l')) {
     // A line takes only the pen: colours and brush stay as they are.
@@ -204,7 +207,7 @@ void fr_shape(PrintDevice& d, uint32_t type) {
     if (old_pen) dc.select_object(old_pen);
     return;
   }
-  platform::GdiObject old_brush = fr_select_colours(d);
+  platform::GdiObject old_brush = select_colours(d, form);
   fr_background_mode(d);
   if (type == form_type_code('r')) {
     dc.rectangle(r);

@@ -130,14 +130,16 @@ int vprn_runsection(int handle, int slot) {
 int vprn_endlabel(int handle) {
   PrintDevice* d = vprn_device(handle);
   if (!d) return kVprnNoDevice;
-  if (d->open && vprn_form_hooks().end_label) vprn_form_hooks().end_label(*d, 0);
+  if (d->open)
+    if (auto end_label = vprn_form_hooks().end_label) end_label(*d, 0);
   return 0;
 }
 
 int vprn_destroy(int handle) {
   PrintDevice* d = vprn_device(handle);
   if (!d) return kVprnNoDevice;
-  if (d->form && vprn_form_hooks().release_form) vprn_form_hooks().release_form(*d);
+  if (d->form)
+    if (auto release = vprn_form_hooks().release_form) release(*d);
   d->barcode_queue.clear();
   // An open device is let go without its exit string; the backends drop their handles.
   device_drop_backends(*d);

@@ -83,7 +83,7 @@ OutputResult device_open(PrintDevice& d) {
   vprn_sendcodes(d, d.printer.init);
 
   if (d.form) {
-    if (vprn_form_hooks().make_gdi_objects) vprn_form_hooks().make_gdi_objects(d);
+    if (auto make = vprn_form_hooks().make_gdi_objects) make(d);
   } else if (!(d.device_flags & kDevNoSourcePrint)) {
     bool binary = (d.device_flags & kDevBinaryCopy) != 0;
     OutputResult rc = vprn_copyfile(d, d.source_name, binary, !binary);
@@ -98,7 +98,8 @@ OutputResult device_open(PrintDevice& d) {
 OutputResult device_close(PrintDevice& d) {
   if (!d.open) return OutputResult::kOk;
   // A page whose head has run gets its foot before the device goes.
-  if (d.page_begun && !d.page_ending && vprn_form_hooks().end_label) vprn_form_hooks().end_label(d, 0);
+  if (d.page_begun && !d.page_ending)
+    if (auto end_label = vprn_form_hooks().end_label) end_label(d, 0);
   vprn_sendcodes(d, d.printer.exit);
   if (d.sink) d.sink->close(d);
   device_drop_backends(d);

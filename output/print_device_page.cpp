@@ -23,12 +23,14 @@ void advance_column(PrintDevice& d, size_t n) {
 // Text of a bar-code item goes to the bar-code renderer (drawn at once in a cell of a
 // printer drawn on, else queued at the current cell); true when it was taken.
 bool to_barcode(PrintDevice& d, std::string_view text, bool in_cell) {
-  return d.current_item && vprn_form_hooks().barcode_text && vprn_form_hooks().barcode_text(d, text, in_cell);
+  if (!d.current_item) return false;
+  const PrintDeviceFormHooks& hooks = vprn_form_hooks();
+  return hooks.barcode_text && hooks.barcode_text(d, text, in_cell);
 }
 
 // The page of a printer drawn on ends with its bar codes.
 void end_drawn_page(PrintDevice& d) {
-  if (vprn_form_hooks().draw_barcodes) vprn_form_hooks().draw_barcodes(d);
+  if (auto draw = vprn_form_hooks().draw_barcodes) draw(d);
   if (d.sink) d.sink->end_page();
 }
 
@@ -42,7 +44,10 @@ void convert_into(const PrintDevice& d, std::string_view bytes, std::string& out
 void device_draw_text(PrintDevice& d, std::string_view text, bool in_cell) {
   platform::DeviceContext* dc = d.dc();
   if (!dc || text.empty()) return;
-  if (d.current_item && vprn_form_hooks().draw_item_text && vprn_form_hooks().draw_item_text(d, text, in_cell)) return;
+  if (d.current_item) {
+    const PrintDeviceFormHooks& hooks = vprn_form_hooks();
+    if (hooks.draw_item_text && hooks.draw_item_text(d, text, in_cell)) return;
+  }
   int divisor = d.divisor > 0 ? d.divisor : 1;
   int x = int((long long)d.column * d.char_width / divisor);
   int y = int((long long)d.row * d.line_height / divisor);
@@ -84,7 +89,7 @@ void vprn_beginpage(PrintDevice& d) {
 void vprn_newline(PrintDevice& d, uint32_t flags) {
   vprn_beginpage(d);
   if (d.traits().draws) {
-    if (vprn_form_hooks().draw_barcodes) vprn_form_hooks().draw_barcodes(d);
+    if (auto draw = vprn_form_hooks().draw_barcodes) draw(d);
   } else {
     bool crlf = (flags & kPrLineFeedCrLf) != 0, none = (flags & kPrLineFeedNone) != 0;
     if (crlf && !none)

@@ -19,10 +19,8 @@ constexpr size_t kConditionValueMax = 19;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-Table* table_of(const PrintDevice& d, std::string_view name) {
-  const FormDescription* form = form_get(d.form);
-  return form ? form_table(*form, name) : nullptr;
-}
+Table* table_of(const FormDescription* form, std::string_view name) { return form ? form_table(*form, name) : nullptr; }
+Table* table_of(const PrintDevice& d, std::string_view name) { return table_of(form_get(d.form), name); }
 
 // The escapes "\0x" and two hexadecimal digits, or "\0" and three digits.
 std::string unescape(std::string_view text) {
@@ -131,8 +129,9 @@ std::string sect_format(const PrintDevice& d, const FormItem* item, std::string_
 
 bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& out) {
   out.clear();
-  if (item.table_name.empty() || !form_get(d.form)) return false;
-  Table* t = table_of(d, item.table_name);
+  const FormDescription* form = item.table_name.empty() ? nullptr : form_get(d.form);
+  if (!form) return false;
+  Table* t = table_of(form, item.table_name);
   if (!t) return false;
   int index = tb_fieldindex(t, item.field_name);
   if (index < 0) return false;

@@ -1,9 +1,25 @@
 // Registries of open objects named by small positive integers. Every object begins with a
 // 32-bit kind marker that the registry checks before it hands the object out.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+
+// A handle that names its object by number and by the generation the object was added in:
+// once the object is removed the handle finds nothing, even when its number names a newer
+// object. The empty handle (number 0) names nothing.
+template <class T>
+struct TypedHandle {
+  int number = 0;
+  uint32_t generation = 0;
+
+  constexpr TypedHandle() = default;
+  constexpr TypedHandle(std::nullptr_t) {}
+  constexpr TypedHandle(int n, uint32_t g) : number(n), generation(g) {}
+  explicit constexpr operator bool() const { return number != 0; }
+  friend constexpr bool operator==(TypedHandle, TypedHandle) = default;
+};
 
 template <class T>
 class HandleRegistry {
@@ -30,6 +46,23 @@ class HandleRegistry {
     if (it == objects_.end() || it->second->tag != marker_) return nullptr;
     return it->second.get();
   }
+
+  // Typed handles: the objects carry `uint32_t generation` too, which add_typed sets from a
+  // count that every add_typed of this registry raises. The empty handle when every number
+  // is in use.
+  TypedHandle<T> add_typed(std::unique_ptr<T> object) {
+    if (++generation_ == 0) ++generation_;
+    const uint32_t generation = generation_;
+    object->generation = generation;
+    int h = add(std::move(object));
+    return h ? TypedHandle<T>(h, generation) : TypedHandle<T>();
+  }
+  // The object of a typed handle while it is the one the handle was made for; nullptr for an
+  // empty or stale handle.
+  T* find(TypedHandle<T> h) const {
+    T* object = find(h.number);
+    return object && object->generation == h.generation ? object : nullptr;
+  }
   bool remove(int h) { return objects_.erase(h) > 0; }
   void clear() { objects_.clear(); }
   size_t count() const { return objects_.size(); }
@@ -41,5 +74,6 @@ class HandleRegistry {
   uint32_t marker_;
   int wrap_;
   int next_ = 1;
+  uint32_t generation_ = 0;
   std::map<int, std::unique_ptr<T>> objects_;
 };

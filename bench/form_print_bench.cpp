@@ -54,7 +54,8 @@ void BM_SectionRun(benchmark::State& state) {
   fr_install_hooks();
   Table* data = tb_fromxml("data", kData);
   tb_first(data);
-  FormDescription form;
+  FormHandle handle = form_adopt(std::make_unique<FormDescription>());
+  FormDescription& form = *form_get(handle);
   form.files.push_back({0, "data", data});
   form.bars.push_back({1, 'F', 0, 0, {110, 0, 0, 0}, 10});
   auto* s = new FormSection;
@@ -70,29 +71,30 @@ void BM_SectionRun(benchmark::State& state) {
   bar.bar = 1;
   bar.height = 3;
   s->items.push_back(bar);
-  form.sections.push_back(s);
+  form.sections.emplace_back(s);
 
   PrintDevice d;
   d.kind = kKindGdi;
-  d.dc = platform::make_recording_dc(2480, 3508, 300);
+  vprn_attach_surface(d, platform::make_recording_dc(2480, 3508, 300));
   d.horizontal_resolution = 2480;
   d.vertical_resolution = 3508;
   d.char_width = 24;
   d.line_height = 50;
   d.divisor = 1;
   d.open = 1;
-  d.form = &form;
+  d.form = handle;
   d.printer.conversion = app().char_tables[0];
   d.paper.cols = 100;
   d.paper.section_names[8] = "MAIN";
-  auto* rec = static_cast<platform::RecordingDC*>(d.dc.get());
+  auto* rec = static_cast<platform::RecordingDC*>(d.dc());
   for (auto _ : state) {
-    sect_run(d, 8);
+    (void)sect_run(d, 8);
     sect_endlabel(d, 0);
     rec->clear();
   }
   state.SetItemsProcessed(state.iterations());
   d.form = nullptr;
+  form_release(handle);
   tb_close(data);
 }
 BENCHMARK(BM_SectionRun);
@@ -109,11 +111,11 @@ void BM_DrawBarcode(benchmark::State& state) {
   set_up_context();
   PrintDevice d;
   d.kind = kKindGdi;
-  d.dc = platform::make_image_dc("/dev/null", 2480, 3508, 300);
+  vprn_attach_surface(d, platform::make_image_dc("/dev/null", 2480, 3508, 300));
   d.horizontal_resolution = 2480;
   d.vertical_resolution = 3508;
-  d.dc->start_doc("bench");
-  d.dc->start_page();
+  d.dc()->start_doc("bench");
+  d.dc()->start_page();
   BarcodeQueueItem n;
   n.type = char(state.range(0));
   n.data = n.type == 'D' ? "4006381333931" : "INV-20261-ABC";
@@ -121,7 +123,7 @@ void BM_DrawBarcode(benchmark::State& state) {
   n.height = n.type == 'B' ? 60 : 15;
   for (auto _ : state) fr_draw_barcode(d, 100, 100, n);
   state.SetItemsProcessed(state.iterations());
-  d.dc->abort_doc();
+  d.dc()->abort_doc();
 }
 BENCHMARK(BM_DrawBarcode)->Arg('F')->Arg('B')->Arg('D');
 

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     device.kind = kKindGdi;
     device.horizontal_resolution = 2480;
     device.vertical_resolution = 3508;
-    device.dc = std::move(dc);
+    vprn_attach_surface(device, std::move(dc));
   }
   auto u16 = [&](size_t at) { return int(data[at] | (data[at + 1] << 8)); };
   BarcodeQueueItem n;

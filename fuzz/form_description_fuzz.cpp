@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   const size_t before = form_count();
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  FormDescription* form = form_load(nullptr, "fz", text);
+  FormHandle form = form_load(nullptr, "fz", text);
   if (form) {
+    require(form_get(form) != nullptr);
     require(form_find("fz") == form);
     form_release(form);
   }

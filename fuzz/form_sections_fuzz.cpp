@@ -33,8 +33,9 @@ const char* kData =
     "<record><name>Bo</name><amount>0</amount><flag>0</flag><code>ABC-123</code></record>"
     "</tabledata></vtable>";
 
-void print_all(PrintDevice& d, FormDescription& form) {
-  d.form = &form;
+void print_all(PrintDevice& d, FormHandle handle) {
+  const FormDescription& form = *form_get(handle);
+  d.form = handle;
   d.open = 1;
   d.page_number = 1;
   d.printer.conversion = app().char_tables[0];
@@ -49,10 +50,10 @@ void print_all(PrintDevice& d, FormDescription& form) {
   d.paper.section_names[0] = "HEAD";
   d.paper.section_names[3] = "FOOT";
   int runs = 0;
-  for (FormSection* s : form.sections) {
+  for (const auto& s : form.sections) {
     if (++runs > 8) break;
     d.paper.section_names[8] = s->name;
-    sect_run(d, 8);
+    (void)sect_run(d, 8);
     require(d.position_depth >= 0 && d.position_depth <= 10);
     require(d.current_item == nullptr);
     sect_endlabel(d, 0);
@@ -72,30 +73,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(t != nullptr);
   tb_first(t);
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  FormDescription* f = form_load(nullptr, "fuzz", text);
-  if (f) {
+  FormHandle h = form_load(nullptr, "fuzz", text);
+  if (FormDescription* f = form_get(h)) {
     form_open_tables(*f);
     {
       PrintDevice d;
       d.kind = kKindGdi;
-      d.dc = platform::make_recording_dc(2480, 3508, 300);
+      vprn_attach_surface(d, platform::make_recording_dc(2480, 3508, 300));
       d.horizontal_resolution = 2480;
       d.vertical_resolution = 3508;
       d.char_width = 24;
       d.line_height = 50;
-      fr_make_objects(*f, *d.dc);
-      print_all(d, *f);
-      fr_delete_objects(*f, d.dc.get());
+      fr_make_objects(*f, *d.dc());
+      print_all(d, h);
+      fr_delete_objects(*f, d.dc());
     }
     {
       PrintDevice d;
       d.kind = kKindStream;
       d.printer.flags = 2;
-      d.stream = platform::bytestream_open(bmfuzz::scratch_dir() + "out.txt", platform::StreamMode::Overwrite);
-      print_all(d, *f);
-      if (d.stream) d.stream->close();
+      vprn_attach_stream(d,
+                         platform::bytestream_open(bmfuzz::scratch_dir() + "out.txt", platform::StreamMode::Overwrite));
+      print_all(d, h);
+      vprn_detach(d);
     }
-    form_release(f);
+    form_release(h);
   }
   bmfuzz::clear_scratch();
   return 0;

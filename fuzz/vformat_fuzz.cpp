@@ -30,7 +30,7 @@ void check(const FormDescription& f) {
   require(f.bars.size() <= size_t(f.bar_rows) || f.bars.empty());
   require(f.pattern_pool_used <= f.pattern_pool_size);
   for (const FormBrush& b : f.brushes) require(b.pattern.size() <= kFormPatternMax);
-  for (const FormSection* s : f.sections) {
+  for (const auto& s : f.sections) {
     require(s && s->tag == FormSection::kMarker && s->item_capacity >= 1 && s->pool_size >= 1);
     require(s->items.size() <= size_t(s->item_capacity) && s->pool_used <= s->pool_size);
     require(s->name.size() <= kSectionNameMax && s->text.size() <= kSectionTextMax);
@@ -38,7 +38,7 @@ void check(const FormDescription& f) {
       require(i.text.size() + i.second_text.size() < s->pool_size);
       require(i.table_name.size() <= kItemTableNameMax && i.field_name.size() <= kItemFieldNameMax);
       require(i.tag.size() <= kItemTagMax);
-      require(i.value_kind >= kValueLogical && i.value_kind <= kValueText);
+      require(i.value_kind >= ItemValueKind::kLogical && i.value_kind <= ItemValueKind::kText);
     }
   }
   // The root element is not passed on.
@@ -55,12 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ld_set(kDirBMP, pictures);
 
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  FormDescription* f = form_load(nullptr, "fuzz", text);
-  if (f) {
+  FormHandle h = form_load(nullptr, "fuzz", text);
+  if (FormDescription* f = form_get(h)) {
     check(*f);
-    require(form_load(nullptr, "fuzz") == f && form_count() == 1);
+    require(form_load(nullptr, "fuzz") == h && form_count() == 1);
     form_section(*f, "");
-    form_release(f);
+    form_release(h);
+    require(form_get(h) == nullptr);
   }
   require(form_count() == 0);
   // Pictures land in the data directory (here the scratch folder) and nowhere else: in their

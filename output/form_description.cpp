@@ -10,61 +10,37 @@
 
 namespace {
 
+// The descriptions are owned by the registry; the tree links them by handle.
 struct FormState : ContextState {
-  FormDescription* first = nullptr;  // the top level of the tree
-  FormDescription* last = nullptr;
-  ~FormState() override {
-    while (first) {
-      FormDescription* f = first;
-      first = f->next;
-      delete f;  // frees its children too
-    }
-  }
+  HandleRegistry<FormDescription> forms{FormDescription::kMarker};
+  std::vector<FormHandle> top;  // the top level of the tree, in the order linked
 };
 
 FormState& state() { return app().state<FormState>(); }
 
-FormDescription* find_in(FormDescription* f, std::string_view cache_name) {
-  for (; f; f = f->next) {
-    if (f->tag == FormDescription::kMarker && f->cache_name == cache_name) return f;
-    if (FormDescription* c = find_in(f->first_child, cache_name)) return c;
+// The list a description is linked into: its parent's children, or the top level.
+std::vector<FormHandle>* siblings_of(FormState& s, FormHandle parent) {
+  if (!parent) return &s.top;
+  FormDescription* p = s.forms.find(parent);
+  return p ? &p->children : nullptr;
+}
+
+FormHandle find_in(const FormState& s, const std::vector<FormHandle>& list, std::string_view cache_name) {
+  for (FormHandle h : list) {
+    const FormDescription* f = s.forms.find(h);
+    if (!f) continue;
+    if (f->cache_name == cache_name) return h;
+    if (FormHandle c = find_in(s, f->children, cache_name)) return c;
   }
-  return nullptr;
+  return {};
 }
 
-void unlink(FormDescription* f) {
-  FormDescription*& first = f->parent ? f->parent->first_child : state().first;
-  FormDescription*& last = f->parent ? f->parent->last_child : state().last;
-  if (f->previous) f->previous->next = f->next;
-  if (f->next) f->next->previous = f->previous;
-  if (first == f) first = f->next;
-  if (last == f) last = f->previous;
-  f->parent = f->previous = f->next = nullptr;
-}
-
-void link(FormDescription* parent, FormDescription* f) {
-  FormDescription*& first = parent ? parent->first_child : state().first;
-  FormDescription*& last = parent ? parent->last_child : state().last;
-  f->parent = parent;
-  f->previous = last;
-  f->next = nullptr;
-  if (last)
-    last->next = f;
-  else
-    first = f;
-  last = f;
-}
-
-bool is_registered(const FormDescription* list, const FormDescription* f) {
-  for (; list; list = list->next)
-    if (list == f || is_registered(list->first_child, f)) return true;
-  return false;
-}
-
-size_t count_in(const FormDescription* f) {
-  size_t n = 0;
-  for (; f; f = f->next) n += 1 + count_in(f->first_child);
-  return n;
+// Removes the description and everything below it from the registry (it is unlinked already).
+void remove_tree(FormState& s, FormHandle h) {
+  FormDescription* f = s.forms.find(h);
+  if (!f) return;
+  for (FormHandle c : f->children) remove_tree(s, c);
+  s.forms.remove(h.number);
 }
 
 // A table pointer is kept only while that table is still open: a job may close its data
@@ -78,16 +54,6 @@ bool table_alive(const Table* t) {
 
 }  // namespace
 
-FormDescription::~FormDescription() {
-  while (first_child) {
-    FormDescription* c = first_child;
-    first_child = c->next;
-    delete c;
-  }
-  for (FormSection* s : sections) delete s;
-  tag = 0;
-}
-
 int form_id_code(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
@@ -95,62 +61,87 @@ int form_id_code(char c) {
   return 0;
 }
 
-FormDescription* form_find(std::string_view cache_name) {
-  if (!app_exists()) return nullptr;
-  return find_in(state().first, cache_name);
+FormDescription* form_get(FormHandle form) {
+  if (!form || !app_exists()) return nullptr;
+  return state().forms.find(form);
 }
 
-FormDescription* form_load(FormDescription* parent, std::string_view cache_name,
-                           std::optional<std::string_view> form_text) {
+FormHandle form_find(std::string_view cache_name) {
+  if (!app_exists()) return {};
+  FormState& s = state();
+  return find_in(s, s.top, cache_name);
+}
+
+FormHandle form_adopt(std::unique_ptr<FormDescription> form, FormHandle parent) {
+  FormState& s = state();
+  std::vector<FormHandle>* siblings = siblings_of(s, parent);
+  if (!siblings) return {};
+  form->parent = parent;
+  form->children.clear();
+  FormHandle h = s.forms.add_typed(std::move(form));
+  if (h) siblings->push_back(h);
+  return h;
+}
+
+FormHandle form_load(FormHandle parent, std::string_view cache_name, std::optional<std::string_view> form_text) {
   std::string key = txt_copy(cache_name, kFormCacheNameMax);
-  if (FormDescription* f = form_find(key)) return f;
-  if (!form_text) return nullptr;
-  if (parent && parent->tag != FormDescription::kMarker) return nullptr;
-  auto* f = new FormDescription;
-  link(parent, f);
-  if (form_read(*f, key, *form_text) != 0) {
+  if (FormHandle f = form_find(key)) return f;
+  if (!form_text) return {};
+  FormHandle f = form_adopt(std::make_unique<FormDescription>(), parent);
+  if (!f) return {};
+  if (form_read(*form_get(f), key, *form_text) != 0) {
     form_release(f);
-    return nullptr;
+    return {};
   }
   return f;
 }
 
-void form_release(FormDescription* form) {
-  // Only a description of the registry is freed (never one a caller holds itself).
-  if (!form || !app_exists() || !is_registered(state().first, form)) return;
-  unlink(form);
-  delete form;
+std::vector<FormHandle> form_children(FormHandle parent) {
+  if (!app_exists()) return {};
+  std::vector<FormHandle>* siblings = siblings_of(state(), parent);
+  return siblings ? *siblings : std::vector<FormHandle>();
+}
+
+void form_release(FormHandle form) {
+  // Only a description of the registry is freed.
+  FormDescription* f = form_get(form);
+  if (!f) return;
+  FormState& s = state();
+  if (std::vector<FormHandle>* siblings = siblings_of(s, f->parent)) std::erase(*siblings, form);
+  remove_tree(s, form);
 }
 
 void form_releaseall() {
   if (!app_exists()) return;
   FormState& s = state();
-  while (s.first) form_release(s.first);
+  while (!s.top.empty()) form_release(s.top.front());
 }
 
-size_t form_count() { return app_exists() ? count_in(state().first) : 0; }
+size_t form_count() { return app_exists() ? state().forms.count() : 0; }
 
-int form_device_load(PrintDevice& d) {
-  FormDescription* f = nullptr;
+OutputResult form_device_load(PrintDevice& d) {
+  FormHandle h;
   if (d.device_flags & kDevFormText)
-    f = form_load(nullptr, d.source_name, std::string_view(d.form_text));
+    h = form_load({}, d.source_name, std::string_view(d.form_text));
   else
-    f = form_find(d.source_name);
-  if (!f) return kVprnNoForm;
+    h = form_find(d.source_name);
+  FormDescription* f = form_get(h);
+  if (!f) return OutputResult::kNoForm;
   form_open_tables(*f);
-  if (d.form != f) {
+  if (d.form != h) {
     if (d.form) form_device_release(d);
     ++f->users;
-    d.form = f;
+    d.form = h;
   }
-  return 0;
+  return OutputResult::kOk;
 }
 
 void form_device_release(PrintDevice& d) {
-  FormDescription* f = d.form;
+  FormHandle h = d.form;
   d.form = nullptr;
-  if (!f || !app_exists() || !is_registered(state().first, f)) return;
-  if (--f->users <= 0) form_release(f);
+  FormDescription* f = form_get(h);
+  if (!f) return;
+  if (--f->users <= 0) form_release(h);
 }
 
 void form_open_tables(FormDescription& form) {
@@ -175,9 +166,9 @@ Table* form_table(const FormDescription& form, std::string_view name) {
 }
 
 FormSection* form_section(const FormDescription& form, std::string_view name) {
-  if (name.empty()) return form.sections.empty() ? nullptr : form.sections.front();
-  for (FormSection* s : form.sections)
-    if (s->name == name) return s;
+  if (name.empty()) return form.sections.empty() ? nullptr : form.sections.front().get();
+  for (const auto& s : form.sections)
+    if (s->name == name) return s.get();
   return nullptr;
 }
 

@@ -5,15 +5,21 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/handle_registry.h"
+#include "output/output_result.h"
 #include "platform/gdi.h"
 
 struct Table;
 struct PrintDevice;
+struct FormDescription;
+// A description of the registry; a released description's handle finds nothing.
+using FormHandle = TypedHandle<FormDescription>;
 
 constexpr size_t kFormCacheNameMax = 255;
 constexpr size_t kFormNameMax = 40;
@@ -93,7 +99,7 @@ enum : uint32_t {
 };
 
 // Value kinds of an item ("spec").
-enum ItemValueKind { kValueLogical = 1, kValueInteger = 2, kValueDecimal = 3, kValueText = 4 };
+enum class ItemValueKind { kLogical = 1, kInteger = 2, kDecimal = 3, kText = 4 };
 
 struct FormFont {
   int id = 0;
@@ -155,7 +161,7 @@ struct FormItem {
   int has_field = 0;
   std::string table_name;  // up to 14 characters
   std::string field_name;  // up to 12 characters
-  int value_kind = kValueText;
+  ItemValueKind value_kind = ItemValueKind::kText;
   int digits = 0;
   int decimals = 0;  // -1 for a "." with no number
   int left_flag = 0;
@@ -179,11 +185,9 @@ struct FormSection {
 struct FormDescription {
   static constexpr uint32_t kMarker = 0xAAFB;
   uint32_t tag = kMarker;
-  FormDescription* parent = nullptr;
-  FormDescription* first_child = nullptr;
-  FormDescription* last_child = nullptr;
-  FormDescription* previous = nullptr;
-  FormDescription* next = nullptr;
+  uint32_t generation = 0;  // set by the registry
+  FormHandle parent;        // empty at the top level
+  std::vector<FormHandle> children;
   int mode = 0;            // 9 for a description read from vformat
   char type = 0;           // 'C' for a description read from vformat
   std::string cache_name;  // up to 255 characters
@@ -202,15 +206,14 @@ struct FormDescription {
   std::vector<FormPen> pens;
   int bar_rows = 0;
   std::vector<FormBar> bars;
-  std::vector<FormFile> files;           // at most 40
-  std::vector<FormSection*> sections;    // creation order; owned by the description
-  platform::GdiObject default_font = 0;  // dialogs only; none when printing
-  int users = 0;                         // devices whose form this is (form_device_load)
+  std::vector<FormFile> files;                         // at most 40
+  std::vector<std::unique_ptr<FormSection>> sections;  // creation order
+  platform::GdiObject default_font = 0;                // dialogs only; none when printing
+  int users = 0;                                       // devices whose form this is (form_device_load)
 
   FormDescription() = default;
   FormDescription(const FormDescription&) = delete;
   FormDescription& operator=(const FormDescription&) = delete;
-  ~FormDescription();
 };
 
 // An entry id character as a number: "0".."9" 0..9, "A".."Z" 10..35, "a".."z" 36..61, else 0.
@@ -218,14 +221,23 @@ int form_id_code(char c);
 
 // The description cached under cache_name (searched depth first); otherwise, with form_text,
 // a new one read from it (linked below parent, or at the top), released again when reading
-// fails; none without form text or on failure.
-FormDescription* form_load(FormDescription* parent, std::string_view cache_name,
-                           std::optional<std::string_view> form_text = std::nullopt);
+// fails; none without form text, for a parent that is not registered, or on failure.
+FormHandle form_load(FormHandle parent, std::string_view cache_name,
+                     std::optional<std::string_view> form_text = std::nullopt);
 // The cached description only (no reading).
-FormDescription* form_find(std::string_view cache_name);
-// Unlinks and frees the description with its sections and children. The GDI objects of its
-// entries must have been deleted first.
-void form_release(FormDescription* form);
+FormHandle form_find(std::string_view cache_name);
+// The description of a handle; none for the empty handle and for one that was released.
+FormDescription* form_get(FormHandle form);
+// Registers a description made by the caller (linked below parent, or at the top): the
+// registry owns it from then on. The empty handle when parent is not registered.
+FormHandle form_adopt(std::unique_ptr<FormDescription> form, FormHandle parent = {});
+// The descriptions below parent in the order they were linked (the top level for the empty
+// handle); none for a parent that is not registered.
+std::vector<FormHandle> form_children(FormHandle parent);
+// Unlinks and frees the description with its sections and children; a handle that is not
+// registered (any more) is passed over. The GDI objects of its entries must have been deleted
+// first.
+void form_release(FormHandle form);
 // Frees every description (at program end; also run at context release).
 void form_releaseall();
 // How many descriptions the registry holds (the whole tree).
@@ -237,10 +249,10 @@ int form_read(FormDescription& form, std::string_view cache_name, std::string_vi
 
 // The load at device open: with device flag 0x800 the device's form text is read (under the
 // source name), otherwise only a description already cached under the source name is used;
-// then its tables are opened and the device's form set. 0, or 1105 (kVprnNoForm).
-int form_device_load(PrintDevice& d);
+// then its tables are opened and the device's form set. kOk, or kNoForm.
+[[nodiscard]] OutputResult form_device_load(PrintDevice& d);
 // The release at device destroy: the device lets go of its form, and the description is
-// released when no other device still holds it. d.form is none afterwards.
+// released when no other device still holds it. d.form is empty afterwards.
 void form_device_release(PrintDevice& d);
 
 // Opens the table "<name>.t" of each file entry; a failed open leaves the entry without table.

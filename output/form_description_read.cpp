@@ -190,7 +190,7 @@ void parse_flags2(FormItem& item, std::string_view flags) {
 
 // "N5.2": kind letter, optional "-", digits, optional "." and decimals.
 void parse_spec(FormItem& item, std::string_view spec) {
-  item.value_kind = kValueText;
+  item.value_kind = ItemValueKind::kText;
   if (spec.empty()) return;
   char kind = spec[0];
   item.left_flag = spec.size() > 1 && spec[1] == '-';
@@ -205,9 +205,9 @@ void parse_spec(FormItem& item, std::string_view spec) {
     item.decimals = has_number ? to_int(after) : -1;
   }
   if (kind == 'N')
-    item.value_kind = item.decimals > 0 || item.digits > 9 ? kValueDecimal : kValueInteger;
+    item.value_kind = item.decimals > 0 || item.digits > 9 ? ItemValueKind::kDecimal : ItemValueKind::kInteger;
   else if (kind == 'L')
-    item.value_kind = kValueLogical;
+    item.value_kind = ItemValueKind::kLogical;
 }
 
 std::string trim_label(std::string_view label) {
@@ -355,8 +355,8 @@ class VformatReader {
       s->text = txt_copy(attribute_text(attrs, "text"), kSectionTextMax);
       s->item_capacity = std::max(1, attribute_number(attrs, "rows"));
       s->pool_size = size_t(std::max(1, attribute_number(attrs, "size")));
-      form_.sections.push_back(s.get());
-      section_ = s.release();
+      section_ = s.get();
+      form_.sections.push_back(std::move(s));
     }
     if (int(section_->items.size()) >= section_->item_capacity) return;
 

@@ -10,13 +10,16 @@
 #include "output/print_device.h"
 #include "platform/gdi.h"
 
+// Bar entry flag: the symbology's default sizes instead of the entry's.
+constexpr int kBarDefaultSizes = 0x1;
+
 // A bar code waiting to be drawn: queued at the device's cell, drawn at the next new line or
 // page (or at once in a cell).
 struct BarcodeQueueItem {
   int y = 0, x = 0;  // device pixels
   char type = 0;
   int mode = 0;
-  int flags = 0;  // bit 0: the symbology's default sizes
+  int flags = 0;  // kBarDefaultSizes
   std::array<int, 4> widths{};
   int height = 0;
   int pending = 0;        // the height while queued, 0 once drawn
@@ -61,10 +64,6 @@ bool fr_draw_barcode(PrintDevice& d, int x, int y, const BarcodeQueueItem& node)
 // millimetres; 0 when the device cannot say its size.
 int fr_module_pixels(const PrintDevice& d, int percent);
 int fr_height_pixels(const PrintDevice& d, int millimetres);
-
-// True while the section interpreter puts text into the current item's cell (the device's
-// text hook then draws in the cell rather than at the row and column).
-bool& fr_cell_output();
 
 // Fills the device's form hooks with the form reader, the renderer and the section
 // interpreter (idempotent).

@@ -30,13 +30,13 @@ bool fr_is_2d(char type) { return type == 'Q' || type == 'q' || type == 'M' || t
 
 bool fr_draw_2d(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
   if (!fr_is_2d(n.type)) return false;
-  if (!d.dc) return true;
+  if (!d.dc()) return true;
   platform::Symbol2DRequest request;
   request.kind = n.type == 'Q' || n.type == 'q'   ? platform::Symbology2D::QrCode
                  : n.type == 'M' || n.type == 'm' ? platform::Symbology2D::DataMatrix
                                                   : platform::Symbology2D::Pdf417;
   request.gs1 = n.type == 'q' || n.type == 'm';
-  bool defaults = (n.flags & 1) != 0;
+  bool defaults = (n.flags & kBarDefaultSizes) != 0;
   request.error_correction = defaults ? 0 : n.widths[1];
   request.columns = defaults ? 0 : n.widths[2];
   request.data = n.data;
@@ -72,6 +72,6 @@ bool fr_draw_2d(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
     }
     top += row_h;
   }
-  d.dc->fill_rects(rects, 0);
+  d.dc()->fill_rects(rects, 0);
   return true;
 }

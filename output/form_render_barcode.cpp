@@ -15,7 +15,7 @@ namespace {
 using platform::DeviceCap;
 
 // Bar codes are placed and drawn only on printers whose kind bits are 0.
-bool draws_barcodes(const PrintDevice& d) { return (d.printer.flags & 0x1F) == 0; }
+bool draws_barcodes(const PrintDevice& d) { return (d.printer.flags & kPrKindMask) == 0; }
 
 // The bars of one symbol, gathered and drawn as one filled shape. Bars further off the
 // page than its own width are left out and the rest is cut there: a huge module size from
@@ -59,7 +59,7 @@ void readable_line(platform::DeviceContext& dc, int x, int y, int width, std::st
 // Interleaved 2 of 5, Code 39 and 2 of 5: sizes in 1/300 inch; an element of width w is
 // 2w + 1 pixels wide, the bars 5 x height pixels tall.
 void draw_width_coded(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
-  platform::DeviceContext& dc = *d.dc;
+  platform::DeviceContext& dc = *d.dc();
   if (n.type == 'B') {
     size_t bad = bc_code39_refused(n.data);
     if (bad != std::string::npos) {
@@ -93,7 +93,7 @@ void draw_width_coded(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
 }
 
 int size_or_default(const BarcodeQueueItem& n, int value, int fallback) {
-  return (value == 0 || (n.flags & 1)) ? fallback : value;
+  return (value == 0 || (n.flags & kBarDefaultSizes)) ? fallback : value;
 }
 
 // Runs of "1" in a module text, each one bar.
@@ -118,10 +118,11 @@ void draw_code128(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
   if (m <= 0 || h <= 0) return;
   std::string modules = bc_code128_modules(bc_code128_symbols(n.data, n.mode, n.type == 'G'));
   {
-    Bars bars(*d.dc);
+    Bars bars(*d.dc());
     add_modules(bars, x, y, modules, m, h);
   }
-  if (n.readable) readable_line(*d.dc, x, y + h, int(std::min<int64_t>(int64_t(modules.size()) * m, 1 << 20)), n.data);
+  if (n.readable)
+    readable_line(*d.dc(), x, y + h, int(std::min<int64_t>(int64_t(modules.size()) * m, 1 << 20)), n.data);
 }
 
 void draw_ean(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
@@ -132,7 +133,7 @@ void draw_ean(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
                 std::string(1, bc_ean_check_digit(std::string_view(n.data).substr(0, n.data.size() - 1))));
   EanPattern p = bc_ean(text);
   if (p.modules.empty()) return;
-  platform::DeviceContext& dc = *d.dc;
+  platform::DeviceContext& dc = *d.dc();
   int m = fr_module_pixels(d, size_or_default(n, n.widths[0], 100));
   int h = fr_height_pixels(d, n.height);
   if (m <= 0 || h <= 0) return;
@@ -168,7 +169,7 @@ void draw_ean(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
 void draw_dotcode(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
   std::vector<DotCell> dots = bc_dotcode(n.data);
   if (dots.empty()) return;
-  platform::DeviceContext& dc = *d.dc;
+  platform::DeviceContext& dc = *d.dc();
   int dot = fr_module_pixels(d, size_or_default(n, n.widths[0], 450));
   int pitch = fr_module_pixels(d, size_or_default(n, n.widths[2], 1200));
   if (dot <= 0 || pitch <= 0) return;
@@ -192,24 +193,25 @@ void draw_dotcode(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
 // The module size of the millimetre-based symbologies: a percentage of a third of a
 // millimetre; 0 when the device cannot say its size.
 int fr_module_pixels(const PrintDevice& d, int percent) {
-  int wmm = d.dc->device_caps(DeviceCap::HorzSize);
+  int wmm = d.dc()->device_caps(DeviceCap::HorzSize);
   if (wmm <= 0) return 0;
   return fr_muldiv(fr_muldiv(d.horizontal_resolution, percent, 100), 1, 3 * wmm);
 }
 
 int fr_height_pixels(const PrintDevice& d, int millimetres) {
-  int hmm = d.dc->device_caps(DeviceCap::VertSize);
+  int hmm = d.dc()->device_caps(DeviceCap::VertSize);
   if (hmm <= 0) return 0;
   return fr_muldiv(d.vertical_resolution, millimetres, hmm);
 }
 
 const FormBar* fr_item_bar(const PrintDevice& d) {
-  if (!d.form || !d.current_item || d.current_item->bar == 0) return nullptr;
-  return form_bar(*d.form, d.current_item->bar);
+  if (!d.current_item || d.current_item->bar == 0) return nullptr;
+  const FormDescription* form = form_get(d.form);
+  return form ? form_bar(*form, d.current_item->bar) : nullptr;
 }
 
 bool fr_draw_barcode(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
-  if (!d.dc) return false;
+  if (!d.dc()) return false;
   switch (n.type) {
     case 'A':
     case 'B':
@@ -225,11 +227,11 @@ bool fr_draw_barcode(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
       return true;
     case 'O': {
       // The dots take a one-pixel black pen.
-      platform::GdiObject pen = d.dc->create_pen({platform::PenStyle::Solid, 1, 0});
-      platform::GdiObject old_pen = pen ? d.dc->select_object(pen) : 0;
+      platform::GdiObject pen = d.dc()->create_pen({platform::PenStyle::Solid, 1, 0});
+      platform::GdiObject old_pen = pen ? d.dc()->select_object(pen) : 0;
       draw_dotcode(d, x, y, n);
-      if (old_pen) d.dc->select_object(old_pen);
-      if (pen) d.dc->delete_object(pen);
+      if (old_pen) d.dc()->select_object(old_pen);
+      if (pen) d.dc()->delete_object(pen);
       return true;
     }
     default:
@@ -262,7 +264,7 @@ void fr_queue_barcode(PrintDevice& d, int flags, int row, int column, char type,
 // only queued codes wait for a page that places them.
 void fr_draw_barcode_now(PrintDevice& d, int flags, char type, int mode, const std::array<int, 4>& widths, int height,
                          std::string_view text, bool readable) {
-  if (d.kind != kKindGdi || !d.dc) return;
+  if (!d.traits().draws || !d.dc()) return;
   BarcodeQueueItem n;
   n.flags = flags;
   n.type = type;
@@ -275,7 +277,7 @@ void fr_draw_barcode_now(PrintDevice& d, int flags, char type, int mode, const s
 }
 
 void fr_flush_barcodes(PrintDevice& d) {
-  if (d.barcode_queue.empty() || !draws_barcodes(d) || d.kind != kKindGdi || !d.dc) return;
+  if (d.barcode_queue.empty() || !draws_barcodes(d) || !d.traits().draws || !d.dc()) return;
   std::vector<std::shared_ptr<BarcodeQueueItem>> kept;
   for (auto& n : d.barcode_queue) {
     if (n->pending && fr_draw_barcode(d, n->x, n->y, *n)) {

@@ -5,8 +5,8 @@
 
 #include "app/logical_dirs.h"
 #include "output/form_render.h"
-#include "store/vfh.h"
 #include "platform/text_utf8.h"
+#include "store/vfh.h"
 
 namespace {
 
@@ -85,16 +85,16 @@ std::optional<platform::PixelBuffer> fr_load_bitmap(const std::string& path) {
 
 void fr_bitmap(PrintDevice& d, std::string_view file_name) {
   vprn_beginpage(d);
-  if (d.kind != kKindGdi || !d.dc || !d.current_item) return;
+  if (!d.traits().draws || !d.dc() || !d.current_item) return;
   const FormItem& item = *d.current_item;
   fr_background_mode(d);
   platform::Rect r = d.rectangle;
-  int low = int(item.flags & 0x7);
+  const uint32_t sizing = item.flags & (kItemBitmapS | kItemBitmapC | kItemBitmapX);
   int w = item.width, h = item.height;
-  if (low == 1 || low == 4) {
+  if (sizing == kItemBitmapS || sizing == kItemBitmapX) {
     if (item.style_flags & kStyleMillimetres) {
-      int wmm = d.dc->device_caps(platform::DeviceCap::HorzSize);
-      int hmm = d.dc->device_caps(platform::DeviceCap::VertSize);
+      int wmm = d.dc()->device_caps(platform::DeviceCap::HorzSize);
+      int hmm = d.dc()->device_caps(platform::DeviceCap::VertSize);
       w = fr_muldiv(d.horizontal_resolution, item.width, wmm);
       h = fr_muldiv(d.vertical_resolution, item.height, hmm);
     }
@@ -104,15 +104,15 @@ void fr_bitmap(PrintDevice& d, std::string_view file_name) {
   std::optional<platform::PixelBuffer> px = fr_load_bitmap(path_resolve(platform::text_to_system(file_name), kDirBMP));
   if (!px) return;
   int cx = px->width, cy = px->height;
-  if (item.flags & 0x2) {
-    cx = fr_muldiv(px->width, d.dc->device_caps(platform::DeviceCap::LogPixelsX), 100);
-    cy = fr_muldiv(px->height, d.dc->device_caps(platform::DeviceCap::LogPixelsY), 100);
-  } else if (item.flags & 0x4) {
+  if (item.flags & kItemBitmapC) {
+    cx = fr_muldiv(px->width, d.dc()->device_caps(platform::DeviceCap::LogPixelsX), 100);
+    cy = fr_muldiv(px->height, d.dc()->device_caps(platform::DeviceCap::LogPixelsY), 100);
+  } else if (item.flags & kItemBitmapX) {
     cx = r.right;
     cy = r.bottom;
-  } else if (item.flags & 0x1) {
+  } else if (item.flags & kItemBitmapS) {
     cx = px->width * r.right;
     cy = px->height * r.bottom;
   }
-  d.dc->draw_pixels(*px, platform::Rect{r.left, r.top, r.left + cx, r.top + cy});
+  d.dc()->draw_pixels(*px, platform::Rect{r.left, r.top, r.left + cx, r.top + cy});
 }

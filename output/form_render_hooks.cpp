@@ -5,36 +5,38 @@
 
 namespace {
 
-int load_form(PrintDevice& d) { return form_device_load(d); }
+// The hook answers the design's number: the job's tests attach loaders of their own.
+int load_form(PrintDevice& d) { return result_code(form_device_load(d)); }
 
 void make_objects(PrintDevice& d) {
-  if (d.form && d.kind == kKindGdi && d.dc) fr_make_objects(*d.form, *d.dc);
+  FormDescription* form = form_get(d.form);
+  if (form && d.traits().draws && d.dc()) fr_make_objects(*form, *d.dc());
 }
 
 void release_form(PrintDevice& d) {
   if (!d.form) return;
-  fr_delete_objects(*d.form, d.dc.get());
+  if (FormDescription* form = form_get(d.form)) fr_delete_objects(*form, d.dc());
   d.current_item = nullptr;
   // The description goes when the last device that holds it lets go.
   form_device_release(d);
 }
 
-int run_section(PrintDevice& d, int slot) { return sect_run(d, slot); }
+OutputResult run_section(PrintDevice& d, int slot) { return sect_run(d, slot); }
 
 void end_label(PrintDevice& d, int flags) { sect_endlabel(d, flags); }
 
 void draw_barcodes(PrintDevice& d) { fr_flush_barcodes(d); }
 
-bool draw_cell_text(PrintDevice& d, std::string_view text) {
+bool draw_item_text(PrintDevice& d, std::string_view text, bool in_cell) {
   if (!d.current_item) return false;
-  fr_draw_text(d, text, fr_cell_output());
+  fr_draw_text(d, text, in_cell);
   return true;
 }
 
 bool barcode_text(PrintDevice& d, std::string_view text, bool in_cell) {
   const FormBar* bar = fr_item_bar(d);
   if (!bar) return false;
-  if (in_cell && fr_cell_output() && d.kind == kKindGdi)
+  if (in_cell && d.traits().draws)
     fr_draw_barcode_now(d, bar->flags, bar->type, bar->mode, bar->args, bar->height, text, bar->readable);
   else
     fr_queue_barcode(d, bar->flags, d.row, d.column, bar->type, bar->mode, bar->args, bar->height, text, bar->readable);
@@ -42,11 +44,6 @@ bool barcode_text(PrintDevice& d, std::string_view text, bool in_cell) {
 }
 
 }  // namespace
-
-bool& fr_cell_output() {
-  static bool in_cell = false;
-  return in_cell;
-}
 
 void fr_install_hooks() {
   PrintDeviceFormHooks h;
@@ -56,7 +53,7 @@ void fr_install_hooks() {
   h.run_section = &run_section;
   h.end_label = &end_label;
   h.draw_barcodes = &draw_barcodes;
-  h.draw_cell_text = &draw_cell_text;
+  h.draw_item_text = &draw_item_text;
   h.barcode_text = &barcode_text;
   vprn_set_form_hooks(h);
 }

@@ -1,9 +1,10 @@
-// Paper sizes of PDF-file printers and the files a process has printed into.
+// Paper sizes of PDF-file printers and the files a program run has printed into.
 #include "output/paper_size.h"
 
 #include <set>
 #include <string_view>
 
+#include "app/context.h"
 #include "app/text.h"
 
 namespace {
@@ -17,6 +18,11 @@ constexpr NamedSheet kSheets[] = {
     {"EXECUTIVE", 1842, 2667}, {"TABLOID", 2794, 4318}, {"LETTER", 2159, 2794},
     {"LEGAL", 2159, 3556},     {"A3", 2970, 4200},      {"A4", 2100, 2970},
     {"A5", 1480, 2100},        {"A6", 1050, 1480},      {"B5", 1760, 2500},
+};
+
+// The PDF files this program run has opened for printing.
+struct PrintedFiles : ContextState {
+  std::set<std::string> paths;
 };
 
 bool begins_with_nocase(std::string_view text, std::string_view word) {
@@ -47,7 +53,6 @@ void paper_sheet_size(const PaperSetting& paper, int* width, int* length) {
 }
 
 bool pdf_target_append(const std::string& path, bool printer_appends) {
-  static std::set<std::string> printed;
-  bool again = !printed.insert(path).second;
+  bool again = !app().state<PrintedFiles>().paths.insert(path).second;
   return printer_appends || again;
 }

@@ -12,6 +12,6 @@
 void paper_sheet_size(const PaperSetting& paper, int* width, int* length);
 
 // Whether a PDF file opened now keeps its pages: when the printer appends (FILEMODE 1), and
-// always when this process printed into the file before (a reopened device, a second form),
+// always when this program run printed into the file before (a reopened device, a second form),
 // so that a job never loses pages it printed itself.
 bool pdf_target_append(const std::string& path, bool printer_appends);

@@ -15,11 +15,11 @@
 #include "store/vfh.h"
 
 namespace {
-int g_library_state = 0;  // process-wide: 0 not tried, 1 loaded, 2 failed
 
 struct PdfState : ContextState {
   std::map<int, std::unique_ptr<PdfPrintJob>> jobs;
   int next = 1;
+  int library_state = 0;  // 0 not tried, 1 loaded, 2 failed; tried once per program run
 };
 
 PdfState& pdf_state() { return app().state<PdfState>(); }
@@ -87,11 +87,12 @@ FileHandle* take_print_lock(const std::string& name) {
 }  // namespace
 
 int vpdf_library_start() {
-  if (g_library_state == 0) g_library_state = platform::pdf_component_start() ? 1 : 2;
-  return g_library_state;
+  int& state = pdf_state().library_state;
+  if (state == 0) state = platform::pdf_component_start() ? 1 : 2;
+  return state;
 }
-int vpdf_library_state() { return g_library_state; }
-void vpdf_library_set_state(int state) { g_library_state = state; }
+int vpdf_library_state() { return pdf_state().library_state; }
+void vpdf_library_set_state(int state) { pdf_state().library_state = state; }
 
 std::string vpdf_lock_name() { return txt_copy("_pidB" + platform::computer_name(), 255); }
 

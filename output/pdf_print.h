@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "output/output_result.h"
 #include "output/settings.h"
 
-constexpr int kPdfNoComponent = 2752;  // the PDF component is not available
-constexpr int kPdfNoLock = 2753;       // the print lock could not be had
+constexpr int kPdfNoComponent = result_code(OutputResult::kPdfNoComponent);  // no PDF component
+constexpr int kPdfNoLock = result_code(OutputResult::kPdfNoLock);            // the print lock could not be had
 constexpr int kPdfHandleWrap = 32760;
 constexpr size_t kPdfCommandLen = 1023;
 
@@ -26,8 +27,8 @@ struct PdfPrintJob {
   std::string command;  // at most 1023
 };
 
-// The component start, once per process: 1 loaded, 2 failed (0 not tried yet). The first
-// vpdf_create runs it when nothing did before.
+// The component start, once per program run (the context): 1 loaded, 2 failed (0 not tried
+// yet). The first vpdf_create runs it when nothing did before.
 int vpdf_library_start();
 int vpdf_library_state();
 // Tests choose the state (0 makes the next start try again).

@@ -13,15 +13,15 @@ namespace {
 // release of the context, while the form side still has its state).
 struct DeviceState : ContextState {
   HandleRegistry<PrintDevice> devices{PrintDevice::kMarker};
+  PrintDeviceFormHooks hooks;  // the form side, as it attached itself
 };
 
 DeviceState& devices() { return app().state<DeviceState>(); }
-PrintDeviceFormHooks g_hooks;
 
 }  // namespace
 
-void vprn_set_form_hooks(const PrintDeviceFormHooks& hooks) { g_hooks = hooks; }
-const PrintDeviceFormHooks& vprn_form_hooks() { return g_hooks; }
+void vprn_set_form_hooks(const PrintDeviceFormHooks& hooks) { devices().hooks = hooks; }
+const PrintDeviceFormHooks& vprn_form_hooks() { return devices().hooks; }
 
 PrintDevice* vprn_device(int handle) { return handle > 0 ? devices().devices.find(handle) : nullptr; }
 size_t vprn_devicecount() { return devices().devices.count(); }
@@ -87,50 +87,59 @@ int vprn_setsection(int handle, int slot, std::string_view section_name, std::st
   return 0;
 }
 
-int vprn_write(int handle, int convert, long length, std::string_view data) {
-  PrintDevice* d = vprn_device(handle);
-  if (!d) return kVprnNoDevice;
-  if (!d->open) return kVprnNotOpen;
+OutputResult device_write(PrintDevice& d, int convert, long length, std::string_view data) {
+  if (!d.open) return OutputResult::kNotOpen;
   if (length >= 0 && size_t(length) < data.size()) data = data.substr(0, size_t(length));
-  if (d->kind == kKindXml) return 0;
-  if (d->kind == kKindGdi) {
+  if (d.traits().elements) return OutputResult::kOk;
+  if (d.traits().draws) {
     // Code output on a printer drawn on has no form item to place it: it is printed as lines
     // from the current cell with the device font, a form feed making a new page.
     std::string text(data);
-    if (convert) printer_convert(d->printer, text.data(), text.data(), text.size());
-    vprn_drawlines(*d, text);
-    return 0;
+    if (convert) printer_convert(d.printer, text.data(), text.data(), text.size());
+    vprn_drawlines(d, text);
+    return OutputResult::kOk;
   }
-  if (d->write_failed) return kVprnWriteFailed;
+  if (d.write_failed) return OutputResult::kWriteFailed;
   if (convert) {
     std::string out(data);
-    printer_convert(d->printer, out.data(), out.data(), out.size());
-    vprn_rawwrite(*d, out);
+    printer_convert(d.printer, out.data(), out.data(), out.size());
+    vprn_rawwrite(d, out);
   } else {
-    vprn_rawwrite(*d, data);
+    vprn_rawwrite(d, data);
   }
-  return d->write_failed ? kVprnWriteFailed : 0;
+  return d.write_failed ? OutputResult::kWriteFailed : OutputResult::kOk;
+}
+
+OutputResult device_run_section(PrintDevice& d, int slot) {
+  if (!d.open) return OutputResult::kNotOpen;
+  const PrintDeviceFormHooks& hooks = vprn_form_hooks();
+  if (!hooks.run_section) return OutputResult::kNoSection;
+  return hooks.run_section(d, slot);
+}
+
+int vprn_write(int handle, int convert, long length, std::string_view data) {
+  PrintDevice* d = vprn_device(handle);
+  return d ? result_code(device_write(*d, convert, length, data)) : kVprnNoDevice;
 }
 
 int vprn_runsection(int handle, int slot) {
   PrintDevice* d = vprn_device(handle);
-  if (!d) return kVprnNoDevice;
-  if (!d->open) return kVprnNotOpen;
-  if (!g_hooks.run_section) return kVprnNoSection;
-  return g_hooks.run_section(*d, slot);
+  return d ? result_code(device_run_section(*d, slot)) : kVprnNoDevice;
 }
 
 int vprn_endlabel(int handle) {
   PrintDevice* d = vprn_device(handle);
   if (!d) return kVprnNoDevice;
-  if (d->open && g_hooks.end_label) g_hooks.end_label(*d, 0);
+  if (d->open)
+    if (auto end_label = vprn_form_hooks().end_label) end_label(*d, 0);
   return 0;
 }
 
 int vprn_destroy(int handle) {
   PrintDevice* d = vprn_device(handle);
   if (!d) return kVprnNoDevice;
-  if (d->form && g_hooks.release_form) g_hooks.release_form(*d);
+  if (d->form)
+    if (auto release = vprn_form_hooks().release_form) release(*d);
   d->barcode_queue.clear();
   // An open device is let go without its exit string; the backends drop their handles.
   device_drop_backends(*d);

@@ -1,5 +1,5 @@
-// The character-cell page of a device: writes by kind, new line, new page, move to, texts,
-// XML elements, init and exit strings and file copies.
+// The character-cell page of a device: the raw write through its sink, new line, new page,
+// move to, texts, XML elements, init and exit strings and file copies.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -7,9 +7,8 @@
 
 #include "app/logical_dirs.h"
 #include "output/print_device.h"
-#include "output/print_device_backends.h"
+#include "output/print_device_internal.h"
 #include "output/settings_convert.h"
-#include "platform/serial.h"
 #include "store/vfh.h"
 
 namespace {
@@ -21,30 +20,18 @@ void advance_column(PrintDevice& d, size_t n) {
   d.column = next > INT_MAX ? INT_MAX : int(next);
 }
 
-bool is_byte_kind(int kind) { return kind == kKindPassThrough || kind == kKindStream || kind == kKindStream2; }
-
-// Text on a printer drawn on: in the current item's cell, else at the current cell.
-void draw_text(PrintDevice& d, std::string_view text) {
-  if (!d.dc || text.empty()) return;
-  if (d.current_item && vprn_form_hooks().draw_cell_text && vprn_form_hooks().draw_cell_text(d, text)) return;
-  int divisor = d.divisor > 0 ? d.divisor : 1;
-  int x = int((long long)d.column * d.char_width / divisor);
-  int y = int((long long)d.row * d.line_height / divisor);
-  d.dc->text_out(x, y, std::string(text));
-}
-
 // Text of a bar-code item goes to the bar-code renderer (drawn at once in a cell of a
 // printer drawn on, else queued at the current cell); true when it was taken.
 bool to_barcode(PrintDevice& d, std::string_view text, bool in_cell) {
-  return d.current_item && vprn_form_hooks().barcode_text && vprn_form_hooks().barcode_text(d, text, in_cell);
+  if (!d.current_item) return false;
+  const PrintDeviceFormHooks& hooks = vprn_form_hooks();
+  return hooks.barcode_text && hooks.barcode_text(d, text, in_cell);
 }
 
-void end_gdi_page(PrintDevice& d) {
-  if (vprn_form_hooks().draw_barcodes) vprn_form_hooks().draw_barcodes(d);
-  if (d.dc) {
-    d.dc->end_page();
-    if (d.font_handle) d.dc->select_object(d.font_handle);
-  }
+// The page of a printer drawn on ends with its bar codes.
+void end_drawn_page(PrintDevice& d) {
+  if (auto draw = vprn_form_hooks().draw_barcodes) draw(d);
+  if (d.sink) d.sink->end_page();
 }
 
 void convert_into(const PrintDevice& d, std::string_view bytes, std::string& out) {
@@ -54,31 +41,22 @@ void convert_into(const PrintDevice& d, std::string_view bytes, std::string& out
 
 }  // namespace
 
+void device_draw_text(PrintDevice& d, std::string_view text, bool in_cell) {
+  platform::DeviceContext* dc = d.dc();
+  if (!dc || text.empty()) return;
+  if (d.current_item) {
+    const PrintDeviceFormHooks& hooks = vprn_form_hooks();
+    if (hooks.draw_item_text && hooks.draw_item_text(d, text, in_cell)) return;
+  }
+  int divisor = d.divisor > 0 ? d.divisor : 1;
+  int x = int((long long)d.column * d.char_width / divisor);
+  int y = int((long long)d.row * d.line_height / divisor);
+  dc->text_out(x, y, std::string(text));
+}
+
 void vprn_rawwrite(PrintDevice& d, std::string_view bytes) {
   if (bytes.empty()) return;
-  switch (d.kind) {
-    case kKindGdi:
-      draw_text(d, bytes);
-      break;
-    case kKindPassThrough:
-      // The spooler takes the bytes in pieces of at most 65533, as the printer's driver would.
-      for (size_t pos = 0; pos < bytes.size(); pos += kPassThroughChunk) {
-        size_t n = std::min(kPassThroughChunk, bytes.size() - pos);
-        if (d.raw_job) backend_raw_write(d.raw_job, bytes.data() + pos, n);
-      }
-      break;
-    case kKindStream:
-    case kKindStream2:
-    case kKindXml:
-      if (d.stream && !d.stream->write(bytes.data(), bytes.size())) d.write_failed = true;
-      break;
-    case kKindSerial:
-      if (d.serial_handle >= 0 && platform::serial_write(d.serial_handle, bytes.data(), bytes.size()) < long(bytes.size()))
-        d.write_failed = true;
-      break;
-    default:
-      break;
-  }
+  if (d.sink && !d.sink->write(d, bytes)) d.write_failed = true;
 }
 
 void vprn_drawlines(PrintDevice& d, std::string_view text) {
@@ -89,7 +67,7 @@ void vprn_drawlines(PrintDevice& d, std::string_view text) {
     if (!line.empty() && line.back() == '\r') line = line.substr(0, line.size() - 1);
     if (!line.empty()) {
       vprn_beginpage(d);
-      draw_text(d, line);
+      device_draw_text(d, line, false);
       advance_column(d, line.size());
     }
     if (i < text.size()) {
@@ -105,13 +83,13 @@ void vprn_drawlines(PrintDevice& d, std::string_view text) {
 void vprn_beginpage(PrintDevice& d) {
   if (d.page_started) return;
   d.page_started = 1;
-  if (d.kind == kKindGdi && d.dc) d.dc->start_page();
+  if (d.sink) d.sink->start_page();
 }
 
 void vprn_newline(PrintDevice& d, uint32_t flags) {
   vprn_beginpage(d);
-  if (d.kind == kKindGdi) {
-    if (vprn_form_hooks().draw_barcodes) vprn_form_hooks().draw_barcodes(d);
+  if (d.traits().draws) {
+    if (auto draw = vprn_form_hooks().draw_barcodes) draw(d);
   } else {
     bool crlf = (flags & kPrLineFeedCrLf) != 0, none = (flags & kPrLineFeedNone) != 0;
     if (crlf && !none)
@@ -124,10 +102,7 @@ void vprn_newline(PrintDevice& d, uint32_t flags) {
   d.row += 1;
   d.column = 0;
   if (d.paper.rows > 0 && d.row >= d.paper.rows) {
-    if (d.kind == kKindGdi && d.dc) {
-      d.dc->end_page();
-      if (d.font_handle) d.dc->select_object(d.font_handle);
-    }
+    if (d.sink) d.sink->end_page();
     d.page_number += 1;
     d.row = 0;
     d.column = 0;
@@ -137,9 +112,9 @@ void vprn_newline(PrintDevice& d, uint32_t flags) {
 
 void vprn_newpage(PrintDevice& d) {
   vprn_beginpage(d);
-  if (d.kind == kKindGdi) {
-    end_gdi_page(d);
-  } else if (is_byte_kind(d.kind)) {
+  if (d.traits().draws) {
+    end_drawn_page(d);
+  } else if (d.traits().feeds_pages) {
     if (d.printer.flags & kPrFormFeedLines) {
       for (int r = d.row; r < d.paper.rows; ++r) vprn_rawwrite(d, "\n");
     } else if (!(d.printer.flags & kPrFormFeedNone)) {
@@ -159,9 +134,9 @@ void vprn_moveto(PrintDevice& d, int row, int column) {
     vprn_newline(d, d.printer.flags);
     if (d.row == 0) break;  // wrapped to a new page: that was the last step
   }
-  if (d.kind == kKindGdi) {
+  if (d.traits().draws) {
     d.column = column;
-  } else if (d.kind != kKindXml) {
+  } else if (d.traits().blank_columns()) {
     // One blank per column; a column from a form far beyond any line would otherwise
     // send gigabytes of blanks.
     constexpr int kWidestLine = 32767;
@@ -190,16 +165,17 @@ void vprn_putconvertedcell(PrintDevice& d, std::string_view bytes, std::string* 
   std::string scratch;
   std::string& buf = out ? *out : scratch;
   convert_into(d, bytes, buf);
-  if (to_barcode(d, buf, d.kind == kKindGdi)) return;
-  if (d.kind == kKindGdi)
-    draw_text(d, buf);
+  if (to_barcode(d, buf, d.traits().draws)) return;
+  if (d.traits().draws)
+    device_draw_text(d, buf, true);
   else
     vprn_rawwrite(d, buf);
 }
 
-int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes, std::string* out) {
-  if (d.kind != kKindXml) return 0;
-  if (tag.empty()) return 1;
+OutputResult vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::string_view bytes,
+                             std::string* out) {
+  if (!d.traits().elements) return OutputResult::kOk;
+  if (tag.empty()) return OutputResult::kRefused;
   std::string scratch;
   std::string& buf = out ? *out : scratch;
   if (convert)
@@ -211,11 +187,11 @@ int vprn_putelement(PrintDevice& d, std::string_view tag, int convert, std::stri
   vprn_rawwrite(d, buf);
   vprn_rawwrite(d, "</" + t + ">\n");
   advance_column(d, bytes.size() + 2 * tag.size() + 6);
-  return 0;
+  return OutputResult::kOk;
 }
 
 void vprn_putboundary(PrintDevice& d, bool closing, std::string_view tag) {
-  if (d.kind != kKindXml) return;
+  if (!d.traits().elements) return;
   vprn_rawwrite(d, (closing ? "</" : "<") + std::string(tag) + ">\n");
 }
 
@@ -241,12 +217,12 @@ std::string vprn_decodecodes(std::string_view codes) {
 
 void vprn_sendcodes(PrintDevice& d, std::string_view codes) {
   if (codes.empty()) return;
-  if (!(d.kind == kKindStream || d.kind == kKindStream2 || d.kind == kKindSerial)) return;
+  if (!d.traits().takes_codes) return;
   if (codes.size() >= 2 && codes[0] == '>' && (codes[1] == 'B' || codes[1] == 'T' || codes[1] == 'M')) {
     if (codes[1] == 'M') return;
     std::string_view file = codes.substr(2);
     while (!file.empty() && file.front() == ' ') file.remove_prefix(1);
-    vprn_copyfile(d, file, codes[1] == 'B', true);
+    (void)vprn_copyfile(d, file, codes[1] == 'B', true);  // a missing file sends nothing
     return;
   }
   int column = d.column;
@@ -254,14 +230,14 @@ void vprn_sendcodes(PrintDevice& d, std::string_view codes) {
   d.column = column;
 }
 
-int vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool convert) {
-  if (!(is_byte_kind(d.kind) || d.kind == kKindSerial)) return 0;
+OutputResult vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool convert) {
+  if (!d.traits().takes_raw_bytes) return OutputResult::kOk;
   int column = d.column;
   // The file layer gives up one of its reserve descriptors for the open and takes it back.
   FileHandle* fh = vfh_open(path, binary ? "rb" : "rt");
   if (!fh || !fh->stream) {
     if (fh) vfh_close(fh);
-    return 1;
+    return OutputResult::kRefused;
   }
   if (binary) {
     char block[255];
@@ -288,5 +264,5 @@ int vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, bool conve
   }
   vfh_close(fh);
   d.column = column;
-  return 0;
+  return OutputResult::kOk;
 }

@@ -34,12 +34,12 @@ void sect_directive(PrintDevice& d, SectionRun& run, std::string_view text) {
   } else if (starts(text, "MAXLWR=")) {
     if (number_after(text, 7) < d.row + d.section_rows - 1) {
       run.ended = true;
-      run.result = kVprnTooFewRows;
+      run.result = OutputResult::kTooFewRows;
     }
   } else if (starts(text, "MSET=")) {
-    if (starts(text.substr(5), "MM") && d.kind == kKindGdi && d.dc) {
-      int wmm = d.dc->device_caps(platform::DeviceCap::HorzSize);
-      int hmm = d.dc->device_caps(platform::DeviceCap::VertSize);
+    if (starts(text.substr(5), "MM") && d.traits().draws && d.dc()) {
+      int wmm = d.dc()->device_caps(platform::DeviceCap::HorzSize);
+      int hmm = d.dc()->device_caps(platform::DeviceCap::VertSize);
       if (wmm > 0 && hmm > 0) {
         run.metrics_saved = true;
         run.saved_char_width = d.char_width;

@@ -1,13 +1,20 @@
 // Reading and logging the state of a print queue before output goes to it.
 #include "output/printer_state.h"
 
+#include "app/context.h"
 #include "app/log.h"
 #include "output/print_device.h"
 #include "output/print_device_backends.h"
 #include "platform/gdi.h"
 
 namespace {
-std::function<platform::QueueStatus(const std::string&)> g_lookup;
+
+// What answers for the spooler in tests (empty: the spooler).
+struct QueueLookupState : ContextState {
+  std::function<platform::QueueStatus(const std::string&)> lookup;
+};
+
+QueueLookupState& queue_lookup() { return app().state<QueueLookupState>(); }
 
 // Reasons the scheduler keeps for itself ("cups-waiting-for-job-completed", ...) say nothing
 // about the printer.
@@ -15,7 +22,7 @@ bool worth_telling(const std::string& reason) { return reason.rfind("cups-", 0) 
 }  // namespace
 
 void vprn_set_queue_status_lookup(std::function<platform::QueueStatus(const std::string&)> lookup) {
-  g_lookup = std::move(lookup);
+  queue_lookup().lookup = std::move(lookup);
 }
 
 std::string queue_state_line(std::string_view printer_name, const std::string& queue,
@@ -35,17 +42,18 @@ std::string queue_state_line(std::string_view printer_name, const std::string& q
 }
 
 platform::QueueStatus vprn_check_queue(std::string_view printer_name, const std::string& queue) {
-  platform::QueueStatus status = g_lookup ? g_lookup(queue) : platform::spool_queue_status(queue);
+  const auto& lookup = queue_lookup().lookup;
+  platform::QueueStatus status = lookup ? lookup(queue) : platform::spool_queue_status(queue);
   std::string line = queue_state_line(printer_name, queue, status);
   if (!line.empty()) log_message(line);
   return status;
 }
 
 void vprn_check_device_queue(const PrintDevice& d) {
-  if (d.kind != kKindGdi && d.kind != kKindPassThrough) return;
-  if (d.kind == kKindGdi && platform::is_pdf_target(d.printer.port)) return;
+  if (!d.traits().has_queue) return;
+  if (d.traits().draws && platform::is_pdf_target(d.printer.port)) return;
   // A printer drawn on that names no queue prints on the default one.
   std::string queue = d.printer.device;
-  if (queue.empty() && d.kind == kKindGdi) queue = backend_default_printer();
+  if (queue.empty() && d.traits().draws) queue = backend_default_printer();
   if (!queue.empty()) vprn_check_queue(d.printer.name, queue);
 }

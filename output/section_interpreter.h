@@ -8,8 +8,27 @@
 #include "output/form_description.h"
 #include "output/print_device.h"
 
-// Runs section slot 0 to 9: 0, or 1108, 1105, 1106, 1110, 1175, or a nested section's error.
-int sect_run(PrintDevice& d, int slot);
+// The section slots of a device's paper copy and their roles.
+enum class SectionSlot : int {
+  kPageHead = 0,    // run first on every new page or label
+  kMarginHead = 1,  // 1 and 2: the page head after the top margin
+  kMarginHead2 = 2,
+  kFoot = 3,  // 3 to 5: the page foot at the end of every label or page
+  kFoot2 = 4,
+  kFoot3 = 5,
+  kFirstBody = 6,  // 6 to 9: bodies, which must fit on the page
+  kCallForm = 7,   // a body; the nested section of a call-form item
+  kMain = 8,       // a body; the job's "MAIN"
+  kLastBody = 9,
+};
+constexpr SectionSlot kMarginHeadSlots[] = {SectionSlot::kMarginHead, SectionSlot::kMarginHead2};
+constexpr SectionSlot kFootSlots[] = {SectionSlot::kFoot, SectionSlot::kFoot2, SectionSlot::kFoot3};
+constexpr bool sect_is_slot(int slot) { return slot >= 0 && slot <= int(SectionSlot::kLastBody); }
+constexpr bool sect_is_body(int slot) { return slot >= int(SectionSlot::kFirstBody); }
+
+// Runs section slot 0 to 9: kOk, or kBadSlot, kNoForm, kNoSection, kNoItems, kTooFewRows, or
+// a nested section's result.
+[[nodiscard]] OutputResult sect_run(PrintDevice& d, int slot);
 // The page head flow when no page has begun.
 void sect_beginpage(PrintDevice& d);
 // The page foot and label grid flow when a page has begun; force is 1 for "NEWPAGE".

@@ -1,11 +1,11 @@
 // Data for section items: conditions on table fields, field values (with the layout proof),
-// escapes and field references in texts, and the format codes.
+// escapes and field references in texts, and the format codes in the form dialect.
 #include <cstring>
 
 #include "app/text.h"
 #include "engine/compare.h"
 #include "engine/decimal_round.h"
-#include "engine/template_format.h"
+#include "engine/format_codes.h"
 #include "engine/value_stack.h"
 #include "output/section_interpreter.h"
 #include "store/table.h"
@@ -15,178 +15,12 @@ namespace {
 constexpr size_t kNameMax = 19;
 constexpr size_t kRefTableMax = 19, kRefFieldMax = 39, kRefCodesMax = 76;
 constexpr size_t kConditionValueMax = 19;
-// Widths and positions in codes are bounded so that an odd code cannot build a huge text.
-constexpr long kNumberMax = 1000;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-Table* table_of(const PrintDevice& d, std::string_view name) { return d.form ? form_table(*d.form, name) : nullptr; }
-
-// A working stack made once and reset per value.
-ValueStack* work_stack() {
-  static struct Holder {
-    ValueStack* s = vs_create(20, 64000);
-    ~Holder() { vs_release(s); }
-  } holder;
-  vs_reset(holder.s);
-  return holder.s;
-}
-
-long read_digits(std::string_view s, size_t& i) {
-  long v = 0;
-  while (i < s.size() && is_digit(s[i])) {
-    if (v < kNumberMax) v = v * 10 + (s[i] - '0');
-    ++i;
-  }
-  return v > kNumberMax ? kNumberMax : v;
-}
-
-std::string_view read_quoted(std::string_view s, size_t& i) {
-  if (i >= s.size() || (s[i] != '\'' && s[i] != '"')) return {};
-  char q = s[i++];
-  size_t start = i;
-  while (i < s.size() && s[i] != q) ++i;
-  std::string_view text = s.substr(start, i - start);
-  if (i < s.size()) ++i;
-  return text;
-}
-
-void push_number(ValueStack* s, double x, int decimals) {
-  std::string text;
-  decimal_round_text(x, decimals, text);
-  vs_push_text(s, text);
-}
-
-double pop_number(ValueStack* s) { return vs_pop_number(s); }
-
-struct Code {
-  char letter = 0;
-  bool n_given = false, m_given = false;
-  int n = 0, m = 0;
-  std::string_view quoted;
-};
-
-void apply(ValueStack* s, const Code& c, const FormItem* item) {
-  const int item_decimals = item ? item->decimals : 0;
-  const int n = c.n, m = c.m;
-  switch (c.letter) {
-    case 'A':
-      vs_set_length(s, n, char(c.m_given ? (m & 255) : 255));
-      break;
-    case 'B':
-      vs_trim_right(s);
-      vs_right_align(s, n, char(c.m_given ? (m & 255) : 255));
-      break;
-    case 'D': {
-      double x = pop_number(s);
-      if (x == 0)
-        vs_push_text(s, "", 0, 0);
-      else
-        push_number(s, x, c.n_given ? n : item_decimals);
-      break;
-    }
-    case 'F': {
-      // Rounded here, so that the separators go into the digits as rounded.
-      push_number(s, pop_number(s), c.m_given ? m : 0);
-      vs_thousands(s, c.n_given ? n : 0, c.m_given ? m : 0);
-      break;
-    }
-    case 'G':
-      vs_lower(s);
-      break;
-    case 'H':
-      vs_keep_last(s, n);
-      break;
-    case 'J':
-      vs_trim_right(s);
-      vs_right_align(s, n, ' ');
-      break;
-    case 'K':
-      vs_remove_char(s, char(n & 255));
-      break;
-    case 'L':
-      vs_set_length(s, n, ' ');
-      break;
-    case 'M':
-      // Without a length the value is left as it is.
-      if (c.m_given) {
-        if (n > vs_top_length(s)) {
-          vs_pop(s);
-          vs_push_text(s, "", 0, 0);
-        }
-        vs_substring(s, n, m);
-      }
-      break;
-    case 'N': {
-      double x = pop_number(s);
-      if (x == 0) {
-        vs_push_text(s, "", 0, 0);
-      } else {
-        push_number(s, x, c.m_given ? m : item_decimals);
-        if (c.n_given && n > 0) vs_right_align(s, n, ' ');
-      }
-      break;
-    }
-    case 'P':
-      vs_digits_only(s);
-      break;
-    case 'R':
-      vs_from(s, n);
-      break;
-    case 'S':
-      vs_trim_left(s);
-      break;
-    case 'T':
-      vs_trim_right(s);
-      break;
-    case 'U':
-      vs_mask(s, c.quoted);
-      break;
-    case 'V':
-      vs_upper(s);
-      break;
-    case 'X':
-      switch (n) {
-        case 1: {
-          vs_trim_right(s);
-          int digits = item ? item->digits : 0;
-          if (vs_top_length(s) < digits) {
-            vs_push_text(s, "\t", 1, 0);
-            vs_join(s);
-          } else if (vs_top_length(s) > digits) {
-            vs_set_length(s, digits, ' ');
-          }
-          break;
-        }
-        case 2:
-          vs_label_escape(s);
-          break;
-        case 3:
-          vs_empty_if_equal(s, c.quoted);
-          break;
-        case 4:
-          vs_replace_char(s, '.', ',');
-          break;
-        case 10:
-          push_number(s, pop_number(s), 0);
-          break;
-        case 21:
-        case 22: {
-          std::string out;
-          tpl_code128_switches(vs_top_view(s), out);
-          vs_pop(s);
-          vs_push_text(s, out);
-          break;
-        }
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
-}
+Table* table_of(const FormDescription* form, std::string_view name) { return form ? form_table(*form, name) : nullptr; }
+Table* table_of(const PrintDevice& d, std::string_view name) { return table_of(form_get(d.form), name); }
 
 // The escapes "\0x" and two hexadecimal digits, or "\0" and three digits.
 std::string unescape(std::string_view text) {
@@ -286,53 +120,18 @@ bool sect_condition(const PrintDevice& d, std::string_view text) {
 std::string sect_format(const PrintDevice& d, const FormItem* item, std::string_view value, std::string_view codes) {
   (void)d;
   if (codes.substr(0, 2) != "^F") return std::string(value);
-  codes.remove_prefix(2);
-  ValueStack* s = work_stack();
-  vs_push_text(s, "", 0, 0);  // the result
-  vs_push_text(s, value);     // the open piece
-  bool open = true;
-  size_t i = 0;
-  while (i < codes.size()) {
-    char letter = codes[i++];
-    if (letter == ',') break;
-    if (letter == '&') {
-      if (open) vs_join(s);
-      vs_push_text(s, value);
-      open = true;
-      continue;
-    }
-    if (letter == '=') {
-      if (open) vs_join(s);
-      open = false;
-      continue;
-    }
-    if (letter < 'A' || letter > 'X' || !open) continue;
-    Code c;
-    c.letter = letter;
-    if (i < codes.size() && is_digit(codes[i])) {
-      c.n_given = true;
-      c.n = int(read_digits(codes, i));
-    }
-    if (i < codes.size() && codes[i] == '.') {
-      ++i;
-      if (i < codes.size() && is_digit(codes[i])) {
-        c.m_given = true;
-        c.m = int(read_digits(codes, i));
-      }
-    }
-    if (letter == 'U' || (letter == 'X' && c.n == 3)) c.quoted = read_quoted(codes, i);
-    // A value grown beyond what the working stack holds is left as it is.
-    if (vs_body_free(s) < 3 * vs_top_length(s) + 3 * int(kNumberMax) + 400) break;
-    apply(s, c, item);
-  }
-  if (open) vs_join(s);
-  return std::string(vs_top_view(s));
+  // Decimals and the width of X1 come from the item.
+  FormatField field{item ? item->decimals : 0, item ? item->digits : 0};
+  std::string out;
+  format_codes_apply(kFormDialect, field, value, codes, out);
+  return out;
 }
 
 bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& out) {
   out.clear();
-  if (item.table_name.empty() || !d.form) return false;
-  Table* t = table_of(d, item.table_name);
+  const FormDescription* form = item.table_name.empty() ? nullptr : form_get(d.form);
+  if (!form) return false;
+  Table* t = table_of(form, item.table_name);
   if (!t) return false;
   int index = tb_fieldindex(t, item.field_name);
   if (index < 0) return false;
@@ -346,7 +145,7 @@ bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& o
     return true;
   }
   std::string v = tb_get_public(t, index);
-  if (item.value_kind == kValueDecimal) {
+  if (item.value_kind == ItemValueKind::kDecimal) {
     const FieldDescriptor* f = tb_field(t, index);
     int decimals = item.digits > 0 ? item.decimals : (f ? f->decimals : 0);
     double x = vs_read_number(v);

@@ -17,7 +17,7 @@ struct SectionRun {
   // Metrics saved by "MSET=".
   bool metrics_saved = false;
   int saved_char_width = 0, saved_line_height = 0, saved_divisor = 1;
-  int result = 0;  // set by a directive that ends the run
+  OutputResult result = OutputResult::kOk;  // set by a directive that ends the run
   bool ended = false;
 };
 

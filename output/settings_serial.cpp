@@ -30,10 +30,10 @@ void apply_token(SerialConfig& c, int index, std::string_view token) {
     }
     case 1: {
       int m = match_word(token, {"e", "o", "m"});
-      c.parity = m == 0   ? SerialConfig::kEven
-                 : m == 1 ? SerialConfig::kOdd
-                 : m == 2 ? SerialConfig::kMark
-                          : SerialConfig::kNone;
+      c.parity = m == 0   ? SerialConfig::Parity::kEven
+                 : m == 1 ? SerialConfig::Parity::kOdd
+                 : m == 2 ? SerialConfig::Parity::kMark
+                          : SerialConfig::Parity::kNone;
       break;
     }
     case 2:
@@ -41,7 +41,9 @@ void apply_token(SerialConfig& c, int index, std::string_view token) {
       break;
     case 3: {
       int m = match_word(token, {"2", "1", "1.5"});
-      c.stop_bits = m == 0 ? SerialConfig::kTwo : m == 2 ? SerialConfig::kOneAndHalf : SerialConfig::kOne;
+      c.stop_bits = m == 0   ? SerialConfig::StopBits::kTwo
+                    : m == 2 ? SerialConfig::StopBits::kOneAndHalf
+                             : SerialConfig::StopBits::kOne;
       break;
     }
     default:
@@ -69,16 +71,16 @@ SerialConfig serial_settings_parse(std::string_view text) {
 
   if (words.find("hw") != std::string_view::npos) {
     c.out_cts = c.out_dsr = true;
-    c.dtr = c.rts = SerialConfig::kLineHandshake;
+    c.dtr = c.rts = SerialConfig::LineControl::kHandshake;
   }
   if (words.find("xon") != std::string_view::npos) c.out_xonxoff = c.in_xonxoff = true;
   if (words.find("dsr") != std::string_view::npos) {
     c.out_dsr = true;
-    c.dtr = SerialConfig::kLineHandshake;
+    c.dtr = SerialConfig::LineControl::kHandshake;
   }
   if (words.find("cts") != std::string_view::npos) {
     c.out_cts = true;
-    c.rts = SerialConfig::kLineHandshake;
+    c.rts = SerialConfig::LineControl::kHandshake;
   }
   return c;
 }

@@ -4,16 +4,16 @@
 #include <string_view>
 
 struct SerialConfig {
-  enum Parity { kNone = 0, kOdd = 1, kEven = 2, kMark = 3 };
-  enum StopBits { kOne = 0, kOneAndHalf = 1, kTwo = 2 };
-  enum LineControl { kLineOn = 1, kLineHandshake = 2 };
+  enum class Parity { kNone, kOdd, kEven, kMark };
+  enum class StopBits { kOne, kOneAndHalf, kTwo };
+  enum class LineControl { kOn, kHandshake };
   int baud = 9600;
   int data_bits = 8;
-  int parity = kNone;
-  int stop_bits = kOne;
+  Parity parity = Parity::kNone;
+  StopBits stop_bits = StopBits::kOne;
   bool binary = true;
-  int dtr = kLineOn;
-  int rts = kLineOn;
+  LineControl dtr = LineControl::kOn;
+  LineControl rts = LineControl::kOn;
   bool out_cts = false;
   bool out_dsr = false;
   bool out_xonxoff = false;

@@ -269,7 +269,6 @@ struct FormSeen {
   std::string source;
 };
 FormSeen g_seen;
-int g_form_marker;
 
 TEST_F(Resolve, FormDevice) {
   Row w{{"ID", "W"}};
@@ -278,7 +277,7 @@ TEST_F(Resolve, FormDevice) {
   PrintDeviceFormHooks hooks;
   hooks.load_form = [](PrintDevice& d) {
     g_seen = {d.form_text, d.paper.tmarg, d.device_flags, d.source_name};
-    d.form = reinterpret_cast<FormDescription*>(&g_form_marker);
+    d.form = FormHandle(1, 1);  // a form the device holds
     return 0;
   };
   hooks.release_form = [](PrintDevice& d) { d.form = nullptr; };

@@ -31,7 +31,7 @@ std::string draw_png(const std::string& png, const BarcodeQueueItem& n) {
     bottom = std::max(bottom, r.bottom);
   }
   Canvas canvas(platform::make_image_dc(png, 600, 600, 300));
-  auto& dc = *canvas.d.dc;
+  auto& dc = *canvas.d.dc();
   dc.start_doc("2d");
   dc.start_page();
   EXPECT_TRUE(fr_draw_barcode(canvas.d, (600 - right) / 2, (600 - bottom) / 2, n));

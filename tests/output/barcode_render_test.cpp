@@ -50,7 +50,7 @@ TEST_F(BarcodeDecode, ReaderReadsWhatWasDrawn) {
     std::string png = dir_ / ("bar" + std::to_string(i++) + ".png");
     {
       Canvas canvas(platform::make_image_dc(png, 1400, 500, 300));
-      auto& dc = *canvas.d.dc;
+      auto& dc = *canvas.d.dc();
       ASSERT_TRUE(dc.start_doc("bars"));
       ASSERT_TRUE(dc.start_page());
       EXPECT_TRUE(fr_draw_barcode(canvas.d, 150, 100, c.bar));
@@ -118,7 +118,7 @@ TEST(BarcodeSizes, EanDigitsUnderTheHalvesAndDotCodeDots) {
 
 TEST(BarcodeSizes, UnknownTypeDrawsNothing) {
   Canvas canvas(std::make_unique<platform::RecordingDC>(2480, 3508, 300));
-  auto* rec = static_cast<platform::RecordingDC*>(canvas.d.dc.get());
+  auto* rec = static_cast<platform::RecordingDC*>(canvas.d.dc());
   EXPECT_FALSE(fr_draw_barcode(canvas.d, 0, 0, node('Z', "123", {1, 1, 3, 3}, 10)));
   EXPECT_TRUE(rec->lines().empty());
 }
@@ -136,7 +136,7 @@ TEST(BarcodeSizes, BarsFarWiderThanThePageStopAtItsEdge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Canvas canvas(std::make_unique<platform::RecordingDC>(2480, 3508, 300));
-    auto* rec = static_cast<platform::RecordingDC*>(canvas.d.dc.get());
+    auto* rec = static_cast<platform::RecordingDC*>(canvas.d.dc());
     ASSERT_TRUE(fr_draw_barcode(canvas.d, 10, 20, c.bar));
     std::vector<platform::Rect> bars = rects_of(*rec);
     ASSERT_FALSE(bars.empty());

@@ -19,7 +19,7 @@ struct Canvas {
     d.kind = kKindGdi;
     d.horizontal_resolution = dc->device_caps(platform::DeviceCap::HorzRes);
     d.vertical_resolution = dc->device_caps(platform::DeviceCap::VertRes);
-    d.dc = std::move(dc);
+    vprn_attach_surface(d, std::move(dc));
   }
 };
 

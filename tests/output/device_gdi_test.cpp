@@ -180,7 +180,7 @@ TEST_F(GdiDevice, FailuresLeaveTheDeviceClosed) {
   int h = make(0, 80, 60, 0, 1);
   EXPECT_EQ(vprn_open(h), kVprnNotOpen);
   EXPECT_EQ(vprn_device(h)->open, 0);
-  EXPECT_EQ(vprn_device(h)->dc, nullptr);
+  EXPECT_EQ(vprn_device(h)->dc(), nullptr);
   fail_start_ = false;
   fail_ = true;
   EXPECT_EQ(vprn_open(h), kVprnNotOpen);

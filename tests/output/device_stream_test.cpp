@@ -209,10 +209,10 @@ TEST_F(StreamDevice, XmlElements) {
   ASSERT_EQ(vprn_open(h), 0);
   PrintDevice& d = *vprn_device(h);
   vprn_putboundary(d, false, "record");
-  EXPECT_EQ(vprn_putelement(d, "NAME", 0, "Ann"), 0);
+  EXPECT_EQ(vprn_putelement(d, "NAME", 0, "Ann"), OutputResult::kOk);
   EXPECT_EQ(d.column, 3 + 8 + 6);
-  EXPECT_EQ(vprn_putelement(d, "CITY", 1, "{lmhult"), 0);
-  EXPECT_EQ(vprn_putelement(d, "", 0, "refused"), 1);
+  EXPECT_EQ(vprn_putelement(d, "CITY", 1, "{lmhult"), OutputResult::kOk);
+  EXPECT_EQ(vprn_putelement(d, "", 0, "refused"), OutputResult::kRefused);
   vprn_putboundary(d, true, "record");
   vprn_moveto(d, 0, 40);  // nothing on an XML file
   vprn_close(h);
@@ -221,7 +221,7 @@ TEST_F(StreamDevice, XmlElements) {
   // Other kinds answer 0 and write nothing, so that the caller falls back to text.
   int s = make(4, 0, 0);
   ASSERT_EQ(vprn_open(s), 0);
-  EXPECT_EQ(vprn_putelement(*vprn_device(s), "NAME", 0, "Ann"), 0);
+  EXPECT_EQ(vprn_putelement(*vprn_device(s), "NAME", 0, "Ann"), OutputResult::kOk);
   vprn_close(s);
   EXPECT_EQ(output(), "");
 }

@@ -178,33 +178,35 @@ TEST_F(FormReadTest, ItemFields) {
        }},
       {"spec N5 integer", "<spec>N5</spec>",
        [](const FormItem& i) {
-         EXPECT_EQ(i.value_kind, kValueInteger);
+         EXPECT_EQ(i.value_kind, ItemValueKind::kInteger);
          EXPECT_EQ(i.digits, 5);
          EXPECT_EQ(i.decimals, 0);
          EXPECT_EQ(i.left_flag, 0);
        }},
-      {"spec N12 decimal", "<spec>N12</spec>", [](const FormItem& i) { EXPECT_EQ(i.value_kind, kValueDecimal); }},
+      {"spec N12 decimal", "<spec>N12</spec>",
+       [](const FormItem& i) { EXPECT_EQ(i.value_kind, ItemValueKind::kDecimal); }},
       {"spec N5.2 decimal with 2", "<spec>N5.2</spec>",
        [](const FormItem& i) {
-         EXPECT_EQ(i.value_kind, kValueDecimal);
+         EXPECT_EQ(i.value_kind, ItemValueKind::kDecimal);
          EXPECT_EQ(i.decimals, 2);
        }},
       {"spec N5. decimals -1", "<spec>N5.</spec>",
        [](const FormItem& i) {
          EXPECT_EQ(i.decimals, -1);
-         EXPECT_EQ(i.value_kind, kValueInteger);
+         EXPECT_EQ(i.value_kind, ItemValueKind::kInteger);
        }},
-      {"spec N5.0 integer", "<spec>N5.0</spec>", [](const FormItem& i) { EXPECT_EQ(i.value_kind, kValueInteger); }},
+      {"spec N5.0 integer", "<spec>N5.0</spec>",
+       [](const FormItem& i) { EXPECT_EQ(i.value_kind, ItemValueKind::kInteger); }},
       {"spec left flag", "<spec>C-20</spec>",
        [](const FormItem& i) {
-         EXPECT_EQ(i.value_kind, kValueText);
+         EXPECT_EQ(i.value_kind, ItemValueKind::kText);
          EXPECT_EQ(i.left_flag, 1);
          EXPECT_EQ(i.digits, 20);
        }},
-      {"spec L", "<spec>L1</spec>", [](const FormItem& i) { EXPECT_EQ(i.value_kind, kValueLogical); }},
+      {"spec L", "<spec>L1</spec>", [](const FormItem& i) { EXPECT_EQ(i.value_kind, ItemValueKind::kLogical); }},
       {"no spec", "<type>T</type>",
        [](const FormItem& i) {
-         EXPECT_EQ(i.value_kind, kValueText);
+         EXPECT_EQ(i.value_kind, ItemValueKind::kText);
          EXPECT_EQ(i.type, uint32_t('T'));
        }},
       {"flags2 pairs", "<flags2>F1CaDBHzP2B3EeMm</flags2>",
@@ -296,8 +298,8 @@ TEST_F(FormReadTest, Sections) {
   EXPECT_EQ(unnamed.pool_size, 1u);
   EXPECT_TRUE(unnamed.items.empty());  // its text does not fit the one-byte pool
 
-  EXPECT_EQ(form_section(form_, ""), form_.sections[0]);
-  EXPECT_EQ(form_section(form_, "BODY_SECTION"), form_.sections[1]);
+  EXPECT_EQ(form_section(form_, ""), form_.sections[0].get());
+  EXPECT_EQ(form_section(form_, "BODY_SECTION"), form_.sections[1].get());
   EXPECT_EQ(form_section(form_, "body_section"), nullptr);
   EXPECT_EQ(form_section(form_, "NONE"), nullptr);
 }
@@ -418,7 +420,7 @@ TEST_F(FormReadTest, WholeDocument) {
   EXPECT_EQ(main.items[0].x_hundredths, 5);
   EXPECT_EQ(main.items[0].font, 11);
   EXPECT_EQ(main.items[1].table_name, "cust");  // the first file
-  EXPECT_EQ(main.items[1].value_kind, kValueDecimal);
+  EXPECT_EQ(main.items[1].value_kind, ItemValueKind::kDecimal);
   EXPECT_EQ(main.items[0].flags, 0x80001u);
   EXPECT_EQ(main.items[1].flags, 0x80000u);  // "t" clears only the transparent background
   EXPECT_EQ(main.items[1].style_flags, 0x10u);

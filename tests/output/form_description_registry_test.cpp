@@ -25,9 +25,9 @@ class FormRegistryTest : public ::testing::Test {
 };
 
 TEST_F(FormRegistryTest, CacheByName) {
-  FormDescription* a = form_load(nullptr, "invoice", kSmall);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->tag, FormDescription::kMarker);
+  FormHandle a = form_load(nullptr, "invoice", kSmall);
+  ASSERT_NE(form_get(a), nullptr);
+  EXPECT_EQ(form_get(a)->tag, FormDescription::kMarker);
   EXPECT_EQ(form_count(), 1u);
   // The same name answers the cached description without reading the new text.
   EXPECT_EQ(form_load(nullptr, "invoice", "<broken"), a);
@@ -46,20 +46,19 @@ TEST_F(FormRegistryTest, CacheByName) {
 }
 
 TEST_F(FormRegistryTest, TreeAndRelease) {
-  FormDescription* a = form_load(nullptr, "a", kSmall);
-  FormDescription* b = form_load(nullptr, "b", kSmall);
-  FormDescription* c = form_load(nullptr, "c", kSmall);
+  FormHandle a = form_load(nullptr, "a", kSmall);
+  FormHandle b = form_load(nullptr, "b", kSmall);
+  FormHandle c = form_load(nullptr, "c", kSmall);
   ASSERT_TRUE(a && b && c);
-  FormDescription* b1 = form_load(b, "b1", kSmall);
-  FormDescription* b2 = form_load(b, "b2", kSmall);
-  FormDescription* b11 = form_load(b1, "b11", kSmall);
+  FormHandle b1 = form_load(b, "b1", kSmall);
+  FormHandle b2 = form_load(b, "b2", kSmall);
+  FormHandle b11 = form_load(b1, "b11", kSmall);
   ASSERT_TRUE(b1 && b2 && b11);
   EXPECT_EQ(form_count(), 6u);
-  EXPECT_EQ(b1->parent, b);
-  EXPECT_EQ(b->first_child, b1);
-  EXPECT_EQ(b->last_child, b2);
-  EXPECT_EQ(b1->next, b2);
-  EXPECT_EQ(b2->previous, b1);
+  EXPECT_EQ(form_get(b1)->parent, b);
+  // b's children in the order linked: b1 first and last b2, one after the other.
+  EXPECT_EQ(form_children(b), (std::vector<FormHandle>{b1, b2}));
+  EXPECT_EQ(form_children(b1), (std::vector<FormHandle>{b11}));
   // Found depth first from anywhere in the tree.
   EXPECT_EQ(form_find("b11"), b11);
   EXPECT_EQ(form_load(nullptr, "b2", kSmall), b2);
@@ -67,19 +66,40 @@ TEST_F(FormRegistryTest, TreeAndRelease) {
   // Releasing a description takes its children with it and closes the gap.
   form_release(b);
   EXPECT_EQ(form_count(), 2u);
-  EXPECT_EQ(a->next, c);
-  EXPECT_EQ(c->previous, a);
+  EXPECT_EQ(form_children(nullptr), (std::vector<FormHandle>{a, c}));
   EXPECT_EQ(form_find("b11"), nullptr);
   form_release(a);
-  EXPECT_EQ(c->previous, nullptr);
+  EXPECT_EQ(form_children(nullptr), (std::vector<FormHandle>{c}));
   EXPECT_EQ(form_find("c"), c);
   form_releaseall();
   EXPECT_EQ(form_count(), 0u);
-  // A record that is no description is refused.
-  FormDescription stray;
-  stray.tag = 0;
-  form_release(&stray);
-  EXPECT_EQ(form_load(&stray, "under stray", kSmall), nullptr);
+  // A handle that names no description is refused.
+  FormHandle stray(99, 7);
+  form_release(stray);
+  EXPECT_EQ(form_load(stray, "under stray", kSmall), nullptr);
+  EXPECT_EQ(form_count(), 0u);
+}
+
+TEST_F(FormRegistryTest, ReleasedDescriptionsAreLookupMisses) {
+  FormHandle a = form_load(nullptr, "a", kSmall);
+  FormHandle a1 = form_load(a, "a1", kSmall);
+  ASSERT_NE(form_get(a1), nullptr);
+  form_release(a);
+  // The handles of the description and of its children find nothing, and a release through
+  // them changes nothing.
+  EXPECT_EQ(form_get(a), nullptr);
+  EXPECT_EQ(form_get(a1), nullptr);
+  EXPECT_TRUE(form_children(a).empty());
+  FormHandle again = form_load(nullptr, "a", kSmall);
+  ASSERT_NE(form_get(again), nullptr);
+  EXPECT_NE(again, a);
+  form_release(a);
+  form_release(a1);
+  EXPECT_EQ(form_find("a"), again);
+  EXPECT_EQ(form_count(), 1u);
+  // Nor does a stale handle find anything below a parent that came back.
+  EXPECT_EQ(form_load(a, "under a gone", kSmall), nullptr);
+  EXPECT_EQ(form_get(a), nullptr);
 }
 
 TEST_F(FormRegistryTest, ContextReleaseFreesTheDescriptions) {
@@ -110,10 +130,11 @@ TEST_F(FormTablesTest, OpenTables) {
   Table* data = job_table();
   ASSERT_NE(data, nullptr);
   ASSERT_EQ(data->used, 2);
-  FormDescription* f = form_load(nullptr, "tables",
-                                 "<vformat><files><filesitem><name>cust</name></filesitem>"
-                                 "<filesitem><name>data</name></filesitem><filesitem><name>missing</name></filesitem>"
-                                 "<filesitem><name></name></filesitem></files></vformat>");
+  FormDescription* f =
+      form_get(form_load(nullptr, "tables",
+                         "<vformat><files><filesitem><name>cust</name></filesitem>"
+                         "<filesitem><name>data</name></filesitem><filesitem><name>missing</name></filesitem>"
+                         "<filesitem><name></name></filesitem></files></vformat>"));
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->files.size(), 4u);
   form_open_tables(*f);
@@ -178,14 +199,14 @@ TEST_F(FormTablesTest, LoadAtDeviceOpen) {
       {"form text that cannot be read", kDevFormText, "bad", "<vformat><pen></pen><font></font></vformat>",
        kVprnNoForm},
   };
-  FormDescription* first = nullptr;
+  FormHandle first;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PrintDevice d;
     d.device_flags = c.flags;
     d.source_name = c.source;
     d.form_text = c.form_text;
-    EXPECT_EQ(form_device_load(d), c.result);
+    EXPECT_EQ(result_code(form_device_load(d)), c.result);
     if (c.result != 0) {
       EXPECT_EQ(d.form, nullptr);
       continue;
@@ -193,8 +214,8 @@ TEST_F(FormTablesTest, LoadAtDeviceOpen) {
     ASSERT_NE(d.form, nullptr);
     if (!first) first = d.form;
     EXPECT_EQ(d.form, first);
-    EXPECT_EQ(form_table(*d.form, "data"), tb_find("data.t"));
-    ASSERT_NE(form_section(*d.form, "MAIN"), nullptr);
+    EXPECT_EQ(form_table(*form_get(d.form), "data"), tb_find("data.t"));
+    ASSERT_NE(form_section(*form_get(d.form), "MAIN"), nullptr);
   }
   EXPECT_EQ(form_count(), 1u);
 }
@@ -205,11 +226,11 @@ TEST_F(FormRegistryTest, DevicesShareADescriptionUntilTheLastLetsGo) {
     d->device_flags = kDevFormText;
     d->source_name = "shared";
     d->form_text = kSmall;
-    ASSERT_EQ(form_device_load(*d), 0);
+    ASSERT_EQ(result_code(form_device_load(*d)), 0);
   }
   ASSERT_EQ(a.form, b.form);
-  ASSERT_EQ(form_device_load(a), 0);  // a second open of the same device holds it once
-  EXPECT_EQ(a.form->users, 2);
+  ASSERT_EQ(result_code(form_device_load(a)), 0);  // a second open of the same device holds it once
+  EXPECT_EQ(form_get(a.form)->users, 2);
   form_device_release(a);
   EXPECT_EQ(a.form, nullptr);
   EXPECT_EQ(form_find("shared"), b.form);  // still held by b
@@ -222,15 +243,19 @@ TEST_F(FormRegistryTest, DevicesShareADescriptionUntilTheLastLetsGo) {
   c.device_flags = kDevFormText;
   c.source_name = "gone";
   c.form_text = kSmall;
-  ASSERT_EQ(form_device_load(c), 0);
+  ASSERT_EQ(result_code(form_device_load(c)), 0);
   form_releaseall();
   form_device_release(c);
   EXPECT_EQ(c.form, nullptr);
 
-  // A description the caller holds itself is never freed by the registry.
-  FormDescription own;
-  form_release(&own);
-  EXPECT_EQ(own.tag, FormDescription::kMarker);
+  // A device whose description went another way holds a handle that finds nothing.
+  ASSERT_EQ(result_code(form_device_load(c)), 0);
+  FormHandle held = c.form;
+  form_releaseall();
+  EXPECT_EQ(form_get(held), nullptr);
+  form_device_release(c);
+  EXPECT_EQ(c.form, nullptr);
+  EXPECT_EQ(form_count(), 0u);
 }
 
 }  // namespace

@@ -125,7 +125,6 @@ TEST_F(FormRender, TextInTheCellAndAtTheCell) {
     SCOPED_TRACE(c.name);
     FormItem it = c.it;
     it.flags = c.flags;
-    for (FormSection* s : form_.sections) delete s;
     form_.sections.clear();
     section("MAIN", {it});
     dc.clear();
@@ -137,7 +136,6 @@ TEST_F(FormRender, TextInTheCellAndAtTheCell) {
     EXPECT_EQ(drawn[0], c.draw);
   }
   // A "T" item is drawn at the device's cell, one line high and as wide as its text.
-  for (FormSection* s : form_.sections) delete s;
   form_.sections.clear();
   FormItem framed = item("T", 1, 2, "abc");
   framed.flags = kItemFrame;
@@ -153,7 +151,6 @@ TEST_F(FormRender, TextInTheCellAndAtTheCell) {
   fr_make_objects(form_, dc);
   const platform::GdiObject pen = form_.pens[0].handle;
   const platform::GdiObject stock_pen = dc.selected_pen();
-  for (FormSection* s : form_.sections) delete s;
   form_.sections.clear();
   framed.pen = 1;
   section("MAIN", {framed});

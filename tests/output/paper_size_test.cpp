@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 PaperSetting paper(const std::string& name, uint32_t flags, int cols, int rows, int orient = 0) {
@@ -44,6 +46,7 @@ TEST(PaperSize, SheetFromMillimetresOrAStandardName) {
 }
 
 TEST(PaperSize, AFileThisProcessPrintedIntoKeepsItsPages) {
+  bmtest::ScopedContext ctx;
   // The first open of a file follows FILEMODE; every later one keeps the pages.
   EXPECT_FALSE(pdf_target_append("/tmp/paper_size_test/a.pdf", false));
   EXPECT_TRUE(pdf_target_append("/tmp/paper_size_test/a.pdf", false));

@@ -48,7 +48,7 @@ TEST_F(Rounding, DecimalFieldValuesRoundTheSameWay) {
     SCOPED_TRACE(c.amount);
     load_customers(secttest::record("Anna", c.amount, 1, 3));
     FormItem it = item("D", 0, 0, "", "cust.amount");
-    it.value_kind = kValueDecimal;
+    it.value_kind = ItemValueKind::kDecimal;
     it.digits = 8;
     it.decimals = c.decimals;
     std::string out;

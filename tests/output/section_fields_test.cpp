@@ -143,21 +143,22 @@ TEST_F(SectionFields, DataFieldValues) {
   struct Case {
     const char* name;
     const char* field;
-    int value_kind, digits, decimals;
+    ItemValueKind value_kind;
+    int digits, decimals;
     uint32_t device_flags;
     const char* text;
     bool found;
     std::string out;
   };
   const Case cases[] = {
-      {"text trimmed", "cust.name", kValueText, 10, 0, 0, "", true, "Anna"},
-      {"decimal with the item's decimals", "cust.amount", kValueDecimal, 8, 1, 0, "", true, "12.5"},
-      {"decimal with the field's decimals", "cust.amount", kValueDecimal, 0, 0, 0, "", true, "12.50"},
-      {"format codes of the item text", "cust.name", kValueText, 10, 0, 0, "^FV", true, "ANNA"},
-      {"layout proof", "cust.name", kValueText, 12, 0, kDevFieldNames, "", true, "cust.name..."},
-      {"layout proof keeps the end", "cust.name", kValueText, 6, 0, kDevFieldNames, "", true, "t.name"},
-      {"unknown field", "cust.nosuch", kValueText, 10, 0, 0, "", false, ""},
-      {"unknown table", "nosuch.name", kValueText, 10, 0, 0, "", false, ""},
+      {"text trimmed", "cust.name", ItemValueKind::kText, 10, 0, 0, "", true, "Anna"},
+      {"decimal with the item's decimals", "cust.amount", ItemValueKind::kDecimal, 8, 1, 0, "", true, "12.5"},
+      {"decimal with the field's decimals", "cust.amount", ItemValueKind::kDecimal, 0, 0, 0, "", true, "12.50"},
+      {"format codes of the item text", "cust.name", ItemValueKind::kText, 10, 0, 0, "^FV", true, "ANNA"},
+      {"layout proof", "cust.name", ItemValueKind::kText, 12, 0, kDevFieldNames, "", true, "cust.name..."},
+      {"layout proof keeps the end", "cust.name", ItemValueKind::kText, 6, 0, kDevFieldNames, "", true, "t.name"},
+      {"unknown field", "cust.nosuch", ItemValueKind::kText, 10, 0, 0, "", false, ""},
+      {"unknown table", "nosuch.name", ItemValueKind::kText, 10, 0, 0, "", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +175,7 @@ TEST_F(SectionFields, DataFieldValues) {
   device_.device_flags = 0;
   tb_next(cust_);
   FormItem it = item("D", 0, 0, "", "cust.amount");
-  it.value_kind = kValueDecimal;
+  it.value_kind = ItemValueKind::kDecimal;
   std::string out;
   EXPECT_TRUE(sect_field_value(device_, it, out));
   EXPECT_EQ(out, "");

@@ -40,7 +40,6 @@ TEST_F(SectionRun, ConditionsSelectTheItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (FormSection* s : form_.sections) delete s;
     form_.sections.clear();
     section("MAIN", c.items);
     on_file();
@@ -92,7 +91,6 @@ TEST_F(SectionRun, DirectivesMoveTheBaseRowAndEndRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (FormSection* s : form_.sections) delete s;
     form_.sections.clear();
     section("MAIN", c.items);
     device_.paper.lmarg = 1;
@@ -203,7 +201,7 @@ TEST_F(SectionRun, ErrorsOfARun) {
       device_.paper.section_names[size_t(c.slot)] = c.name;
       device_.paper.section_forms[size_t(c.slot)] = c.file;
     }
-    EXPECT_EQ(sect_run(device_, c.slot), c.rc);
+    EXPECT_EQ(result_code(sect_run(device_, c.slot)), c.rc);
   }
   // The call-form item restores slot 7 after its nested run.
   EXPECT_EQ(device_.paper.section_names[7], "");
@@ -221,7 +219,7 @@ TEST_F(SectionRun, CallFormRunsTheNestedSection) {
   // A section that calls itself ends instead of running forever.
   on_file(0);
   device_.paper.section_names[8] = "SELF";
-  EXPECT_EQ(sect_run(device_, 8), 0);
+  EXPECT_EQ(result_code(sect_run(device_, 8)), 0);
   EXPECT_LT(output().size(), 100u);
 }
 

@@ -57,7 +57,7 @@ class FormFixture : public testing::Test {
  protected:
   void SetUp() override {
     load_customers(record("Anna", "12.50", 1, 3, "X1") + record("anna", "0", 0, 0));
-    device_.form = &form_;
+    device_.form = form_handle_;
     device_.printer.conversion = app().char_tables[0];
     device_.open = 1;
     device_.page_number = 1;
@@ -83,7 +83,7 @@ class FormFixture : public testing::Test {
     s->name = name;
     s->items = std::move(items);
     s->item_capacity = int(s->items.size());
-    form_.sections.push_back(s);
+    form_.sections.emplace_back(s);
     return *s;
   }
   // The device writes character cells to a file.
@@ -91,16 +91,13 @@ class FormFixture : public testing::Test {
     path_ = ctx_ / "out.txt";
     device_.kind = kKindStream;
     device_.printer.flags = 2;
-    device_.stream = platform::bytestream_open(path_, platform::StreamMode::Overwrite);
+    vprn_attach_stream(device_, platform::bytestream_open(path_, platform::StreamMode::Overwrite));
     device_.paper.rows = rows;
     device_.paper.cols = cols;
-    ASSERT_TRUE(device_.stream);
+    ASSERT_TRUE(device_.sink);
   }
   std::string output() {
-    if (device_.stream) {
-      device_.stream->close();
-      device_.stream.reset();
-    }
+    vprn_detach(device_);  // closes the file
     return bmtest::read_file(path_);
   }
   // The device draws on a recording surface with cells of 20 x 40 pixels.
@@ -109,7 +106,7 @@ class FormFixture : public testing::Test {
     device_.printer.flags = 0;
     auto dc = std::make_unique<platform::RecordingDC>(2480 * dpi / 300, 3508 * dpi / 300, dpi);
     platform::RecordingDC& r = *dc;
-    device_.dc = std::move(dc);
+    vprn_attach_surface(device_, std::move(dc));
     device_.char_width = 20;
     device_.line_height = 40;
     device_.horizontal_resolution = 2480 * dpi / 300;
@@ -120,11 +117,13 @@ class FormFixture : public testing::Test {
   }
   void run_main(int expect = 0) {
     device_.paper.section_names[8] = "MAIN";
-    EXPECT_EQ(sect_run(device_, 8), expect);
+    EXPECT_EQ(result_code(sect_run(device_, 8)), expect);
   }
 
   bmtest::ScopedContext ctx_;
-  FormDescription form_;
+  // The form of the device, registered so that the device can name it.
+  FormHandle form_handle_ = form_adopt(std::make_unique<FormDescription>());
+  FormDescription& form_ = *form_get(form_handle_);
   Table* cust_ = nullptr;
   PrintDevice device_;
   std::string path_;

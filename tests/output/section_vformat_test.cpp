@@ -8,7 +8,8 @@ class SectionVformat : public secttest::FormFixture {};
 
 TEST_F(SectionVformat, EveryItemKindPrints) {
   std::string text = bmtest::read_file(std::string(BM_SOURCE_DIR) + "/fuzz/corpus/form_sections/items");
-  FormDescription* f = form_load(nullptr, "items", text);
+  FormHandle h = form_load(nullptr, "items", text);
+  FormDescription* f = form_get(h);
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->sections.size(), 4u);
   // The form's table is the customer table under the name the form gives it.
@@ -18,7 +19,7 @@ TEST_F(SectionVformat, EveryItemKindPrints) {
   form_open_tables(*f);
   platform::RecordingDC& dc = on_surface(60, 80);
   fr_make_objects(*f, dc);
-  device_.form = f;
+  device_.form = h;
   device_.paper.section_names[0] = "HEAD";
   device_.paper.section_names[3] = "FOOT";
   run_main();
@@ -37,7 +38,7 @@ TEST_F(SectionVformat, EveryItemKindPrints) {
   EXPECT_GE(dc.pages_ended(), 1);
   fr_delete_objects(*f, &dc);
   device_.form = nullptr;
-  form_release(f);
+  form_release(h);
 }
 
 }  // namespace

@@ -163,35 +163,40 @@ TEST(SerialSettings, TokensAndWords) {
   using S = SerialConfig;
   struct Case {
     const char* text;
-    int baud, parity, data_bits, stop_bits;
+    int baud;
+    S::Parity parity;
+    int data_bits;
+    S::StopBits stop_bits;
     bool cts, dsr, xon;
-    int dtr, rts;
+    S::LineControl dtr, rts;
   };
-  const int on = S::kLineOn, hs = S::kLineHandshake;
+  const S::LineControl on = S::LineControl::kOn, hs = S::LineControl::kHandshake;
   const Case cases[] = {
-      {"19200,e,7,2/xon", 19200, S::kEven, 7, S::kTwo, false, false, true, on, on},
-      {"96", 9600, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"1", 110, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"5", 56000, S::kNone, 8, S::kOne, false, false, false, on, on},  // the first word it begins
-      {"3", 300, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"7", 9600, S::kNone, 8, S::kOne, false, false, false, on, on},  // begins no word
-      {"96000", 9600, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"12", 1200, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"115", 115200, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"128", 128000, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"4800,n", 4800, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"4800,s", 4800, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"4800, o, 7, 1.5", 4800, S::kOdd, 7, S::kOneAndHalf, false, false, false, on, on},
-      {"4800,m,8,1", 4800, S::kMark, 8, S::kOne, false, false, false, on, on},
-      {"4800,even", 4800, S::kNone, 8, S::kOne, false, false, false, on, on},  // longer than "e"
-      {"2400,e,7,2,9", 2400, S::kEven, 7, S::kTwo, false, false, false, on, on},
-      {",,7", 9600, S::kNone, 7, S::kOne, false, false, false, on, on},  // left-out values keep defaults
-      {"", 9600, S::kNone, 8, S::kOne, false, false, false, on, on},
-      {"9600/hw", 9600, S::kNone, 8, S::kOne, true, true, false, hs, hs},
-      {"9600/dsr", 9600, S::kNone, 8, S::kOne, false, true, false, hs, on},
-      {"9600/cts", 9600, S::kNone, 8, S::kOne, true, false, false, on, hs},
-      {"9600/xon,cts", 9600, S::kNone, 8, S::kOne, true, false, true, on, hs},
-      {"38400/HW", 38400, S::kNone, 8, S::kOne, false, false, false, on, on},  // words keep their case
+      {"19200,e,7,2/xon", 19200, S::Parity::kEven, 7, S::StopBits::kTwo, false, false, true, on, on},
+      {"96", 9600, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"1", 110, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"5", 56000, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},  // the first word it begins
+      {"3", 300, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"7", 9600, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},  // begins no word
+      {"96000", 9600, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"12", 1200, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"115", 115200, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"128", 128000, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"4800,n", 4800, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"4800,s", 4800, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"4800, o, 7, 1.5", 4800, S::Parity::kOdd, 7, S::StopBits::kOneAndHalf, false, false, false, on, on},
+      {"4800,m,8,1", 4800, S::Parity::kMark, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"4800,even", 4800, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},  // longer than "e"
+      {"2400,e,7,2,9", 2400, S::Parity::kEven, 7, S::StopBits::kTwo, false, false, false, on, on},
+      {",,7", 9600, S::Parity::kNone, 7, S::StopBits::kOne, false, false, false, on,
+       on},  // left-out values keep defaults
+      {"", 9600, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on, on},
+      {"9600/hw", 9600, S::Parity::kNone, 8, S::StopBits::kOne, true, true, false, hs, hs},
+      {"9600/dsr", 9600, S::Parity::kNone, 8, S::StopBits::kOne, false, true, false, hs, on},
+      {"9600/cts", 9600, S::Parity::kNone, 8, S::StopBits::kOne, true, false, false, on, hs},
+      {"9600/xon,cts", 9600, S::Parity::kNone, 8, S::StopBits::kOne, true, false, true, on, hs},
+      {"38400/HW", 38400, S::Parity::kNone, 8, S::StopBits::kOne, false, false, false, on,
+       on},  // words keep their case
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -39,13 +39,6 @@ constexpr int kTag = 0;
 
 bool tag_blank(int c) { return c <= 32 || c >= 128; }
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (txt_upper_char(uint8_t(a[i])) != txt_upper_char(uint8_t(b[i]))) return false;
-  return true;
-}
-
 // The document with its reading position.
 class Reader {
  public:
@@ -160,7 +153,7 @@ class Reader {
 
 std::string attribute_nocase(const ElemAttributes& attributes, std::string_view name) {
   for (size_t i = 0; i + 1 < attributes.size(); i += 2)
-    if (!attributes[i].empty() && equal_nocase(attributes[i], name)) return attributes[i + 1];
+    if (!attributes[i].empty() && txt_equal_nocase(attributes[i], name)) return attributes[i + 1];
   return {};
 }
 
@@ -252,7 +245,7 @@ class Walk {
 
   size_t find_nocase(std::string_view name) const {
     for (size_t i = 0; i < regs_.size(); ++i)
-      if (equal_nocase(regs_[i].container, name)) return i;
+      if (txt_equal_nocase(regs_[i].container, name)) return i;
     return regs_.size();
   }
 

@@ -21,14 +21,6 @@ bool only_blanks(std::string_view s) {
   return true;
 }
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (txt_upper_char(static_cast<unsigned char>(a[i])) != txt_upper_char(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // A window needs more text when it has no "<", or no ">" after its first "<".
 bool needs_text(const std::string& scan) {
   size_t lt = scan.find('<');
@@ -185,7 +177,7 @@ void dispatch(JobDocument& doc) {
     jr_store_payload(doc, "p_", ".pdf", true, true);
   } else if (tag == "/pdf") {
     if (doc.refused) return;
-    if (equal_nocase(p.command, "save"))
+    if (txt_equal_nocase(p.command, "save"))
       jr_save_stored(doc);
     else
       jr_pdf_output(doc);
@@ -201,17 +193,17 @@ void dispatch(JobDocument& doc) {
     p.returnuri = attr(doc, "returnuri", 255);
     if (!jr_read_counted_content(doc, p.length)) return;
     doc.refused = !jr_copies_allowed(p.file_copies);
-    bool write = !equal_nocase(p.command, "new");
+    bool write = !txt_equal_nocase(p.command, "new");
     std::string extension = path_extension(path_file_part(p.name));
-    if (equal_nocase(p.target, "broffact"))
+    if (txt_equal_nocase(p.target, "broffact"))
       jr_store_payload(doc, path_base_name(p.name), extension, false, write);
     else
       jr_store_payload(doc, "f_", extension, true, write);
   } else if (tag == "/generic") {
     if (doc.refused) return;
-    if (equal_nocase(p.target, "broffact"))
+    if (txt_equal_nocase(p.target, "broffact"))
       jr_office_export(doc);
-    else if (equal_nocase(p.command, "save"))
+    else if (txt_equal_nocase(p.command, "save"))
       jr_save_stored(doc);
     else
       jr_shell_output(doc);

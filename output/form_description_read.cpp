@@ -16,13 +16,6 @@
 
 namespace {
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (txt_upper_char(uint8_t(a[i])) != txt_upper_char(uint8_t(b[i]))) return false;
-  return true;
-}
-
 int clamp_int(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : int(v)); }
 
 // Decimal as the C library reads it, kept in the int range.
@@ -35,12 +28,12 @@ int to_int(std::string_view text) {
 // A container attribute by name (any case); a missing number is 0.
 int attribute_number(const ElemAttributes& attrs, std::string_view name) {
   for (size_t i = 0; i + 1 < attrs.size(); i += 2)
-    if (!attrs[i].empty() && equal_nocase(attrs[i], name)) return to_int(attrs[i + 1]);
+    if (!attrs[i].empty() && txt_equal_nocase(attrs[i], name)) return to_int(attrs[i + 1]);
   return 0;
 }
 std::string attribute_text(const ElemAttributes& attrs, std::string_view name) {
   for (size_t i = 0; i + 1 < attrs.size(); i += 2)
-    if (!attrs[i].empty() && equal_nocase(attrs[i], name)) return attrs[i + 1];
+    if (!attrs[i].empty() && txt_equal_nocase(attrs[i], name)) return attrs[i + 1];
   return {};
 }
 

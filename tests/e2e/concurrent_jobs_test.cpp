@@ -3,7 +3,9 @@
 // reply id reaches the reply queue, a table another process saves keeps both sides' records,
 // and a job killed at any moment leaves a queue that holds every entry whose label went out.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/docs_support.h"
+#include "tests/support/registration_seed.h"
 
 namespace {
 
@@ -157,6 +160,36 @@ TEST_F(ConcurrentJobs, AJobKilledAtAnyMomentLosesNoEntry) {
   // Nothing of a journal is left once the queue was read.
   for (auto& e : std::filesystem::directory_iterator(home_.data_dir()))
     EXPECT_NE(e.path().extension(), ".jrn") << e.path();
+}
+
+// A job that finds the label printer's port held by another job waits for it, at most
+// DeviceWaitSeconds, and then gives up with its log line, writing nothing; once the port is
+// free the same job prints.
+TEST_F(ConcurrentJobs, APortHeldByAnotherJobIsWaitedForWithinItsBound) {
+  std::string folder = home_.home() + "/program";
+  std::string program = bmtest::copy_program(folder);
+  bmtest::write_file(folder + "/brindlemarch.conf", "DeviceWaitSeconds=1\n");
+  bmtest::seed_registration(home_.home(), program);
+  bmtest::write_file(printed(), "");
+  const std::string job = home_.home() + "/one.brindlemarch";
+  bmtest::write_file(job, reply_id_job("P", 1));
+  const std::vector<std::string> args = {"-a-file=\"" + job + "\" -wid=\"W1\""};
+
+  int holder = open(printed().c_str(), O_WRONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  bmtest::RunResult held = bmtest::run(program, args, home_.options());
+  EXPECT_NE(held.exit_code, 0);
+  EXPECT_NE(bmtest::read_file(home_.data("plog.txt")).find(printed() + " is in use by another job"),
+            std::string::npos);
+  EXPECT_EQ(bmtest::read_file(printed()), "");
+
+  close(holder);
+  bmtest::RunResult free = bmtest::run(program, args, home_.options());
+  EXPECT_EQ(free.exit_code, 0);
+  std::vector<std::string> ids;
+  ASSERT_TRUE(labels_of(bmtest::read_file(printed()), ids));
+  EXPECT_EQ(ids, std::vector<std::string>{"P-1"});
 }
 
 }  // namespace

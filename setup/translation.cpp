@@ -3,11 +3,11 @@
 
 #include <QCoreApplication>
 #include <QTranslator>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/backend.h"
 #include "platform/paths.h"
+#include "platform/ui_language.h"
 #include "store/vfh.h"
 
 namespace {
@@ -19,19 +19,14 @@ std::string folder_of(const std::string& file) {
   return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
-bool set(const char* v) { return v && *v; }
 }  // namespace
 
 SetupLanguage setup_language_from(const char* lc_all, const char* lc_messages, const char* lang) {
-  const char* name = set(lc_all) ? lc_all : set(lc_messages) ? lc_messages : set(lang) ? lang : "";
-  std::string locale = name;
-  std::string language = locale.substr(0, locale.find_first_of("_.@"));
-  if (language.empty() || language == "C" || language == "POSIX" || language == "sv") return SetupLanguage::Swedish;
-  return SetupLanguage::English;
+  return platform::ui_language_swedish(lc_all, lc_messages, lang) ? SetupLanguage::Swedish : SetupLanguage::English;
 }
 
 SetupLanguage setup_language() {
-  return setup_language_from(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  return platform::ui_language_swedish() ? SetupLanguage::Swedish : SetupLanguage::English;
 }
 
 std::string setup_translation_file() {

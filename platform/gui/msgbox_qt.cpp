@@ -1,12 +1,31 @@
 // The shown message box on QMessageBox.
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <vector>
 
 #include "platform/gui/qt_gui.h"
 #include "platform/msgbox.h"
 #include "platform/text_utf8.h"
+#include "platform/ui_language.h"
 
 namespace platform::gui {
+namespace {
+// The buttons speak the language of the box's text. Qt's own translations have no Swedish
+// words for them, so they are set here.
+void name_buttons_in_swedish(QMessageBox& box) {
+  const struct {
+    QMessageBox::StandardButton button;
+    const char* text;
+  } names[] = {{QMessageBox::Ok, "OK"},
+               {QMessageBox::Cancel, "Avbryt"},
+               {QMessageBox::Yes, "&Ja"},
+               {QMessageBox::No, "&Nej"},
+               {QMessageBox::Retry, "&F\u00f6rs\u00f6k igen"}};
+  for (const auto& n : names)
+    if (QAbstractButton* b = box.button(n.button)) b->setText(QString::fromUtf8(n.text));
+}
+}  // namespace
+
 int QtGui::show_box(const BoxRequest& r) {
   QMessageBox box;
   // Qt puts the program's name on a window without a title; a box meant to have an empty
@@ -56,6 +75,7 @@ int QtGui::show_box(const BoxRequest& r) {
   QMessageBox::StandardButtons set;
   for (auto& b : buttons) set |= b.qt;
   box.setStandardButtons(set);
+  if (ui_language_swedish()) name_buttons_in_swedish(box);
   int wanted = r.default_answer ? r.default_answer : buttons.front().answer;
   for (auto& b : buttons)
     if (b.answer == wanted) box.setDefaultButton(b.qt);

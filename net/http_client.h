@@ -80,3 +80,7 @@ HttpSite vhttp_parse_site(std::string_view site);
 void vhttp_set_proxy(std::string_view proxy, std::string_view proxy_bypass);
 const std::string& vhttp_proxy();
 const std::string& vhttp_proxy_bypass();
+
+// The limits every request keeps, from the installation settings: the size of an answer, the
+// lowest transfer rate over a window, and the time of the whole request.
+platform::HttpLimits request_limits();

@@ -44,7 +44,7 @@ expected=(
   /usr/share/man/man1/brindlemarch.1.gz /usr/share/man/man1/bmtool.1.gz /usr/share/man/man1/broffactivity.1.gz
   /usr/share/doc/brindlemarch/copyright /usr/share/doc/brindlemarch/changelog.gz
 )
-for m in gui setup cups http zip secret; do expected+=("/usr/lib/$multiarch/brindlemarch/brindlemarch-$m.so"); done
+for m in gui setup cups http zip secret zint pdfjoin; do expected+=("/usr/lib/$multiarch/brindlemarch/brindlemarch-$m.so"); done
 for t in users wkst printer paper replyq tovprop tovsetup vxpodma; do expected+=("/usr/share/brindlemarch/$t.t"); done
 for f in "${expected[@]}"; do grep -qxF "$f" "$work/contents" || fail "the package lacks $f"; done
 for field in Section Priority Maintainer Depends; do

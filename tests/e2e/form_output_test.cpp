@@ -3,6 +3,9 @@
 // text that reads back as written, and the same rounding in code templates and forms.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "tests/e2e/form_support.h"
 
 namespace {
@@ -220,6 +223,24 @@ TEST_F(FormOutput, TextReadsBackAsWritten) {
   ASSERT_EQ(r.exit_code, 0) << r.err << home_.log();
   std::string text = formtest::pdf_text(pdf_, home_.home() + "/out.txt");
   EXPECT_EQ(jobtest::count(text, "Kristoffer offers a fine official waffle"), 2) << text;
+
+  // The fonts travel with the document, only the glyphs it uses: the whole file stays far
+  // below the size of one font file (DejaVu Sans alone is about 740 KB).
+  BM_REQUIRE_TOOL("pdffonts");
+  bmtest::RunResult fonts = bmtest::run(bmtest::tool_path("pdffonts"), {pdf_});
+  ASSERT_EQ(fonts.exit_code, 0) << fonts.err;
+  std::istringstream rows(fonts.out);
+  std::string row;
+  int embedded = 0, listed = 0;
+  for (int n = 0; std::getline(rows, row); ++n) {
+    if (n < 2 || row.empty()) continue;  // the heading and its rule
+    ++listed;
+    // Columns: name, type (may hold blanks), encoding, emb, sub, uni, object id.
+    if (row.find(" yes ") != std::string::npos && row.find(" yes ") < row.rfind(" yes ")) ++embedded;
+  }
+  EXPECT_GT(listed, 0) << fonts.out;
+  EXPECT_EQ(embedded, listed) << fonts.out;
+  EXPECT_LT(bmtest::read_file(pdf_).size(), 100u * 1024u);
 }
 
 // The same format codes in a code template (to the label printer's file) and in a form (to

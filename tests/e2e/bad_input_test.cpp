@@ -230,7 +230,9 @@ TEST_F(BadInput, MalformedAndHostileDocuments) {
     Outcome o = run_job(c.document);
     expect_sound(o);
     EXPECT_EQ(o.exit_code, c.exit_code) << o.log;
-    if (*c.log) EXPECT_NE(o.log.find(c.log), std::string::npos) << o.log;
+    if (*c.log) {
+      EXPECT_NE(o.log.find(c.log), std::string::npos) << o.log;
+    }
     if (c.output) {
       EXPECT_NE(o.output.find(c.output), std::string::npos) << o.output;
     } else {
@@ -278,7 +280,9 @@ TEST_F(BadInput, TruncatedAtEveryStructuralPoint) {
     // Template records enter the reply queue; nothing else changes.
     for (const std::string& f : o.changed) EXPECT_EQ(f, "replyq.tab.xml");
     // A label that went out went out whole.
-    if (o.printed && !o.output.empty()) EXPECT_NE(o.output.find("^XZ"), std::string::npos) << o.output;
+    if (o.printed && !o.output.empty()) {
+      EXPECT_NE(o.output.find("^XZ"), std::string::npos) << o.output;
+    }
   }
 }
 

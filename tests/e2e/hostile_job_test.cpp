@@ -256,7 +256,7 @@ TEST_F(HostileJob, ShellVerbsRefuseOurOwnAndCodeRunningTypes) {
 // cannot name the reply file, and a reply file goes only into the data or reply directory.
 TEST_F(HostileJob, ReplyFilesStayInTheDataDirectory) {
   std::string document = job(data_table(2) + label_template());
-  for (const std::string& name : {"job -replyfile=users.tab.xml x.brindlemarch", "job -replyfile=CWD:.bashrc x.brindlemarch",
+  for (const char* name : {"job -replyfile=users.tab.xml x.brindlemarch", "job -replyfile=CWD:.bashrc x.brindlemarch",
                                   "job -replyfile='CWD:.bashrc' x.brindlemarch"}) {
     SCOPED_TRACE(name);
     Outcome o = run(document, "", name);

@@ -178,7 +178,9 @@ TEST_F(RealOffice, ANewWorkbookIsCreatedAndTheRunEndsWithTheOffice) {
   bmtest::RunResult r = run.get();
   EXPECT_EQ(r.exit_code, 0) << r.err;
   user(doc, {"check=" + doc + ",xl/workbook.xml"});
-  if (bmtest::file_exists(exported)) EXPECT_TRUE(bmtest::read_file(exported) == bmtest::read_file(doc));
+  if (bmtest::file_exists(exported)) {
+    EXPECT_TRUE(bmtest::read_file(exported) == bmtest::read_file(doc));
+  }
 }
 
 TEST_F(RealOffice, AnOfficeThatRunsAlreadyIsWatchedThroughTheLockFile) {

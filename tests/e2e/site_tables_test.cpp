@@ -136,7 +136,9 @@ TEST_F(SiteRun, ABrokenSiteTableIsLoggedByItsFile) {
     if (c.own) demo_tables(home_.data_dir(), "DAT:own.zpl");
     bmtest::RunResult r = job();
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err << log();
-    if (*c.output) EXPECT_NE(data(c.output).find(kLabel), std::string::npos) << log();
+    if (*c.output) {
+      EXPECT_NE(data(c.output).find(kLabel), std::string::npos) << log();
+    }
     std::string line = c.log;
     line.replace(line.find('$'), 1, site() + "/");
     EXPECT_NE(log().find(line), std::string::npos) << log();

@@ -136,7 +136,9 @@ TEST(OfficeWatch, AnOfficeThatRanBeforeIsWatchedThroughTheLockFile) {
     SCOPED_TRACE(c.name);
     Folders f;
     int office = 0;
-    if (c.office_runs) ASSERT_TRUE(platform::process_start({app}, platform::kShowHidden, &office));
+    if (c.office_runs) {
+      ASSERT_TRUE(platform::process_start({app}, platform::kShowHidden, &office));
+    }
     for (int i = 0; i < 200 && c.office_runs && office_list_processes("bmoffapp").empty(); ++i) usleep(5000);
     int user = 0;
     ASSERT_TRUE(

@@ -47,7 +47,9 @@ TEST(ProcessCommand, SplitsIntoArgumentsBeforeFillingIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(row++);
     EXPECT_EQ(platform::command_arguments(c.command, c.values), c.argv);
-    if (c.text) EXPECT_EQ(platform::command_fill(c.command, c.values), c.text);
+    if (c.text) {
+      EXPECT_EQ(platform::command_fill(c.command, c.values), c.text);
+    }
   }
 }
 

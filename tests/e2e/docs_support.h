@@ -13,27 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/installation.h"
 #include "tests/support/test_support.h"
 
 
 namespace docs {
 
-using Row = std::map<std::string, std::string>;
+using bmtest::Row;
 
-// Writes the description file of a configuration table (from the demo installation) and
-// its records as an XML data file into the data directory.
+// A configuration table of the home's data directory (bmtest::install_table).
 inline void table(const bmtest::FreshHome& home, const std::string& name, const std::vector<Row>& rows) {
-  bmtest::make_dirs(home.data_dir());
-  bmtest::write_file(home.data(name + ".t"), bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/" + name + ".t"));
-  std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"" + name +
-                    "\" recordcount=\"" + std::to_string(rows.size()) + "\">\n";
-  for (const Row& r : rows) {
-    xml += "<record>\n";
-    for (auto& [field, value] : r) xml += "<" + field + ">" + value + "</" + field + ">\n";
-    xml += "</record>\n";
-  }
-  xml += "</tabledata>";
-  bmtest::write_file(home.data(name + ".tab.xml"), xml);
+  bmtest::install_table(home.data_dir(), name, rows);
 }
 
 // One user (the default user) on workstation W1 whose "F" medium is printer PR on paper A4.

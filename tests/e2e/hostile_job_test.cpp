@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "tests/e2e/docs_support.h"
-#include "tests/support/registration_seed.h"
 
 namespace {
 
@@ -175,9 +174,8 @@ void expect_contained(const Outcome& o, int exit_code, const std::string& log_li
 TEST_F(HostileJob, PicturesNeverReplaceProgramFiles) {
   std::string folder = home_.home() + "/prog dir";
   bmtest::make_dirs(folder);
-  std::string program = bmtest::copy_program(folder);
+  std::string program = home_.install_program(folder);
   docs::recorder(folder + "/broffactivity", folder + "/office.txt");
-  bmtest::seed_registration(home_.home(), program);
   const std::string companion = bmtest::read_file(folder + "/broffactivity");
 
   const std::string script = "#!/bin/sh\ntouch \"$HOME/pwned\"\n";

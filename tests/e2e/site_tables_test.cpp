@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "tests/e2e/job_support.h"
-#include "tests/support/registration_seed.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -37,8 +36,7 @@ void demo_tables(const std::string& folder, const std::string& unit) {
 class SiteRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = bmtest::copy_program(folder());
-    bmtest::seed_registration(home_.home(), program_);
+    program_ = home_.install_program(folder());
     // The installed description files, where an installation beside the program keeps them.
     bmtest::make_dirs(home_.home() + "/share/brindlemarch");
     for (const char* t : {"users", "wkst", "printer", "paper", "replyq", "tovprop", "tovsetup", "vxpodma"})

@@ -40,6 +40,16 @@ struct RunOptions {
   int timeout_ms = 30000;
 };
 
+// The argument vector and environment of a start, as posix_spawn takes them: this process's
+// environment with the options' changes.
+struct SpawnVectors {
+  std::vector<std::string> env_strings, argv_strings;
+  std::vector<char*> envp, argv;
+  SpawnVectors(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
+  SpawnVectors(const SpawnVectors&) = delete;  // the pointers point into the strings
+  SpawnVectors& operator=(const SpawnVectors&) = delete;
+};
+
 // Runs program with args, waits for it (killing it at the timeout), collects its output.
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
 // Starts program without waiting (no input, output to nowhere, standard error into err_file
@@ -62,13 +72,22 @@ std::string copy_program(const std::string& folder);
 class FreshHome {
  public:
   FreshHome();
-  const std::string& home() const { return dir_.path(); }
-  std::string data_dir() const { return dir_.path() + "/Documents/Brindlemarch"; }
+  // The home is the folder name inside the temporary folder (a name tests choose, such as
+  // one with characters outside Windows-1252).
+  explicit FreshHome(const std::string& name);
+  const std::string& home() const { return home_; }
+  std::string data_dir() const { return home_ + "/Documents/Brindlemarch"; }
   std::string data(const std::string& name) const { return data_dir() + "/" + name; }
+  // The names in a folder of the data directory, sorted (none when it is missing).
+  std::vector<std::string> files(const std::string& folder) const;
   RunOptions options() const;
+  // Copies the built program into folder as an installation of its own (copy_program) and
+  // registers the copy in this home instead of the built one; the copy's path.
+  std::string install_program(const std::string& folder) const;
 
  private:
   TempDir dir_;
+  std::string home_;
 };
 
 // A fresh application context whose logical directories all point at one temporary

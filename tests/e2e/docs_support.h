@@ -75,11 +75,12 @@ inline void recorder(const std::string& path, const std::string& out) {
 
 inline std::string wait_lines(const std::string& path, size_t lines, int timeout_ms = 5000) {
   std::string text;
-  for (int waited = 0; waited < timeout_ms; waited += 20) {
-    text = bmtest::file_exists(path) ? bmtest::read_file(path) : "";
-    if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-    usleep(20000);
-  }
+  bmtest::wait_until(
+      [&] {
+        text = bmtest::file_exists(path) ? bmtest::read_file(path) : "";
+        return size_t(std::count(text.begin(), text.end(), '\n')) >= lines;
+      },
+      timeout_ms, 20);
   return text;
 }
 
@@ -90,13 +91,16 @@ inline int run_until_window(const std::string& program, const std::vector<std::s
   options.env["BM_TEST_EVENTS"] = "1";
   int pid = bmtest::start(program, args, options, err_file);
   if (pid < 0) return -1;
-  bool shown = false;
-  for (int waited = 0; waited < 20000 && !shown; waited += 20) {
-    shown = bmtest::read_file(err_file).find("window shown: Brindlemarch") != std::string::npos;
-    int status;
-    if (!shown && waitpid(pid, &status, WNOHANG) == pid) return -1;
-    usleep(20000);
-  }
+  bool shown = false, ended = false;
+  bmtest::wait_until(
+      [&] {
+        shown = bmtest::read_file(err_file).find("window shown: Brindlemarch") != std::string::npos;
+        int status;
+        ended = !shown && waitpid(pid, &status, WNOHANG) == pid;
+        return shown || ended;
+      },
+      20000, 20);
+  if (ended) return -1;
   kill(pid, shown ? SIGTERM : SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -209,7 +209,7 @@ class TrickleServer {
       execv(argv[0], argv.data());
       _exit(127);
     }
-    for (int waited = 0; waited < 10000 && !bmtest::file_exists(port_file); waited += 20) usleep(20000);
+    bmtest::wait_until([&] { return bmtest::file_exists(port_file); }, 10000, 20);
     if (bmtest::file_exists(port_file)) port_ = std::stoi(bmtest::read_file(port_file));
   }
   ~TrickleServer() {

@@ -75,7 +75,7 @@ class RealOffice : public testing::Test {
       while (watching_) {
         for (int pid : office_processes(home_.home()))
           if (bmtest::read_file("/proc/" + std::to_string(pid) + "/comm") == "soffice.bin\n") seen_.insert(pid);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the pace of the sampling
       }
     });
   }

@@ -92,12 +92,19 @@ int start(const std::string& program, const std::vector<std::string>& args, cons
   return rc == 0 ? int(pid) : -1;
 }
 
-int wait_exit(int pid, int timeout_ms) {
-  for (int waited = 0; waited < timeout_ms; waited += 10) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    usleep(10000);
+bool wait_until(const std::function<bool()>& pred, int timeout_ms, int poll_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= deadline) return pred();
+    usleep(useconds_t(poll_ms) * 1000);
   }
+  return true;
+}
+
+int wait_exit(int pid, int timeout_ms) {
+  int status = 0;
+  if (wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms))
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return -1;

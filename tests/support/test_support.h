@@ -1,5 +1,6 @@
 // Helpers shared by the test programs: temporary folders, files, running the real programs.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ int start(const std::string& program, const std::vector<std::string>& args, cons
 // Waits for a started process: its exit status, or -1 when it did not end normally or within
 // the time (it is killed then).
 int wait_exit(int pid, int timeout_ms);
+
+// Asks pred every poll_ms until it holds or timeout_ms have passed; whether it held. The
+// waits of the tests: on what a test waits for, never on a length of time.
+bool wait_until(const std::function<bool()>& pred, int timeout_ms = 10000, int poll_ms = 10);
 
 // Paths of the built programs.
 std::string program_path(const std::string& name);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/support/http_server.h"
+#include "tests/support/installation.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +25,7 @@ std::string job_answer() {
 
 // The demo installation with a default server connection and, when asked, a proxy.
 void install(const bmtest::FreshHome& home, const std::string& site, const std::string& proxy = "") {
-  bmtest::make_dirs(home.data_dir());
-  for (const auto& e : fs::directory_iterator(std::string(BM_SOURCE_DIR) + "/demo"))
-    if (e.is_regular_file()) fs::copy_file(e.path(), home.data(e.path().filename()));
+  bmtest::install_demo_tables(home.data_dir());
   fs::copy_file(std::string(BM_TEST_DATA) + "/net/tovsetup.t", home.data("tovsetup.t"),
                 fs::copy_options::overwrite_existing);
   bmtest::write_file(home.data("tovsetup.tab.xml"),

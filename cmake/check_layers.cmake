@@ -1,5 +1,6 @@
-# Checks every quoted include of the product's folders against the table of layers.cmake and
-# fails with the file and the include that runs against it.
+# Checks every quoted include of the product's folders against the table of layers.cmake, and
+# that only the folders it names include a backend library's headers; fails with the file and
+# the include that runs against them.
 #   include(cmake/check_layers.cmake) then bm_check_layers(<root>)   (at configure time)
 #   cmake -DBM_ROOT=<root> -P cmake/check_layers.cmake                (as a test)
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -39,6 +40,17 @@ function(bm_check_layers root)
       if(NOT owner STREQUAL folder)
         continue()  # checked with the folder inside this one
       endif()
+      string(REGEX REPLACE "/.*" "" top_folder "${f}")
+      if(NOT top_folder IN_LIST BM_BACKEND_FOLDERS)
+        file(STRINGS ${root}/${f} system_lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
+        foreach(line ${system_lines})
+          string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*" "\\1" inc "${line}")
+          if(inc MATCHES "${BM_BACKEND_HEADERS}")
+            string(REPLACE ";" ", " only "${BM_BACKEND_FOLDERS}")
+            string(APPEND problems "  ${f}: #include <${inc}> (a backend library's header: only ${only} include them)\n")
+          endif()
+        endforeach()
+      endif()
       file(STRINGS ${root}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
       foreach(line ${lines})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
@@ -60,7 +72,7 @@ function(bm_check_layers root)
   endforeach()
   if(problems)
     message(FATAL_ERROR "includes against the layers of cmake/layers.cmake:\n${problems}"
-      "Include from a lower layer only, or move the declaration down.")
+      "Include from a lower layer only (a backend library through platform/), or move the declaration down.")
   endif()
 endfunction()
 

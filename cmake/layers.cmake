@@ -28,6 +28,11 @@ set(BM_LAYERS
   "tools/bmtool|bmtool|job,net,output,engine,store,app,platform"
 )
 
+# The headers of the backend libraries (Qt, CUPS, curl, libzip, OpenSSL, zint, qpdf), and the
+# only folders whose code may include them; everything else reaches them through platform/.
+set(BM_BACKEND_HEADERS "^(Q[A-Za-z]+|Qt[A-Za-z]+/.*|cups/.*|curl/.*|zip\\.h|openssl/.*|zint\\.h|qpdf/.*)$")
+set(BM_BACKEND_FOLDERS platform setup office)
+
 # Single headers a folder may include although it does not link their library.
 set(BM_LAYER_EXCEPTIONS
   # The program loads the setup window as a module (brindlemarch-setup.so); this header is

@@ -1,6 +1,6 @@
-// What the job benchmarks share: an installation in a fresh home (a user whose workstation
-// sends label code to a ZPL printer writing into a file), job documents, and runs of the
-// real brindlemarch measured from start to exit with their peak memory.
+// What the job benchmarks share: the label installation in a fresh home (a user whose
+// workstation sends label code to a ZPL printer writing into a file), job documents, and runs
+// of the real brindlemarch measured from start to exit with their peak memory.
 #pragma once
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,28 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/installation.h"
 #include "tests/support/test_support.h"
 
-extern char** environ;
-
 namespace bmbench {
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The XML data file of a configuration table: one record element per row.
-inline std::string table_xml(const std::string& name, const std::vector<std::map<std::string, std::string>>& rows) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"" + name +
-                    "\" recordcount=\"" + std::to_string(rows.size()) + "\">\n";
-  for (const auto& r : rows) {
-    xml += "<record>\n";
-    for (const auto& [field, value] : r) xml += "<" + field + ">" + value + "</" + field + ">\n";
-    xml += "</record>\n";
-  }
-  return xml + "</tabledata>";
-}
 
 struct RunMeasure {
   int exit_code = -1;
@@ -53,24 +35,7 @@ struct RunMeasure {
 // /dev/null, and waits for its end: exit code, wall and processor time, peak memory.
 inline RunMeasure spawn_measured(const std::string& program, const std::vector<std::string>& args,
                                  const bmtest::RunOptions& options) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    size_t eq = kv.find('=');
-    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto& u : options.unset) env.erase(u);
-  for (const auto& [k, v] : options.env) env[k] = v;
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{program};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  bmtest::SpawnVectors v(program, args, options);
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -81,9 +46,9 @@ inline RunMeasure spawn_measured(const std::string& program, const std::vector<s
   RunMeasure m;
   auto start = std::chrono::steady_clock::now();
   pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, v.argv[0], &fa, nullptr, v.argv.data(), v.envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) throw std::runtime_error("cannot start " + argv_strings[0]);
+  if (rc != 0) throw std::runtime_error("cannot start " + program);
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
@@ -99,33 +64,16 @@ class Installation {
  public:
   // Without the reply queue ("replyq.t" missing), a job records no pending replies.
   explicit Installation(bool reply_queue = true) {
-    bmtest::make_dirs(home_.data_dir());
-    const std::string demo = std::string(BM_SOURCE_DIR) + "/demo/";
-    for (const char* t : {"users", "wkst", "printer", "paper", "replyq", "tovprop"})
-      if (reply_queue || std::string(t) != "replyq")
-        bmtest::write_file(home_.data(std::string(t) + ".t"), slurp(demo + t + ".t"));
-    bmtest::write_file(home_.data("users.tab.xml"),
-                       table_xml("users", {{{"ID", "bob"}, {"WORKST", "W1"}}, {{"ID", ""}, {"WORKST", "W1"}}}));
-    bmtest::write_file(home_.data("wkst.tab.xml"),
-                       table_xml("wkst", {{{"ID", "W1"}, {"OT1", "T"}, {"PR1", "ZEB"}, {"PP1", "LAB"}}}));
-    bmtest::write_file(home_.data("printer.tab.xml"), table_xml("printer", {{{"NAME", "ZEB"},
-                                                                             {"TYPE", "1"},
-                                                                             {"PRTYPE", "4"},
-                                                                             {"PASSTHRU", "1"},
-                                                                             {"FILTER", "1"},
-                                                                             {"FILEMODE", "0"},
-                                                                             {"FONT", "STD"},
-                                                                             {"UNIT", output()}}}));
-    bmtest::write_file(home_.data("paper.tab.xml"),
-                       table_xml("paper", {{{"NAME", "LAB"}, {"TYPE", "T"}, {"MM", "1"}, {"COLS", "100"}}}));
-    bmtest::write_file(home_.data("replyq.tab.xml"), table_xml("replyq", {}));
-    bmtest::write_file(home_.data("tovprop.tab.xml"), table_xml("tovprop", {}));
+    bmtest::LabelInstallation labels;
+    labels.output = output();
+    labels.reply_description = reply_queue;
+    bmtest::install_labels(home_.data_dir(), labels);
     options_ = home_.options();
   }
 
   const bmtest::FreshHome& home() const { return home_; }
   // Empties the reply queue, so that a run starts from the same queue each time.
-  void empty_reply_queue() const { bmtest::write_file(home_.data("replyq.tab.xml"), table_xml("replyq", {})); }
+  void empty_reply_queue() const { bmtest::write_file(home_.data("replyq.tab.xml"), bmtest::table_xml("replyq", {})); }
   std::string output() const { return home_.home() + "/zeb.out"; }
   std::string job_path(const std::string& name) const { return home_.home() + "/" + name; }
 

@@ -60,7 +60,7 @@ bool exact_ci(std::string_view text, std::string_view form) {
 // Characters that end a run of plain text.
 struct SpecialChars {
   bool is[256] = {};
-  constexpr SpecialChars() { is['['] = is['$'] = is[kEnd] = true; }
+  constexpr SpecialChars() { is[size_t('[')] = is[size_t('$')] = is[kEnd] = true; }
 };
 constexpr SpecialChars kSpecial;
 

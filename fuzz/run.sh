@@ -14,7 +14,10 @@ build_dir="${BM_FUZZ_BUILD_DIR:-build-fuzz}"
 parallel="${BM_FUZZ_PARALLEL:-4}"
 jobs="${BM_FUZZ_JOBS:-$(nproc)}"
 
-CC=clang CXX=clang++ cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Under CI=true warnings are errors, as in the other builds.
+werror=OFF
+if [ "${CI:-}" = true ]; then werror=ON; fi
+CC=clang CXX=clang++ cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBM_WERROR="$werror" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" >/dev/null
 # Absolute paths: a harness may change its working folder before it reads the corpus.
 build_dir="$(realpath "$build_dir")"

@@ -10,24 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/installation.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-using Row = std::map<std::string, std::string>;
+using bmtest::Row;
 
+// The tables of the label installation.
 const char* const kTables[] = {"users", "wkst", "printer", "paper", "replyq", "tovprop"};
-
-std::string table_xml(const std::string& name, const std::vector<Row>& rows) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"" + name +
-                    "\" recordcount=\"" + std::to_string(rows.size()) + "\">\n";
-  for (const Row& r : rows) {
-    xml += "<record>\n";
-    for (auto& [field, value] : r) xml += "<" + field + ">" + value + "</" + field + ">\n";
-    xml += "</record>\n";
-  }
-  return xml + "</tabledata>";
-}
 
 std::string job(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<liveprint>\n<printjob>\n" + body +
@@ -75,27 +66,15 @@ struct Outcome {
 class BadInput : public testing::Test {
  protected:
   void SetUp() override {
-    bmtest::make_dirs(home_.data_dir());
-    for (const char* t : kTables)
-      bmtest::write_file(home_.data(std::string(t) + ".t"),
-                         bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/" + t + ".t"));
-    write("users", {{{"ID", "bob"}, {"WORKST", "W1"}}, {{"ID", ""}, {"WORKST", "W1"}}});
-    write("wkst", {{{"ID", "W1"}, {"OT1", "T"}, {"PR1", "ZEB"}, {"PP1", "LAB"}}});
-    write("printer", {{{"NAME", "ZEB"},
-                       {"TYPE", "1"},
-                       {"PRTYPE", "4"},
-                       {"PASSTHRU", "1"},
-                       {"FILTER", "1"},
-                       {"FILEMODE", "1"},
-                       {"FONT", "STD"},
-                       {"UNIT", output_path()}}});
-    write("paper", {{{"NAME", "LAB"}, {"TYPE", "T"}, {"MM", "1"}, {"COLS", "100"}}});
-    write("replyq", {{{"WID", "W1"}, {"ID", "77"}, {"TIME_START", "1"}, {"TIME_STOP", "2"}}});
-    write("tovprop", {});
+    bmtest::LabelInstallation labels;
+    labels.output = output_path();
+    labels.filemode = "1";
+    labels.reply_queue = {{{"WID", "W1"}, {"ID", "77"}, {"TIME_START", "1"}, {"TIME_STOP", "2"}}};
+    bmtest::install_labels(home_.data_dir(), labels);
   }
 
   void write(const std::string& name, const std::vector<Row>& rows) {
-    bmtest::write_file(home_.data(name + ".tab.xml"), table_xml(name, rows));
+    bmtest::write_file(home_.data(name + ".tab.xml"), bmtest::table_xml(name, rows));
   }
   std::string output_path() const { return home_.home() + "/zeb.out"; }
 
@@ -230,7 +209,9 @@ TEST_F(BadInput, MalformedAndHostileDocuments) {
     Outcome o = run_job(c.document);
     expect_sound(o);
     EXPECT_EQ(o.exit_code, c.exit_code) << o.log;
-    if (*c.log) EXPECT_NE(o.log.find(c.log), std::string::npos) << o.log;
+    if (*c.log) {
+      EXPECT_NE(o.log.find(c.log), std::string::npos) << o.log;
+    }
     if (c.output) {
       EXPECT_NE(o.output.find(c.output), std::string::npos) << o.output;
     } else {
@@ -278,7 +259,9 @@ TEST_F(BadInput, TruncatedAtEveryStructuralPoint) {
     // Template records enter the reply queue; nothing else changes.
     for (const std::string& f : o.changed) EXPECT_EQ(f, "replyq.tab.xml");
     // A label that went out went out whole.
-    if (o.printed && !o.output.empty()) EXPECT_NE(o.output.find("^XZ"), std::string::npos) << o.output;
+    if (o.printed && !o.output.empty()) {
+      EXPECT_NE(o.output.find("^XZ"), std::string::npos) << o.output;
+    }
   }
 }
 

@@ -107,7 +107,9 @@ TEST_F(BmtoolPreview, FailuresSayWhatIsWrong) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     bmtest::RunResult r = preview(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    if (*c.message) EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (*c.message) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
   }
 }
 

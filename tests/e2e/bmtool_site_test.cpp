@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/installation.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -21,11 +22,7 @@ bmtest::RunResult tool(const bmtest::FreshHome& home, const std::vector<std::str
 }
 
 // The demo installation as a configured workstation's data directory.
-void demo_data(const bmtest::FreshHome& home) {
-  bmtest::make_dirs(home.data_dir());
-  for (auto& e : fs::directory_iterator(kDemo))
-    if (e.is_regular_file()) fs::copy_file(e.path(), home.data(e.path().filename().string()));
-}
+void demo_data(const bmtest::FreshHome& home) { bmtest::install_demo_tables(home.data_dir()); }
 
 int mode(const std::string& path) {
   struct stat st;

@@ -142,7 +142,7 @@ TEST_F(ConcurrentJobs, AJobKilledAtAnyMomentLosesNoEntry) {
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
     int pid = start_job("K", document);
-    usleep(useconds_t(20000 + random() % 200000));
+    usleep(useconds_t(20000 + random() % 200000));  // a moment somewhere inside the job
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     std::string out = bmtest::read_file(printed());

@@ -125,7 +125,7 @@ TEST(DocsPdf, HeldLockWaitsThenAsksRetryThenCancel) {
     flock(fd, LOCK_EX);
     char c = 1;
     if (write(ready[1], &c, 1) != 1) _exit(1);
-    sleep(30);
+    sleep(30);  // holds the lock until the test ends it
     _exit(0);
   }
   char c;

@@ -13,27 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/installation.h"
 #include "tests/support/test_support.h"
 
 
 namespace docs {
 
-using Row = std::map<std::string, std::string>;
+using bmtest::Row;
 
-// Writes the description file of a configuration table (from the demo installation) and
-// its records as an XML data file into the data directory.
+// A configuration table of the home's data directory (bmtest::install_table).
 inline void table(const bmtest::FreshHome& home, const std::string& name, const std::vector<Row>& rows) {
-  bmtest::make_dirs(home.data_dir());
-  bmtest::write_file(home.data(name + ".t"), bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/" + name + ".t"));
-  std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"" + name +
-                    "\" recordcount=\"" + std::to_string(rows.size()) + "\">\n";
-  for (const Row& r : rows) {
-    xml += "<record>\n";
-    for (auto& [field, value] : r) xml += "<" + field + ">" + value + "</" + field + ">\n";
-    xml += "</record>\n";
-  }
-  xml += "</tabledata>";
-  bmtest::write_file(home.data(name + ".tab.xml"), xml);
+  bmtest::install_table(home.data_dir(), name, rows);
 }
 
 // One user (the default user) on workstation W1 whose "F" medium is printer PR on paper A4.
@@ -85,11 +75,12 @@ inline void recorder(const std::string& path, const std::string& out) {
 
 inline std::string wait_lines(const std::string& path, size_t lines, int timeout_ms = 5000) {
   std::string text;
-  for (int waited = 0; waited < timeout_ms; waited += 20) {
-    text = bmtest::file_exists(path) ? bmtest::read_file(path) : "";
-    if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-    usleep(20000);
-  }
+  bmtest::wait_until(
+      [&] {
+        text = bmtest::file_exists(path) ? bmtest::read_file(path) : "";
+        return size_t(std::count(text.begin(), text.end(), '\n')) >= lines;
+      },
+      timeout_ms, 20);
   return text;
 }
 
@@ -100,13 +91,16 @@ inline int run_until_window(const std::string& program, const std::vector<std::s
   options.env["BM_TEST_EVENTS"] = "1";
   int pid = bmtest::start(program, args, options, err_file);
   if (pid < 0) return -1;
-  bool shown = false;
-  for (int waited = 0; waited < 20000 && !shown; waited += 20) {
-    shown = bmtest::read_file(err_file).find("window shown: Brindlemarch") != std::string::npos;
-    int status;
-    if (!shown && waitpid(pid, &status, WNOHANG) == pid) return -1;
-    usleep(20000);
-  }
+  bool shown = false, ended = false;
+  bmtest::wait_until(
+      [&] {
+        shown = bmtest::read_file(err_file).find("window shown: Brindlemarch") != std::string::npos;
+        int status;
+        ended = !shown && waitpid(pid, &status, WNOHANG) == pid;
+        return shown || ended;
+      },
+      20000, 20);
+  if (ended) return -1;
   kill(pid, shown ? SIGTERM : SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "tests/e2e/docs_support.h"
-#include "tests/support/registration_seed.h"
 
 namespace {
 
@@ -175,9 +174,8 @@ void expect_contained(const Outcome& o, int exit_code, const std::string& log_li
 TEST_F(HostileJob, PicturesNeverReplaceProgramFiles) {
   std::string folder = home_.home() + "/prog dir";
   bmtest::make_dirs(folder);
-  std::string program = bmtest::copy_program(folder);
+  std::string program = home_.install_program(folder);
   docs::recorder(folder + "/broffactivity", folder + "/office.txt");
-  bmtest::seed_registration(home_.home(), program);
   const std::string companion = bmtest::read_file(folder + "/broffactivity");
 
   const std::string script = "#!/bin/sh\ntouch \"$HOME/pwned\"\n";
@@ -256,7 +254,7 @@ TEST_F(HostileJob, ShellVerbsRefuseOurOwnAndCodeRunningTypes) {
 // cannot name the reply file, and a reply file goes only into the data or reply directory.
 TEST_F(HostileJob, ReplyFilesStayInTheDataDirectory) {
   std::string document = job(data_table(2) + label_template());
-  for (const std::string& name : {"job -replyfile=users.tab.xml x.brindlemarch", "job -replyfile=CWD:.bashrc x.brindlemarch",
+  for (const char* name : {"job -replyfile=users.tab.xml x.brindlemarch", "job -replyfile=CWD:.bashrc x.brindlemarch",
                                   "job -replyfile='CWD:.bashrc' x.brindlemarch"}) {
     SCOPED_TRACE(name);
     Outcome o = run(document, "", name);

@@ -16,7 +16,6 @@
 
 #include "tests/e2e/docs_support.h"
 #include "tests/support/http_server.h"
-#include "tests/support/registration_seed.h"
 
 namespace {
 
@@ -38,9 +37,8 @@ std::string payload(const std::string& element, const std::string& attributes, c
 // A copy of the program in a folder of its own, with installation settings beside it.
 struct ProgramCopy {
   ProgramCopy(const bmtest::FreshHome& home, const std::string& settings) : folder(home.home() + "/program") {
-    path = bmtest::copy_program(folder);
+    path = home.install_program(folder);
     bmtest::write_file(folder + "/brindlemarch.conf", settings);
-    bmtest::seed_registration(home.home(), path);
   }
   std::string folder, path;
 };
@@ -211,7 +209,7 @@ class TrickleServer {
       execv(argv[0], argv.data());
       _exit(127);
     }
-    for (int waited = 0; waited < 10000 && !bmtest::file_exists(port_file); waited += 20) usleep(20000);
+    bmtest::wait_until([&] { return bmtest::file_exists(port_file); }, 10000, 20);
     if (bmtest::file_exists(port_file)) port_ = std::stoi(bmtest::read_file(port_file));
   }
   ~TrickleServer() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/support/http_server.h"
+#include "tests/support/installation.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +25,7 @@ std::string job_answer() {
 
 // The demo installation with a default server connection and, when asked, a proxy.
 void install(const bmtest::FreshHome& home, const std::string& site, const std::string& proxy = "") {
-  bmtest::make_dirs(home.data_dir());
-  for (const auto& e : fs::directory_iterator(std::string(BM_SOURCE_DIR) + "/demo"))
-    if (e.is_regular_file()) fs::copy_file(e.path(), home.data(e.path().filename()));
+  bmtest::install_demo_tables(home.data_dir());
   fs::copy_file(std::string(BM_TEST_DATA) + "/net/tovsetup.t", home.data("tovsetup.t"),
                 fs::copy_options::overwrite_existing);
   bmtest::write_file(home.data("tovsetup.tab.xml"),
@@ -88,14 +87,20 @@ TEST(ImportUpload, AnswersAndFailuresEndTheRunWithTheirCodes) {
     EXPECT_EQ(r.exit_code, c.exit_status) << r.err;
     EXPECT_EQ(r.err.find("window shown"), std::string::npos) << "an import never opens the setup window";
     std::string log = bmtest::read_file(home.data("plog.txt"));
-    if (*c.logged) EXPECT_NE(log.find(std::string("<") + c.logged + ">"), std::string::npos) << log;
+    if (*c.logged) {
+      EXPECT_NE(log.find(std::string("<") + c.logged + ">"), std::string::npos) << log;
+    }
     EXPECT_EQ(log.find("hemligt"), std::string::npos) << "passwords never go to the log";
     EXPECT_EQ(bmtest::file_exists(home.data("labels.zpl")), c.printed);
-    if (c.printed) EXPECT_NE(bmtest::read_file(home.data("labels.zpl")).find(kLabel), std::string::npos);
+    if (c.printed) {
+      EXPECT_NE(bmtest::read_file(home.data("labels.zpl")).find(kLabel), std::string::npos);
+    }
     // The copy of the data file is always gone; a fetched job is deleted after reading.
     for (const std::string& f : temp_files(home)) {
       EXPECT_NE(f.rfind("d_", 0), 0u) << f;
-      if (c.printed) EXPECT_NE(f.rfind("t_", 0), 0u) << f;
+      if (c.printed) {
+        EXPECT_NE(f.rfind("t_", 0), 0u) << f;
+      }
     }
     if (!c.refused) {
       ASSERT_EQ(server.request_count(), 1u);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/installation.h"
 #include "tests/support/test_support.h"
 
 namespace jobtest {
@@ -17,14 +18,7 @@ inline std::string expected(const std::string& name) {
 // A fresh home whose data directory holds the demo installation's tables.
 class JobHome : public bmtest::FreshHome {
  public:
-  JobHome() {
-    bmtest::make_dirs(data_dir());
-    for (auto& e : std::filesystem::directory_iterator(std::string(BM_SOURCE_DIR) + "/demo")) {
-      std::string name = e.path().filename().string();
-      if (e.is_regular_file() && (name.ends_with(".t") || name.ends_with(".tab.xml")))
-        std::filesystem::copy_file(e.path(), data(name));
-    }
-  }
+  JobHome() { bmtest::install_demo_tables(data_dir()); }
   // Writes the job document and starts the program on it; extra goes into the -a argument.
   bmtest::RunResult start(const std::string& job_text, const std::string& wid = "DEMO",
                           const std::string& extra = "") const {
@@ -40,13 +34,6 @@ class JobHome : public bmtest::FreshHome {
   std::string log() const { return bmtest::file_exists(data("plog.txt")) ? bmtest::read_file(data("plog.txt")) : ""; }
   std::string file(const std::string& name) const {
     return bmtest::file_exists(data(name)) ? bmtest::read_file(data(name)) : "<missing>";
-  }
-  std::vector<std::string> files(const std::string& folder) const {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(data(folder), ec)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
   }
 
  private:

@@ -68,7 +68,9 @@ TEST(ModuleLoading, OnlyFromTheInstallationAndOnlyWhatNobodyElseMayChange) {
       {"a sticky module folder others may write", true, [](Tree& t) { chmod(t.modules.c_str(), 01777); }, ""},
       {"a module of another user", true,
        [root](Tree& t) {
-         if (root) EXPECT_EQ(chown((t.modules + "/" + kModule).c_str(), 4321, 4321), 0);
+         if (root) {
+           EXPECT_EQ(chown((t.modules + "/" + kModule).c_str(), 4321, 4321), 0);
+         }
        },
        root ? kModule + " is not owned by this user or may be changed by others" : ""},
   };

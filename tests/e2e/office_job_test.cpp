@@ -45,10 +45,12 @@ TEST(OfficeJob, TheSavedDocumentReachesTheExportFolder) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(docs::wait_lines(state + "/calls.txt", 1), "[--norestore][-o][" + doc + "]\n");
   std::string copy;
-  for (int i = 0; i < 250 && copy.empty(); ++i) {
-    copy = bmtest::file_exists(exported) ? bmtest::read_file(exported) : "";
-    if (copy.empty()) usleep(20000);
-  }
+  bmtest::wait_until(
+      [&] {
+        copy = bmtest::file_exists(exported) ? bmtest::read_file(exported) : "";
+        return !copy.empty();
+      },
+      5000, 20);
   EXPECT_EQ(copy, "edited by the user");
   EXPECT_EQ(bmtest::read_file(home.data("export/Q3 report.docx_metadata")), "https://erp.example/up\n");
 }

@@ -75,7 +75,7 @@ class RealOffice : public testing::Test {
       while (watching_) {
         for (int pid : office_processes(home_.home()))
           if (bmtest::read_file("/proc/" + std::to_string(pid) + "/comm") == "soffice.bin\n") seen_.insert(pid);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the pace of the sampling
       }
     });
   }
@@ -178,7 +178,9 @@ TEST_F(RealOffice, ANewWorkbookIsCreatedAndTheRunEndsWithTheOffice) {
   bmtest::RunResult r = run.get();
   EXPECT_EQ(r.exit_code, 0) << r.err;
   user(doc, {"check=" + doc + ",xl/workbook.xml"});
-  if (bmtest::file_exists(exported)) EXPECT_TRUE(bmtest::read_file(exported) == bmtest::read_file(doc));
+  if (bmtest::file_exists(exported)) {
+    EXPECT_TRUE(bmtest::read_file(exported) == bmtest::read_file(doc));
+  }
 }
 
 TEST_F(RealOffice, AnOfficeThatRunsAlreadyIsWatchedThroughTheLockFile) {

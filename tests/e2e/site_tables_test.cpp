@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "tests/e2e/job_support.h"
-#include "tests/support/registration_seed.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -37,8 +36,7 @@ void demo_tables(const std::string& folder, const std::string& unit) {
 class SiteRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = bmtest::copy_program(folder());
-    bmtest::seed_registration(home_.home(), program_);
+    program_ = home_.install_program(folder());
     // The installed description files, where an installation beside the program keeps them.
     bmtest::make_dirs(home_.home() + "/share/brindlemarch");
     for (const char* t : {"users", "wkst", "printer", "paper", "replyq", "tovprop", "tovsetup", "vxpodma"})
@@ -136,7 +134,9 @@ TEST_F(SiteRun, ABrokenSiteTableIsLoggedByItsFile) {
     if (c.own) demo_tables(home_.data_dir(), "DAT:own.zpl");
     bmtest::RunResult r = job();
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err << log();
-    if (*c.output) EXPECT_NE(data(c.output).find(kLabel), std::string::npos) << log();
+    if (*c.output) {
+      EXPECT_NE(data(c.output).find(kLabel), std::string::npos) << log();
+    }
     std::string line = c.log;
     line.replace(line.find('$'), 1, site() + "/");
     EXPECT_NE(log().find(line), std::string::npos) << log();

@@ -17,8 +17,6 @@
 
 #include "tests/support/test_support.h"
 
-extern char** environ;
-
 namespace {
 const char* const kWindowShown = "window shown: Brindlemarch";
 // "YYMMDD HH.MM.SS:tov :<"
@@ -36,24 +34,7 @@ Interactive run_and_close(const std::vector<std::string>& args, bmtest::RunOptio
                           const std::string& text = kWindowShown, int timeout_ms = 20000) {
   Interactive result;
   options.env["BM_TEST_EVENTS"] = "1";
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    size_t eq = kv.find('=');
-    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto& u : options.unset) env.erase(u);
-  for (const auto& [k, v] : options.env) env[k] = v;
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{bmtest::program_path("brindlemarch")};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  bmtest::SpawnVectors v(bmtest::program_path("brindlemarch"), args, options);
 
   int err_pipe[2];
   if (pipe(err_pipe) != 0) return result;
@@ -66,7 +47,7 @@ Interactive run_and_close(const std::vector<std::string>& args, bmtest::RunOptio
   posix_spawn_file_actions_addclose(&fa, err_pipe[1]);
   if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, options.cwd.c_str());
   pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, v.argv[0], &fa, nullptr, v.argv.data(), v.envp.data());
   posix_spawn_file_actions_destroy(&fa);
   close(err_pipe[1]);
   if (rc != 0) {

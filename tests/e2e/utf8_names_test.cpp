@@ -20,53 +20,20 @@ const std::string kSvar1252 = "svar \xe5\xe4\xf6", kSvar = "svar \xc3\xa5\xc3\xa
 const std::string kOmega = "\xce\xa9";  // not in Windows-1252
 
 // A fresh home under a folder named with a character outside Windows-1252.
-class Utf8Home {
+class Utf8Home : public bmtest::FreshHome {
  public:
-  Utf8Home() : home_(dir_ / (kOmega + " hem")) {
-    bmtest::make_dirs(home_ + "/run");
-    bmtest::seed_registration(home_);
-  }
-  const std::string& home() const { return home_; }
-  std::string data(const std::string& name = "") const { return home_ + "/Documents/Brindlemarch/" + name; }
-  bmtest::RunOptions options() const {
-    bmtest::RunOptions o;
-    o.env = {{"HOME", home_},
-             {"XDG_CONFIG_HOME", home_ + "/.config"},
-             {"XDG_RUNTIME_DIR", home_ + "/run"},
-             {"QT_QPA_PLATFORM", "offscreen"},
-             {"BM_SOFFICE", home_ + "/no office/soffice"}};
-    o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "BM_MSGBOX_ANSWERS"};
-    o.cwd = home_;
-    return o;
-  }
+  Utf8Home() : FreshHome(kOmega + " hem") {}
+  std::string data(const std::string& name = "") const { return FreshHome::data(name); }
   // The job document lies in the home too, under a Swedish name.
   bmtest::RunResult run(const std::string& document, const std::string& wid = "W1",
                         const std::string& program = "") const {
-    std::string path = home_ + "/jobb \xc3\xa5\xc3\xa4\xc3\xb6.brindlemarch";
+    std::string path = home() + "/jobb \xc3\xa5\xc3\xa4\xc3\xb6.brindlemarch";
     bmtest::write_file(path, document);
     return bmtest::run(program.empty() ? bmtest::program_path("brindlemarch") : program,
                        {"-a-file=\"" + path + "\" -wid=\"" + wid + "\""}, options());
   }
-  std::vector<std::string> ls(const std::string& folder) const {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(data(folder), ec)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   // Installs the tables of docs::install into this home's data directory.
-  void install(const docs::Row& printer) const {
-    bmtest::FreshHome scratch;
-    docs::install(scratch, printer);
-    for (auto& e : std::filesystem::directory_iterator(scratch.data_dir())) {
-      bmtest::make_dirs(data());
-      std::filesystem::copy_file(e.path(), data(e.path().filename().string()));
-    }
-  }
-
- private:
-  bmtest::TempDir dir_;
-  std::string home_;
+  void install(const docs::Row& printer) const { docs::install(*this, printer); }
 };
 
 // A printer whose device name is Swedish: it reaches the shell verbs as UTF-8.
@@ -110,10 +77,10 @@ TEST(Utf8Names, SavedDocumentsAreNamedInUtf8) {
     if (c.pattern != "-") reply_directory(home, c.pattern);
     bmtest::RunResult r = home.run(docs::job(c.element, "name=\"" + c.name + "\" command=\"save\"", "the bytes"));
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(home.ls(c.folder), std::vector<std::string>{c.saved});
+    EXPECT_EQ(home.files(c.folder), std::vector<std::string>{c.saved});
     EXPECT_EQ(bmtest::read_file(home.data(c.folder + "/" + c.saved)), "the bytes");
     // The stored copy keeps the extension of the name, in UTF-8 too.
-    std::vector<std::string> stored = home.ls("_tmp");
+    std::vector<std::string> stored = home.files("_tmp");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_TRUE(stored[0].ends_with(c.element == "pdf" ? ".pdf" : ".docx")) << stored[0];
   }
@@ -158,9 +125,9 @@ TEST(Utf8Names, TheOfficeExportAndItsMetadataFileAreNamedInUtf8) {
                 "office bytes"),
       "W1", program);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(home.ls("_tmp"), std::vector<std::string>{kOffert});
+  EXPECT_EQ(home.files("_tmp"), std::vector<std::string>{kOffert});
   EXPECT_EQ(bmtest::read_file(home.data("_tmp/" + kOffert)), "office bytes");
-  EXPECT_EQ(home.ls("export"), std::vector<std::string>{kOffert + "_metadata"});
+  EXPECT_EQ(home.files("export"), std::vector<std::string>{kOffert + "_metadata"});
   EXPECT_EQ(bmtest::read_file(home.data("export/" + kOffert + "_metadata")), "https://erp/up\n");
   std::string tmp = home.data("_tmp"), exported = home.data("export");
   EXPECT_EQ(docs::wait_lines(home.home() + "/office.txt", 1),

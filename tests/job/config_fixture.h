@@ -8,27 +8,15 @@
 #include "job/config_tables.h"
 #include "output/print_device.h"
 #include "store/table.h"
+#include "tests/support/installation.h"
 #include "tests/support/test_support.h"
 
 namespace bmtest {
 
-using Row = std::map<std::string, std::string>;
-
 class Installation {
  public:
   // Writes the description file of table (from the demo installation) and its records.
-  void table(const std::string& name, const std::vector<Row>& rows) {
-    write_file(ctx_ / (name + ".t"), read_file(std::string(BM_SOURCE_DIR) + "/demo/" + name + ".t"));
-    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"" + name +
-                      "\" recordcount=\"" + std::to_string(rows.size()) + "\">\n";
-    for (const Row& r : rows) {
-      xml += "<record>\n";
-      for (auto& [field, value] : r) xml += "<" + field + ">" + value + "</" + field + ">\n";
-      xml += "</record>\n";
-    }
-    xml += "</tabledata>";
-    write_file(ctx_ / (name + ".tab.xml"), xml);
-  }
+  void table(const std::string& name, const std::vector<Row>& rows) { install_table(ctx_.dir(), name, rows); }
   // Loads the definitions and opens the tables, as a job start does.
   void start() {
     config_load_definitions();

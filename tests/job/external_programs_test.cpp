@@ -32,11 +32,12 @@ std::string make_recorder(const bmtest::PrivateXdg& home, const char* name = "re
 
 std::string wait_calls(const bmtest::PrivateXdg& home, size_t lines) {
   std::string text;
-  for (int i = 0; i < 300; ++i) {
-    text = bmtest::read_file(home / "calls.txt");
-    if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-    usleep(10000);
-  }
+  bmtest::wait_until(
+      [&] {
+        text = bmtest::read_file(home / "calls.txt");
+        return size_t(std::count(text.begin(), text.end(), '\n')) >= lines;
+      },
+      3000);
   return text;
 }
 
@@ -126,6 +127,7 @@ TEST_F(External, OpenOnceDoesNotStartASecondViewer) {
   EXPECT_TRUE(platform::process_alive(int(pid)));
   wait_calls(home, 1);
   EXPECT_EQ(ext_open_once(init, "open"), kExtStarted);  // still running: nothing started
+  // Time for a second start to write its line, were there one: what is waited for is nothing.
   usleep(200000);
   EXPECT_EQ(bmtest::read_file(home / "calls.txt"), "[" + init + "]\n");
   // Once it has ended, the next call starts it again.
@@ -215,8 +217,12 @@ TEST_F(External, ExtCallStartsTheServerAndExecutes) {
   BM_REQUIRE_TOOL("python3");
   EXPECT_EQ(ExtCall(doc, "print", "Q 1", "", ""), kExtStarted);
   std::string text;
-  for (int i = 0; i < 300 && std::count(text.begin(), text.end(), '\n') < 2; ++i, usleep(10000))
-    text = bmtest::read_file(home / "dde.txt");
+  bmtest::wait_until(
+      [&] {
+        text = bmtest::read_file(home / "dde.txt");
+        return std::count(text.begin(), text.end(), '\n') >= 2;
+      },
+      3000);
   EXPECT_EQ(text, "started " + doc + "\n[FilePrint(\"" + doc + "\",\"Q 1\")]\n");
   EXPECT_NE(log().find("ExtCall dde: python3 \"" + server + "\""), std::string::npos) << log();
 }
@@ -239,6 +245,7 @@ TEST_F(External, ConversationWithoutCommandStartsNothing) {
   vdde_set_start_wait(100);
   EXPECT_EQ(ExtCall(doc, "open", "Q", "", ""), kExtStarted);
   setenv("PATH", saved.c_str(), 1);
+  // Time for the opener to write its line, were it started: what is waited for is nothing.
   usleep(200000);
   EXPECT_FALSE(bmtest::file_exists(home / "calls.txt")) << bmtest::read_file(home / "calls.txt");
 }

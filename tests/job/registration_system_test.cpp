@@ -72,7 +72,9 @@ TEST(RegistrationSystem, TheInstallationsLayerCountsForEveryUser) {
     const std::string layer = ctx.dir() + c.layer_dir;
     write_layer(layer, here(c.registered), ctx / "scratch");
     setenv("XDG_CONFIG_DIRS", layer.c_str(), 1);
-    if (!c.users_own.empty()) ASSERT_TRUE(registration_write(here(c.users_own)));
+    if (!c.users_own.empty()) {
+      ASSERT_TRUE(registration_write(here(c.users_own)));
+    }
     const bool user_file_before = bmtest::file_exists(platform::reg_file_path());
 
     std::vector<std::string> boxes;

@@ -82,8 +82,7 @@ class TlsServer {
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     if (posix_spawnp(&pid_, "openssl", &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
-    for (int i = 0; pid_ > 0 && i < 200 && !accepts(port_); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (pid_ > 0) bmtest::wait_until([&] { return accepts(port_); }, 4000, 20);
   }
   ~TlsServer() {
     if (pid_ > 0) {

@@ -180,7 +180,9 @@ TEST(UploadClassify, FirstKnownTagDecides) {
     bmtest::write_file(ctx / "t_answer", c.content);
     EXPECT_EQ(upload_classify_response(ctx.dir(), "t_answer"), c.result);
     std::string log = bmtest::file_exists(ctx / "plog.txt") ? bmtest::read_file(ctx / "plog.txt") : "";
-    if (*c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    if (*c.logged) {
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
   }
   bmtest::ScopedContext ctx;
   EXPECT_EQ(upload_classify_response(ctx.dir(), "missing"), kResponseUnknown);

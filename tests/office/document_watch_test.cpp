@@ -136,8 +136,10 @@ TEST(OfficeWatch, AnOfficeThatRanBeforeIsWatchedThroughTheLockFile) {
     SCOPED_TRACE(c.name);
     Folders f;
     int office = 0;
-    if (c.office_runs) ASSERT_TRUE(platform::process_start({app}, platform::kShowHidden, &office));
-    for (int i = 0; i < 200 && c.office_runs && office_list_processes("bmoffapp").empty(); ++i) usleep(5000);
+    if (c.office_runs) {
+      ASSERT_TRUE(platform::process_start({app}, platform::kShowHidden, &office));
+    }
+    if (c.office_runs) bmtest::wait_until([] { return !office_list_processes("bmoffapp").empty(); }, 1000, 5);
     int user = 0;
     ASSERT_TRUE(
         platform::process_start({"/bin/sh", "-c", "L=\"$1\"; D=\"$2\"; " + c.user, "sh", f.lock(), f.w.document},
@@ -175,7 +177,7 @@ TEST(OfficeWatch, TheOfficeRestartingItselfIsFollowed) {
   int pid = 0;
   OfficeRunProcesses processes("bmoffapp2", {"bmofflaunch2"}, office_list_processes("bmoffapp2"));
   ASSERT_TRUE(platform::process_start({launcher, f.w.document}, platform::kShowHidden, &pid));
-  for (int i = 0; i < 200 && office_list_processes("bmofflaunch2").empty(); ++i) usleep(5000);
+  bmtest::wait_until([] { return !office_list_processes("bmofflaunch2").empty(); }, 1000, 5);
   EXPECT_TRUE(office_watch(processes, f.w));
   EXPECT_TRUE(processes.application_seen());
   EXPECT_TRUE(platform::process_wait(pid, 2000));

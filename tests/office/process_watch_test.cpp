@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "office/process_list.h"
@@ -22,7 +23,7 @@ struct NamedSleeper {
     int pid = 0;
     EXPECT_TRUE(platform::process_start({program, seconds}, platform::kShowHidden, &pid));
     // The name is the new program's once exec has happened.
-    for (int i = 0; i < 200 && office_process_name(pid) != std::filesystem::path(program).filename(); ++i) usleep(5000);
+    bmtest::wait_until([&] { return office_process_name(pid) == std::filesystem::path(program).filename(); }, 1000, 5);
     return pid;
   }
   bmtest::TempDir dir;
@@ -49,7 +50,7 @@ TEST(OfficeProcessList, ListsRunningProcessesByNameWithoutCase) {
   }
   // An ended process, reaped or not, is not listed.
   kill(a, SIGKILL);
-  for (int i = 0; i < 200 && listed(office_list_processes("bmoffwatch.bin"), a); ++i) usleep(5000);
+  bmtest::wait_until([&] { return !listed(office_list_processes("bmoffwatch.bin"), a); }, 1000, 5);
   EXPECT_FALSE(listed(office_list_processes("bmoffwatch.bin"), a));
   EXPECT_TRUE(listed(office_list_processes("bmoffwatch.bin"), b));
   kill(b, SIGKILL);
@@ -66,11 +67,13 @@ TEST(OfficeProcessList, DescendantsOfAProcess) {
   int shell = 0;
   ASSERT_TRUE(platform::process_start({"/bin/sh", "-c", "'" + sleeper.program + "' 30 & wait", "sh"},
                                       platform::kShowHidden, &shell));
-  for (int i = 0; i < 400 && !grandchild; ++i) {
-    for (int id : office_list_processes("bmoffwatch3"))
-      if (id != child) grandchild = id;
-    if (!grandchild) usleep(5000);
-  }
+  bmtest::wait_until(
+      [&] {
+        for (int id : office_list_processes("bmoffwatch3"))
+          if (id != child) grandchild = id;
+        return grandchild != 0;
+      },
+      2000, 5);
   struct Case {
     const char* name;
     int pid, ancestor;
@@ -101,13 +104,11 @@ TEST(OfficeProcess, StillActiveUntilTheProcessEnds) {
   EXPECT_TRUE(p.is_open());
   EXPECT_EQ(p.pid(), pid);
   EXPECT_TRUE(p.still_active());
-  int waited = 0;
-  while (p.still_active() && waited < 5000) {
-    usleep(10000);
-    waited += 10;
-  }
+  auto began = std::chrono::steady_clock::now();
+  bmtest::wait_until([&] { return !p.still_active(); }, 5000);
   EXPECT_FALSE(p.still_active());
-  EXPECT_GE(waited, 200);
+  // The sleeper runs 0.3 s: it was active most of that time.
+  EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(200));
   // The ended child was reaped: its id is gone, and it cannot be opened again.
   EXPECT_FALSE(p.open(pid));
   EXPECT_FALSE(p.is_open());

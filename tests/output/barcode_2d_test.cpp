@@ -73,7 +73,9 @@ TEST_F(Barcode2D, ReadersReadWhatWasDrawn) {
     EXPECT_NE(r.out.find(std::string("Text:       \"") + c.text + "\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(std::string("Format:     ") + c.format), std::string::npos) << r.out;
     // GS1 symbols say so with their symbology identifier.
-    if (*c.identifier) EXPECT_NE(r.out.find(std::string("Identifier: ") + c.identifier), std::string::npos) << r.out;
+    if (*c.identifier) {
+      EXPECT_NE(r.out.find(std::string("Identifier: ") + c.identifier), std::string::npos) << r.out;
+    }
   }
 }
 

@@ -31,7 +31,7 @@ class LockHolder {
       flock(fd, LOCK_EX);
       char c = 1;
       if (write(ready[1], &c, 1) != 1) _exit(1);
-      usleep(useconds_t(hold_ms) * 1000);
+      usleep(useconds_t(hold_ms) * 1000);  // the time the lock is held is what the test is about
       _exit(0);
     }
     char c;

@@ -4,20 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/process.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 int wait_for(int pid, int* code) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < until) {
-    if (platform::child_ended(pid, code)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return bmtest::wait_until([&] { return platform::child_ended(pid, code); }, 10000, 5);
 }
 
 TEST(ChildWatch, EndedChildrenAreReapedWithTheirStatus) {

@@ -47,7 +47,9 @@ TEST(ProcessCommand, SplitsIntoArgumentsBeforeFillingIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(row++);
     EXPECT_EQ(platform::command_arguments(c.command, c.values), c.argv);
-    if (c.text) EXPECT_EQ(platform::command_fill(c.command, c.values), c.text);
+    if (c.text) {
+      EXPECT_EQ(platform::command_fill(c.command, c.values), c.text);
+    }
   }
 }
 
@@ -76,6 +78,5 @@ TEST(Process, StartsWaitsAndTellsWhetherAlive) {
 TEST(Process, EndedChildIsNotAlive) {
   int pid = 0;
   ASSERT_TRUE(platform::process_start({"true"}, platform::kShowNormal, &pid));
-  for (int i = 0; i < 200 && platform::process_alive(pid); ++i) usleep(10000);
-  EXPECT_FALSE(platform::process_alive(pid));
+  EXPECT_TRUE(bmtest::wait_until([&] { return !platform::process_alive(pid); }, 2000));
 }

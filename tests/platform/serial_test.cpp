@@ -162,6 +162,8 @@ TEST_F(PtyFixture, XoffHoldsTheOutputAndXonLetsItGo) {
   s.xon_out = s.xon_in = true;
   ASSERT_TRUE(platform::serial_set_settings(fd, s));
   ASSERT_EQ(write(master_, "\x13", 1), 1);  // the printer says XOFF
+  // The kernel hands the byte to the line discipline later, and nothing tells when it has
+  // stopped the output: a moment must pass.
   usleep(20000);
   const std::string data = "^XA^FDheld^FS^XZ";
   long sent = -2;

@@ -70,7 +70,9 @@ TEST_F(ListPatternTest, DeletingTheLastLinesSelectsTheNewLastThenDisables) {
     EXPECT_EQ(list->count(), c.remaining);
     EXPECT_EQ(list->currentRow(), c.selected);
     EXPECT_EQ(records("paper").size(), size_t(c.remaining));
-    if (c.current) EXPECT_EQ(txt_trim_right(tb_get(d.table(), "NAME")), c.current);
+    if (c.current) {
+      EXPECT_EQ(txt_trim_right(tb_get(d.table(), "NAME")), c.current);
+    }
     buttons_enabled(d, c.current != nullptr, true, c.current != nullptr);
   }
   EXPECT_TRUE(d.changed());

@@ -204,7 +204,9 @@ TEST_F(UsersDialogTest, ConnectionFieldsFollowUse) {
     for (int id : {10115, 10102, 10103, 10109, 10105, 10110, 10107, 10108, 10131})
       EXPECT_EQ(ctl<QLineEdit>(&item, id)->isEnabled(), c.enlarged) << id;
     EXPECT_EQ(ctl<QComboBox>(&item, 10113)->isEnabled(), c.enlarged);
-    if (c.enlarged) EXPECT_EQ(ctl<QLineEdit>(&item, 10102)->text(), "server.example");
+    if (c.enlarged) {
+      EXPECT_EQ(ctl<QLineEdit>(&item, 10102)->text(), "server.example");
+    }
   }
 }
 

@@ -113,7 +113,9 @@ TEST(Codecs, UrlEncode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(url_encode(c.plus, c.in), c.out);
-    if (!c.plus) EXPECT_EQ(url_encodesize(c.in.size(), c.in.data()), c.out.size());
+    if (!c.plus) {
+      EXPECT_EQ(url_encodesize(c.in.size(), c.in.data()), c.out.size());
+    }
   }
 }
 

@@ -82,7 +82,9 @@ TEST(FuzzRegression, DecimalFieldWithHugeDecimalCount) {
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(tb_first(t), kTbOk);
     std::string value = tb_get(t, 0);
-    if (*c.expected) EXPECT_EQ(value, c.expected);
+    if (*c.expected) {
+      EXPECT_EQ(value, c.expected);
+    }
     EXPECT_LE(value.size(), 45u);
     tb_close(t);
   }

@@ -11,16 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/spool.h"
 
 namespace bmtest {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 int free_port() {
   int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -151,22 +147,26 @@ bool PrivateCupsd::start() {
     _exit(127);
   }
   pid_ = pid;
-  auto until = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < until) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      error_ = "cupsd ended at start: " + read_file(d + "/log/stdout") + error_log();
-      return false;
-    }
-    // The port was free a moment ago; whoever answers must be our scheduler, which says so
-    // in its own log once it listens.
-    if (answers(port_)) {
-      std::string log = file_exists(d + "/log/error_log") ? read_file(d + "/log/error_log") : "";
-      if (log.find("Listening to 127.0.0.1:" + std::to_string(port_) + " ") != std::string::npos) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  bool ended = false, listening = false;
+  wait_until(
+      [&] {
+        int status = 0;
+        ended = waitpid(pid_, &status, WNOHANG) == pid_;
+        // The port was free a moment ago; whoever answers must be our scheduler, which says
+        // so in its own log once it listens.
+        if (!ended && answers(port_)) {
+          std::string log = file_exists(d + "/log/error_log") ? read_file(d + "/log/error_log") : "";
+          listening = log.find("Listening to 127.0.0.1:" + std::to_string(port_) + " ") != std::string::npos;
+        }
+        return ended || listening;
+      },
+      10000, 20);
+  if (ended) {
+    pid_ = -1;
+    error_ = "cupsd ended at start: " + read_file(d + "/log/stdout") + error_log();
+    return false;
   }
+  if (listening) return true;
   error_ = "cupsd does not answer on port " + std::to_string(port_);
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
@@ -178,15 +178,10 @@ PrivateCupsd::~PrivateCupsd() {
   if (pid_ > 0) {
     platform::spool_set_server("");
     kill(pid_, SIGTERM);
-    auto until = Clock::now() + std::chrono::seconds(5);
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > until) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!wait_until([&] { return waitpid(pid_, &status, WNOHANG) != 0; }, 5000)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
     }
   }
 }
@@ -211,11 +206,9 @@ std::string PrivateCupsd::add_raw_queue(const std::string& name, bool make_defau
 
 std::string PrivateCupsd::wait_for_output(const std::string& name, size_t min_bytes, int timeout_ms) const {
   std::string out = dir_ / ("out/" + name + ".prn");
-  auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (Clock::now() < until) {
-    if (file_exists(out) && read_file(out).size() >= min_bytes && platform::spool_pending_jobs(name) == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  wait_until(
+      [&] { return file_exists(out) && read_file(out).size() >= min_bytes && platform::spool_pending_jobs(name) == 0; },
+      timeout_ms, 20);
   return file_exists(out) ? read_file(out) : "";
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -54,30 +55,24 @@ bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) ==
 
 void make_dirs(const std::string& path) { std::filesystem::create_directories(path); }
 
-namespace {
-// The argument vector and environment of a start, as posix_spawn takes them.
-struct SpawnVectors {
-  std::vector<std::string> env_strings, argv_strings;
-  std::vector<char*> envp, argv;
-  SpawnVectors(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string kv = *e;
-      size_t eq = kv.find('=');
-      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
-    for (const auto& u : options.unset) env.erase(u);
-    for (const auto& [k, v] : options.env) env[k] = v;
-    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    argv_strings.push_back(program);
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    for (auto& s : argv_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
+SpawnVectors::SpawnVectors(const std::string& program, const std::vector<std::string>& args,
+                           const RunOptions& options) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    size_t eq = kv.find('=');
+    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
   }
-};
-}  // namespace
+  for (const auto& u : options.unset) env.erase(u);
+  for (const auto& [k, v] : options.env) env[k] = v;
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  argv_strings.push_back(program);
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+}
 
 int start(const std::string& program, const std::vector<std::string>& args, const RunOptions& options,
           const std::string& err_file) {
@@ -97,12 +92,19 @@ int start(const std::string& program, const std::vector<std::string>& args, cons
   return rc == 0 ? int(pid) : -1;
 }
 
-int wait_exit(int pid, int timeout_ms) {
-  for (int waited = 0; waited < timeout_ms; waited += 10) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    usleep(10000);
+bool wait_until(const std::function<bool()>& pred, int timeout_ms, int poll_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= deadline) return pred();
+    usleep(useconds_t(poll_ms) * 1000);
   }
+  return true;
+}
+
+int wait_exit(int pid, int timeout_ms) {
+  int status = 0;
+  if (wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms))
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return -1;
@@ -232,7 +234,12 @@ std::string copy_program(const std::string& folder) {
 
 // A fresh home has the file-type registration of the built program in place, so that a
 // start with a job runs it (tests of the first start clear it with clear_registration).
-FreshHome::FreshHome() { seed_registration(home()); }
+FreshHome::FreshHome() : home_(dir_.path()) { seed_registration(home()); }
+
+FreshHome::FreshHome(const std::string& name) : home_(dir_ / name) {
+  make_dirs(home_);
+  seed_registration(home());
+}
 
 RunOptions FreshHome::options() const {
   RunOptions o;
@@ -248,6 +255,20 @@ RunOptions FreshHome::options() const {
   o.cwd = home();
   mkdir((home() + "/run").c_str(), 0700);
   return o;
+}
+
+std::vector<std::string> FreshHome::files(const std::string& folder) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(data(folder), ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string FreshHome::install_program(const std::string& folder) const {
+  std::string program = copy_program(folder);
+  seed_registration(home(), program);
+  return program;
 }
 
 ScopedContext::ScopedContext() {

@@ -1,5 +1,6 @@
 // Helpers shared by the test programs: temporary folders, files, running the real programs.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ struct RunOptions {
   int timeout_ms = 30000;
 };
 
+// The argument vector and environment of a start, as posix_spawn takes them: this process's
+// environment with the options' changes.
+struct SpawnVectors {
+  std::vector<std::string> env_strings, argv_strings;
+  std::vector<char*> envp, argv;
+  SpawnVectors(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
+  SpawnVectors(const SpawnVectors&) = delete;  // the pointers point into the strings
+  SpawnVectors& operator=(const SpawnVectors&) = delete;
+};
+
 // Runs program with args, waits for it (killing it at the timeout), collects its output.
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
 // Starts program without waiting (no input, output to nowhere, standard error into err_file
@@ -49,6 +60,10 @@ int start(const std::string& program, const std::vector<std::string>& args, cons
 // Waits for a started process: its exit status, or -1 when it did not end normally or within
 // the time (it is killed then).
 int wait_exit(int pid, int timeout_ms);
+
+// Asks pred every poll_ms until it holds or timeout_ms have passed; whether it held. The
+// waits of the tests: on what a test waits for, never on a length of time.
+bool wait_until(const std::function<bool()>& pred, int timeout_ms = 10000, int poll_ms = 10);
 
 // Paths of the built programs.
 std::string program_path(const std::string& name);
@@ -62,13 +77,22 @@ std::string copy_program(const std::string& folder);
 class FreshHome {
  public:
   FreshHome();
-  const std::string& home() const { return dir_.path(); }
-  std::string data_dir() const { return dir_.path() + "/Documents/Brindlemarch"; }
+  // The home is the folder name inside the temporary folder (a name tests choose, such as
+  // one with characters outside Windows-1252).
+  explicit FreshHome(const std::string& name);
+  const std::string& home() const { return home_; }
+  std::string data_dir() const { return home_ + "/Documents/Brindlemarch"; }
   std::string data(const std::string& name) const { return data_dir() + "/" + name; }
+  // The names in a folder of the data directory, sorted (none when it is missing).
+  std::vector<std::string> files(const std::string& folder) const;
   RunOptions options() const;
+  // Copies the built program into folder as an installation of its own (copy_program) and
+  // registers the copy in this home instead of the built one; the copy's path.
+  std::string install_program(const std::string& folder) const;
 
  private:
   TempDir dir_;
+  std::string home_;
 };
 
 // A fresh application context whose logical directories all point at one temporary

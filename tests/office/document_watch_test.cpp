@@ -114,7 +114,10 @@ TEST(OfficeChangeCheck, TheDocumentSavedInAnotherFormatIsExportedWithItsMetadata
 // long the document is open. The script plays that office and its user.
 TEST(OfficeWatch, AnOfficeThatRanBeforeIsWatchedThroughTheLockFile) {
   bmtest::TempDir bin;
-  std::string app = script(bin, "bmoffapp", "while :; do sleep 0.05; done");
+  // Named after this test process, so that another run of the tests at the same moment does
+  // not play its office.
+  const std::string name = "bmoff" + std::to_string(getpid());
+  std::string app = script(bin, name, "while :; do sleep 0.05; done");
   struct Case {
     const char* name;
     std::string user;
@@ -139,13 +142,13 @@ TEST(OfficeWatch, AnOfficeThatRanBeforeIsWatchedThroughTheLockFile) {
     if (c.office_runs) {
       ASSERT_TRUE(platform::process_start({app}, platform::kShowHidden, &office));
     }
-    if (c.office_runs) bmtest::wait_until([] { return !office_list_processes("bmoffapp").empty(); }, 1000, 5);
+    if (c.office_runs) bmtest::wait_until([&] { return !office_list_processes(name).empty(); }, 1000, 5);
     int user = 0;
     ASSERT_TRUE(
         platform::process_start({"/bin/sh", "-c", "L=\"$1\"; D=\"$2\"; " + c.user, "sh", f.lock(), f.w.document},
                                 platform::kShowHidden, &user));
     // The office's process ran before the run, so it is in the pre-list.
-    OfficeRunProcesses processes("bmoffapp", {}, office_list_processes("bmoffapp"));
+    OfficeRunProcesses processes(name, {}, office_list_processes(name));
     uint32_t start = platform::tick_count();
     EXPECT_EQ(office_watch(processes, f.w), c.watched);
     uint32_t took = platform::tick_count() - start;

@@ -3,10 +3,16 @@
 
 #include <string>
 
+#include "app/context.h"
 #include "app/text.h"
 #include "engine/value_stack.h"
 
 namespace {
+
+// The lowered texts of a comparison; kept in the context so their buffers are reused.
+struct CompareScratch : ContextState {
+  std::string left, right;
+};
 
 struct Keyword {
   const char* word;
@@ -190,7 +196,9 @@ int cmp_values(std::string_view left, int mode, int op, std::string_view right) 
     if (op == 0) return 0;
     return txt_to_long(left) % op == txt_to_long(right) ? 1 : 0;
   }
-  static thread_local std::string a, b;
+  CompareScratch& scratch = app().state<CompareScratch>();
+  std::string& a = scratch.left;
+  std::string& b = scratch.right;
   lowered(left, a);
   lowered(right, b);
   return text_compare(a, op, b) ? 1 : 0;

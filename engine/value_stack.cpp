@@ -17,14 +17,12 @@ struct StackState : ContextState {
   ValueStack* context_stack = nullptr;
   std::string shared;  // texts up to 10,000 bytes
   std::string grown;   // longer texts; kept and reused
+  std::string scratch;  // for the operations that rebuild the top (mask, label escape)
   ~StackState() override { vs_release(context_stack); }
 };
 
 // Scratch for the operations that rebuild the top (mask, label escape); reused.
-std::string& scratch() {
-  static thread_local std::string s;
-  return s;
-}
+std::string& scratch() { return app().state<StackState>().scratch; }
 
 inline VsEntry* top_entry(ValueStack* s) { return s && s->rows_used > 0 ? &s->rows[s->rows_used - 1] : nullptr; }
 

@@ -16,7 +16,7 @@ bool jr_file_at_end(const JobDocument& doc);
 void jr_close_table(JobDocument& doc, std::string_view name);
 // Makes buf able to hold needed bytes, growing capacity in steps; false when it cannot grow.
 bool jr_reserve(std::string& buf, size_t& capacity, size_t needed, size_t step);
-// For tests: the most bytes a work buffer may grow to (0: no limit).
+// For tests: the most bytes a work buffer may grow to (0: no limit), for the context's run.
 void jr_set_buffer_limit(size_t bytes);
 
 // The bounds of a job (installation settings). A count of copies above its bound refuses the

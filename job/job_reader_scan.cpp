@@ -2,6 +2,7 @@
 // of element content.
 #include <new>
 
+#include "app/context.h"
 #include "app/job_state.h"
 #include "app/log.h"
 #include "app/logical_dirs.h"
@@ -13,7 +14,10 @@
 
 namespace {
 
-size_t g_buffer_limit = 0;
+// The most bytes a work buffer may grow to (0: no limit); tests set it for one run.
+struct BufferLimit : ContextState {
+  size_t bytes = 0;
+};
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -83,13 +87,14 @@ bool read_small_file(std::string_view path, size_t limit, std::string& out) {
 
 }  // namespace
 
-void jr_set_buffer_limit(size_t bytes) { g_buffer_limit = bytes; }
+void jr_set_buffer_limit(size_t bytes) { app().state<BufferLimit>().bytes = bytes; }
 
 bool jr_reserve(std::string& buf, size_t& capacity, size_t needed, size_t step) {
   if (needed <= capacity && buf.capacity() >= needed) return true;
   size_t want = capacity;
   while (want < needed) want += step;
-  if (g_buffer_limit && want > g_buffer_limit) return false;
+  const size_t limit = app().state<BufferLimit>().bytes;
+  if (limit && want > limit) return false;
   try {
     buf.reserve(want);
   } catch (const std::bad_alloc&) {

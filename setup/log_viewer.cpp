@@ -27,6 +27,8 @@ struct Watched {
   bool is_log;  // the editor of the log (a failure of the file manager is not worth a box)
   QString what;
 };
+// The started programs are children of the window's QApplication, as is the timer (Qt owns
+// it): both live as long as that application.
 std::vector<Watched> g_watched;
 QTimer* g_timer = nullptr;
 

@@ -18,6 +18,7 @@
 #include "store/vfh.h"
 
 namespace {
+// Installed by a program or a test for as long as the window's QApplication lives.
 DialogShownHook g_hook;
 }  // namespace
 

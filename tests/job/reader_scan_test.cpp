@@ -191,6 +191,19 @@ TEST(ReaderScan, ContentThatCannotGrow) {
   }
 }
 
+TEST(ReaderScan, BufferLimitEndsWithItsContext) {
+  // A limit set for one run is gone once that context is released: the next run grows as it
+  // needs.
+  const std::string job = "<liveprint><printjob><code>" + std::string(150000, 'x') + "</code></printjob>";
+  {
+    bmtest::ScopedContext ctx;
+    jr_set_buffer_limit(100000);
+    EXPECT_EQ(read_job(ctx, job).code, kJobTooMuchData);
+  }
+  bmtest::ScopedContext ctx;
+  EXPECT_NE(read_job(ctx, job).code, kJobTooMuchData);
+}
+
 TEST(ReaderScan, TruncatedDocumentsAlwaysEnd) {
   // Every cut of a real job ends the reading with one of the reader's codes.
   std::string whole = bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/articles.brindlemarch") +

@@ -1,10 +1,9 @@
 // The form output of a job: the vformat start tag, the form device per workstation, and the
-// section "MAIN" run per record and copy.
+// section "MAIN" run per record and copy. Nothing in printing changes the process's current
+// folder, so names relative to it ("dump.txt", "log.txt", "CWD:" paths) keep their folder.
 #include "job/job_output_form.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "app/boxes.h"
 #include "app/job_state.h"
@@ -24,16 +23,6 @@ void cant_open(const char* format, std::string_view user, const std::string& mid
   std::snprintf(line, sizeof line, format, std::string(user).c_str(), middle.c_str(), layout.c_str());
   log_message(line);
   job_run().result_code = kJobNoPrinter;
-}
-
-std::string current_directory() {
-  std::error_code ec;
-  return std::filesystem::current_path(ec).string();
-}
-
-void change_directory(const std::string& dir) {
-  std::error_code ec;
-  if (!dir.empty()) std::filesystem::current_path(dir, ec);
 }
 
 int open_device(const JobDocument& doc, const std::string& user) {
@@ -68,16 +57,11 @@ void job_output_form(JobDocument& doc) {
 
   fr_install_hooks();
   JobRun& run = job_run();
-  doc.saved_directory = current_directory();
   if (tb_used(data) <= 0 || tb_first(data) != 0) {
     cant_open("Can't open printer: User=%s PrLang=%s Layout=%s", p.user, p.language, p.layout);
-    change_directory(doc.saved_directory);
     return;
   }
-  if (!jr_take_labels(doc, (long long)tb_used(data) * p.copies)) {
-    change_directory(doc.saved_directory);
-    return;
-  }
+  if (!jr_take_labels(doc, (long long)tb_used(data) * p.copies)) return;
   if (txt_to_long(tb_get(data, "reply_nolpfile")) >= 1) run.args.replyfile.clear();
   jf_record_pending_reply(data);
   std::string user = txt_copy(tb_get(data, "vuser"), 50);
@@ -85,7 +69,6 @@ void job_output_form(JobDocument& doc) {
   int device = open_device(doc, user);
   if (!device) {
     cant_open("Can't open printer: User=%s PrLang=%s Layout=%s", user, p.language, p.layout);
-    change_directory(doc.saved_directory);
     return;
   }
   std::string device_workstation = workstation;
@@ -108,7 +91,6 @@ void job_output_form(JobDocument& doc) {
     workstation = user_workstation(user);
   }
   if (device) close_device(device);
-  change_directory(doc.saved_directory);
 }
 
 void jr_form_output(JobDocument& doc) { job_output_form(doc); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/job_state.h"
 #include "job/job_reader.h"
@@ -202,6 +203,26 @@ TEST(ReaderScan, BufferLimitEndsWithItsContext) {
   }
   bmtest::ScopedContext ctx;
   EXPECT_NE(read_job(ctx, job).code, kJobTooMuchData);
+}
+
+TEST(ReaderScan, TemplateAndFormOutputKeepTheCurrentFolder) {
+  // Names relative to the current folder (the crash and warning files, "CWD:" paths) mean the
+  // same folder before, during and after printing: no output changes it.
+  const std::string form = "<formtemplate name=\"f\"><vformat name=\"f\" formtype=\"F\"><form name=\"MAIN\" "
+                           "rows=\"0\" size=\"0\"></form></vformat></formtemplate>";
+  const std::string code = "<codetemplate name=\"c\" formtype=\"T\">^XA</codetemplate>";
+  for (const std::string& output : {form, code}) {
+    SCOPED_TRACE(output);
+    bmtest::ScopedContext ctx;
+    bmtest::TempDir here;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(here.path());
+    Outcome o = read_job(ctx, "<liveprint><printjob>" + table("data") + output + "</printjob></liveprint>");
+    EXPECT_NE(o.log.find("Can't open printer"), std::string::npos) << o.log;  // the output ran
+    const std::filesystem::path during = std::filesystem::current_path();
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::equivalent(during, here.path()));
+  }
 }
 
 TEST(ReaderScan, TruncatedDocumentsAlwaysEnd) {

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The most characters of a folder or file path the job keeps.
+constexpr size_t kPathMax = 255;
+
 struct ReplyDirectory : ContextState {
   bool on = false;
   std::string REPLYDIR;    // as stored
@@ -97,7 +100,7 @@ std::string jf_reply_folder() {
     dir = data_folder() + dir;
   }
   txt_folder_end(dir);
-  return txt_copy(dir, 255);
+  return txt_copy(dir, kPathMax);
 }
 
 std::string jf_apply_pattern(std::string_view pattern, std::string_view document_name) {
@@ -110,7 +113,7 @@ std::string jf_apply_pattern(std::string_view pattern, std::string_view document
   replace_first(out, "%t", two_digits(now.hour) + two_digits(now.minute) + two_digits(now.second));
   replace_first(out, "%m", std::to_string(platform::tick_count()));
   replace_first(out, "%i", std::to_string(platform::process_id()));
-  return txt_copy(out, 255);
+  return txt_copy(out, kPathMax);
 }
 
 int jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
@@ -166,11 +169,11 @@ std::string jf_save_target(std::string_view document_name) {
     if (!jf_make_folder(folder)) return {};
     const std::string& pattern = reply_state().REPLYFILEP;
     std::string file = pattern.empty() ? name : jf_apply_pattern(pattern, name);
-    return txt_copy(folder + platform::text_to_system(file), 255);
+    return txt_copy(folder + platform::text_to_system(file), kPathMax);
   }
   std::string folder = jf_save_folder();
   if (!jf_make_folder(folder)) return {};
-  return txt_copy(folder + platform::text_to_system(name), 255);
+  return txt_copy(folder + platform::text_to_system(name), kPathMax);
 }
 
 int jf_save_document(const std::string& stored_file, std::string_view document_name) {

@@ -14,6 +14,7 @@
 #include "job/target_resolution.h"
 #include "output/form_render.h"
 #include "output/print_device.h"
+#include "output/section_interpreter.h"
 #include "store/table.h"
 
 namespace {
@@ -31,9 +32,10 @@ int open_device(const JobDocument& doc, const std::string& user) {
 }
 
 void print_record(int device, int copies) {
-  vprn_setsection(device, 8, "MAIN", "");
+  constexpr int kMain = int(SectionSlot::kMain);
+  vprn_setsection(device, kMain, "MAIN", "");
   for (int copy = 0; copy < copies; ++copy) {
-    vprn_runsection(device, 8);
+    vprn_runsection(device, kMain);
     vprn_endlabel(device);
   }
 }
@@ -49,10 +51,10 @@ void job_output_form(JobDocument& doc) {
   std::string tag;
   AttributeTable form_attributes;
   jr_parse_tag(doc.CodeBuffer, tag, form_attributes, nullptr);
-  p.name = txt_copy(jr_attribute(form_attributes, "name"), 255);
-  p.formtype = txt_copy(jr_attribute(form_attributes, "formtype"), 21);
-  p.labeltype = txt_copy(jr_attribute(form_attributes, "labeltype"), 21);
-  p.progver = txt_copy(jr_attribute(form_attributes, "progver"), 20);
+  p.name = jr_parameter(form_attributes, "name");
+  p.formtype = jr_parameter(form_attributes, "formtype");
+  p.labeltype = jr_parameter(form_attributes, "labeltype");
+  p.progver = jr_parameter(form_attributes, "progver");
   if (!jr_version_gate(p.progver, p.name)) return;
 
   fr_install_hooks();
@@ -64,7 +66,7 @@ void job_output_form(JobDocument& doc) {
   if (!jr_take_labels(doc, (long long)tb_used(data) * p.copies)) return;
   if (txt_to_long(tb_get(data, "reply_nolpfile")) >= 1) run.args.replyfile.clear();
   jf_record_pending_reply(data);
-  std::string user = txt_copy(tb_get(data, "vuser"), 50);
+  std::string user = txt_copy(tb_get(data, "vuser"), jr_parameter_bound("user"));
   std::string workstation = user_workstation(user);
   int device = open_device(doc, user);
   if (!device) {
@@ -87,7 +89,7 @@ void job_output_form(JobDocument& doc) {
     pump_one_message();
     if (tb_next(data) != 0) break;
     jf_record_pending_reply(data);
-    user = txt_copy(tb_get(data, "vuser"), 50);
+    user = txt_copy(tb_get(data, "vuser"), jr_parameter_bound("user"));
     workstation = user_workstation(user);
   }
   if (device) close_device(device);

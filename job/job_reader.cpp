@@ -35,8 +35,8 @@ bool needs_text(const std::string& scan) {
   return lt == std::string::npos || scan.find('>', lt + 1) == std::string::npos;
 }
 
-std::string attr(const JobDocument& doc, std::string_view name, size_t n, std::string_view fallback = {}) {
-  return txt_copy(jr_attribute(doc.attributes, name, fallback), n);
+std::string param(const JobDocument& doc, ParameterAttribute attribute, std::string_view fallback = {}) {
+  return jr_parameter(doc.attributes, attribute, fallback);
 }
 int attr_int(const JobDocument& doc, std::string_view name) { return int(jr_attribute_int(doc.attributes, name)); }
 
@@ -57,7 +57,7 @@ void dump_table_text(const std::string& text) {
 }
 
 void on_vtable(JobDocument& doc) {
-  std::string name = attr(doc, "name", kDataTableNameMax);
+  std::string name = txt_copy(jr_attribute(doc.attributes, "name"), kDataTableNameMax);
   doc.data_table_name = name.empty() ? "data" : name;
   if (!jr_read_table_content(doc)) {
     if (doc.ended) return;
@@ -101,46 +101,46 @@ void dispatch(JobDocument& doc) {
   if (tag == "/printjob") {
     doc.in_printjob = false;
   } else if (tag == "codeoutput") {
-    p.name = attr(doc, "name", 255);
-    p.user = attr(doc, "user", 50);
-    p.printer = attr(doc, "printer", 20);
-    p.language = attr(doc, "language", 21);
+    p.name = param(doc, "name");
+    p.user = param(doc, "user");
+    p.printer = param(doc, "printer");
+    p.language = param(doc, "language");
     p.copies = attr_int(doc, "count");
     if (p.copies == 0) p.copies = 1;
-    p.target = attr(doc, "target", 21);
-    p.layout = attr(doc, "layout", 21);
+    p.target = param(doc, "target");
+    p.layout = param(doc, "layout");
     doc.refused = !jr_copies_allowed(p.copies);
   } else if (tag == "code") {
     AttributeTable own = doc.attributes;
     if (!jr_read_text_content(doc)) return;
     doc.attributes = own;
-    p.name = attr(doc, "name", 255);
-    p.language = attr(doc, "language", 21, p.language);
-    p.formtype = attr(doc, "formtype", 21);
-    p.labeltype = attr(doc, "labeltype", 21);
-    p.progver = attr(doc, "progver", 20);
+    p.name = param(doc, "name");
+    p.language = param(doc, "language", p.language);
+    p.formtype = param(doc, "formtype");
+    p.labeltype = param(doc, "labeltype");
+    p.progver = param(doc, "progver");
     jr_version_gate(p.progver, p.name);
   } else if (tag == "/code") {
     if (!doc.refused) jr_code_output(doc);
   } else if (tag == "codetemplate") {
-    p.name = attr(doc, "name", 255);
-    p.language = attr(doc, "language", 21);
-    p.location = attr(doc, "location", 21);
+    p.name = param(doc, "name");
+    p.language = param(doc, "language");
+    p.location = param(doc, "location");
     p.copies = attr_int(doc, "count");
-    p.target = attr(doc, "target", 21);
-    p.layout = attr(doc, "layout", 21);
+    p.target = param(doc, "target");
+    p.layout = param(doc, "layout");
     doc.refused = !jr_copies_allowed(p.copies);
     if (p.location == "client" && !doc.refused) {
       read_local(doc, false);
-      p.name = attr(doc, "name", 255);
-      p.formtype = attr(doc, "formtype", 21);
-      p.labeltype = attr(doc, "labeltype", 21);
+      p.name = param(doc, "name");
+      p.formtype = param(doc, "formtype");
+      p.labeltype = param(doc, "labeltype");
     }
   } else if (tag == "vformcode") {
-    p.name = attr(doc, "name", 255);
-    p.formtype = attr(doc, "formtype", 21);
-    p.labeltype = attr(doc, "labeltype", 21);
-    p.progver = attr(doc, "progver", 20);
+    p.name = param(doc, "name");
+    p.formtype = param(doc, "formtype");
+    p.labeltype = param(doc, "labeltype");
+    p.progver = param(doc, "progver");
     if (!jr_version_gate(p.progver, p.name)) return;
     jr_read_text_content(doc);
   } else if (tag == "/codetemplate") {
@@ -150,11 +150,11 @@ void dispatch(JobDocument& doc) {
     AttributeTable own = doc.attributes;
     if (!jr_read_text_content(doc)) return;
     doc.attributes = own;
-    p.name = attr(doc, "name", 255);
-    p.location = attr(doc, "location", 21);
+    p.name = param(doc, "name");
+    p.location = param(doc, "location");
     p.copies = attr_int(doc, "count");
-    p.target = attr(doc, "target", 21);
-    p.layout = attr(doc, "layout", 21);
+    p.target = param(doc, "target");
+    p.layout = param(doc, "layout");
     doc.refused = !jr_copies_allowed(p.copies);
     if (p.location == "client") {
       if (!doc.refused) read_local(doc, true);
@@ -172,13 +172,13 @@ void dispatch(JobDocument& doc) {
     jf_apply_response(doc.data_table);
     jr_close_table(doc, "reply");
   } else if (tag == "pdf") {
-    p.name = attr(doc, "name", 255);
-    p.user = attr(doc, "user", 50);
-    p.formtype = attr(doc, "formtype", 21, "F");
+    p.name = param(doc, "name");
+    p.user = param(doc, "user");
+    p.formtype = param(doc, "formtype", "F");
     p.file_copies = attr_int(doc, "count");
-    p.target = attr(doc, "target", 21);
-    p.command = attr(doc, "command", 255, "printtoXX");
-    p.compression = attr(doc, "compression", 20);
+    p.target = param(doc, "target");
+    p.command = param(doc, "command", "printtoXX");
+    p.compression = param(doc, "compression");
     p.length = jr_attribute_int(doc.attributes, "length");
     if (!jr_read_counted_content(doc, p.length)) return;
     doc.refused = !jr_copies_allowed(p.file_copies);
@@ -190,15 +190,15 @@ void dispatch(JobDocument& doc) {
     else
       jr_pdf_output(doc);
   } else if (tag == "generic") {
-    p.name = attr(doc, "name", 255);
-    p.user = attr(doc, "user", 50);
+    p.name = param(doc, "name");
+    p.user = param(doc, "user");
     p.file_copies = attr_int(doc, "count");
-    p.target = attr(doc, "target", 21);
-    p.layout = attr(doc, "layout", 21);
-    p.compression = attr(doc, "compression", 20);
-    p.command = attr(doc, "command", 255);
+    p.target = param(doc, "target");
+    p.layout = param(doc, "layout");
+    p.compression = param(doc, "compression");
+    p.command = param(doc, "command");
     p.length = jr_attribute_int(doc.attributes, "length");
-    p.returnuri = attr(doc, "returnuri", 255);
+    p.returnuri = param(doc, "returnuri");
     if (!jr_read_counted_content(doc, p.length)) return;
     doc.refused = !jr_copies_allowed(p.file_copies);
     bool write = !equal_nocase(p.command, "new");
@@ -249,7 +249,7 @@ std::string jr_local_file(std::string_view name) {
   std::string path;
   JobName check = path_resolve_job_name(platform::text_to_system(name), kDirDAT, &path);
   if (check == JobName::kOk) return path;
-  log_message("Local file refused: " + txt_copy(name, 255) + " (" + path_job_name_reason(check) + ")");
+  log_message("Local file refused: " + txt_copy(name, jr_parameter_bound("name")) + " (" + path_job_name_reason(check) + ")");
   return {};
 }
 

@@ -3,8 +3,35 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "job/job_reader.h"
+
+// The most characters a job parameter keeps of its attribute: the same in every element.
+inline constexpr std::pair<std::string_view, size_t> kParameterBounds[] = {
+    {"name", 255},    {"user", 50},        {"printer", 20}, {"language", 21}, {"formtype", 21},
+    {"labeltype", 21}, {"progver", 20},    {"location", 21}, {"target", 21},  {"layout", 21},
+    {"command", 255}, {"compression", 20}, {"returnuri", 255},
+};
+
+// The bound of a parameter's attribute, found when compiled: a name the table lacks does not
+// compile.
+consteval size_t jr_parameter_bound(std::string_view attribute) {
+  for (const auto& [name, bound] : kParameterBounds)
+    if (name == attribute) return bound;
+  throw "not an attribute of a job parameter";
+}
+
+// An attribute of a job parameter, with its bound.
+struct ParameterAttribute {
+  std::string_view name;
+  size_t bound;
+  consteval ParameterAttribute(const char* attribute) : name(attribute), bound(jr_parameter_bound(attribute)) {}
+};
+
+// The attribute's value (fallback when it is absent), cut to its parameter's bound.
+std::string jr_parameter(const AttributeTable& attributes, ParameterAttribute attribute,
+                         std::string_view fallback = {});
 
 // Ends the reading with a result code: the job file is closed.
 void jr_end(JobDocument& doc, int code);

@@ -37,7 +37,7 @@ void cant_open_printer(const JobParameters& p, std::string_view user) {
 
 // The record's user and that user's workstation.
 void take_record_user(const Table* data, std::string& user, std::string& workstation) {
-  user = txt_copy(tb_get(data, "vuser"), 50);
+  user = txt_copy(tb_get(data, "vuser"), jr_parameter_bound("user"));
   workstation = user_workstation(user);
 }
 
@@ -135,7 +135,7 @@ void jr_code_template_output(JobDocument& doc) {
     if (!device) {
       cant_open_printer(p, user);
     } else {
-      std::string language = txt_copy(tb_get(data, "vlang"), 21);
+      std::string language = txt_copy(tb_get(data, "vlang"), jr_parameter_bound("language"));
       pump_one_message();
       jr_merge_template(doc, language);
       pump_one_message();

@@ -27,7 +27,7 @@ void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_vie
   std::string().swap(buf);
   job_run().content_capacity = kWorkBufferStep;
   if (r == kStoreTooLarge)
-    log_message("Unpacked document too large: " + txt_copy(p.name, 255) + " (at most " +
+    log_message("Unpacked document too large: " + txt_copy(p.name, jr_parameter_bound("name")) + " (at most " +
                 std::to_string(bounds.unpacked_bytes) + " bytes in a job, " + std::to_string(bounds.unpack_ratio) +
                 " times the packed size)");
   if (r != kStoreOk) {

@@ -151,6 +151,10 @@ std::string jr_attribute(const AttributeTable& attributes, std::string_view name
   return std::string(fallback);
 }
 
+std::string jr_parameter(const AttributeTable& attributes, ParameterAttribute attribute, std::string_view fallback) {
+  return txt_copy(jr_attribute(attributes, attribute.name, fallback), attribute.bound);
+}
+
 long jr_attribute_int(const AttributeTable& attributes, std::string_view name) {
   return txt_to_long(jr_attribute(attributes, name));
 }

@@ -225,6 +225,22 @@ TEST(ReaderScan, TemplateAndFormOutputKeepTheCurrentFolder) {
   }
 }
 
+TEST(ReaderScan, ParametersAreCutToTheirBounds) {
+  static_assert(jr_parameter_bound("name") == 255 && jr_parameter_bound("user") == 50 &&
+                jr_parameter_bound("printer") == 20 && jr_parameter_bound("language") == 21);
+  const ParameterAttribute all[] = {"name",   "user",   "printer", "language", "formtype",    "labeltype", "progver",
+                                    "location", "target", "layout",  "command",  "compression", "returnuri"};
+  ASSERT_EQ(std::size(all), std::size(kParameterBounds));
+  for (const ParameterAttribute& a : all) {
+    SCOPED_TRACE(std::string(a.name));
+    std::string tag_name;
+    AttributeTable attributes;
+    jr_parse_tag("<pdf " + std::string(a.name) + "=\"" + std::string(300, 'v') + "\">", tag_name, attributes, nullptr);
+    EXPECT_EQ(jr_parameter(attributes, a).size(), std::min(a.bound, kAttrTextMax));
+    EXPECT_EQ(jr_parameter(AttributeTable{}, a, "fallback"), std::string("fallback").substr(0, a.bound));
+  }
+}
+
 TEST(ReaderScan, TruncatedDocumentsAlwaysEnd) {
   // Every cut of a real job ends the reading with one of the reader's codes.
   std::string whole = bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/articles.brindlemarch") +

@@ -137,7 +137,7 @@ void BM_InProcessOneLabelJob(benchmark::State& state) {
     state.ResumeTiming();
     vsys_build();
     jr_read_job(job);
-    if (job_run().result_code != 0) {
+    if (job_run().result_code != JobResult::kJobOk) {
       state.SkipWithError("the job failed");
       break;
     }

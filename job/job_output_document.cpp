@@ -49,7 +49,7 @@ void jr_pdf_output(JobDocument& doc) {
     result = vpdf_print(h);
     vpdf_destroy(h);
     // Nothing could print the document (logged where it was tried): the job says so.
-    if (result == platform::kPdfRefused || result == platform::kPdfNoProgram) job_run().result_code = kJobNoPrinter;
+    if (result == platform::kPdfRefused || result == platform::kPdfNoProgram) job_run().result_code = JobResult::kJobNoPrinter;
   } else if (h == 0) {
     return;
   }
@@ -59,7 +59,7 @@ void jr_pdf_output(JobDocument& doc) {
   if (p.command == kDefaultPdfCommand) ext_open_once(ld_get(kDirMFD) + kPdfInitDocument, "open");
   for (int i = 0; i < runs(p.file_copies); ++i)
     if (ext_print_to(doc.stored_file, p.command, ports.device, ports.driver, ports.port) == kExtRefused) {
-      job_run().result_code = kJobStoreDocument;
+      job_run().result_code = JobResult::kJobStoreDocument;
       break;
     }
 }
@@ -73,7 +73,7 @@ void jr_shell_output(JobDocument& doc) {
   for (int i = 0; i < runs(p.file_copies); ++i)
     if (ExtCall(doc.stored_file, p.command, ports.device, ports.driver, ports.port) == kExtRefused) {
       // A document that would run code, or start this program on a job of its own.
-      job_run().result_code = kJobStoreDocument;
+      job_run().result_code = JobResult::kJobStoreDocument;
       break;
     }
 }
@@ -101,7 +101,7 @@ void jr_office_export(JobDocument& doc) {
   const JobParameters& p = doc.parameters;
   std::string export_folder = jf_export_folder();
   if (!jf_make_folder(export_folder)) {
-    jr_end(doc, 0);
+    jr_end(doc, JobResult::kJobOk);
     return;
   }
   while (export_folder.size() > 1 && export_folder.back() == '/') export_folder.pop_back();

@@ -23,7 +23,7 @@ void cant_open(const char* format, std::string_view user, const std::string& mid
   char line[400];
   std::snprintf(line, sizeof line, format, std::string(user).c_str(), middle.c_str(), layout.c_str());
   log_message(line);
-  job_run().result_code = kJobNoPrinter;
+  job_run().result_code = JobResult::kJobNoPrinter;
 }
 
 int open_device(const JobDocument& doc, const std::string& user) {

@@ -44,7 +44,7 @@ void syntax_error(JobDocument& doc) {
   // The program's own line break stays; the job's text after it is escaped like any value.
   std::string own = "SYNTAX ERROR\n\r" + std::to_string(doc.ScanBuffer.size()) + " >> ";
   log_message(own, txt_copy(doc.ScanBuffer, own.size() < 255 ? 255 - own.size() : 0));
-  jr_end(doc, kJobSyntax);
+  jr_end(doc, JobResult::kJobSyntax);
 }
 
 // The text of a table that could not be built goes to the dump file for the support.
@@ -61,14 +61,14 @@ void on_vtable(JobDocument& doc) {
   doc.data_table_name = name.empty() ? "data" : name;
   if (!jr_read_table_content(doc)) {
     if (doc.ended) return;
-    job_run().result_code = kJobTableContent;
+    job_run().result_code = JobResult::kJobTableContent;
     return;
   }
   Table* t = tb_fromxml(doc.data_table_name, doc.TableTextBuffer);
   if (!t) {
     log_message("Could not create xmltable");
     dump_table_text(doc.TableTextBuffer);
-    jr_end(doc, kJobTableBuild);
+    jr_end(doc, JobResult::kJobTableBuild);
     return;
   }
   doc.data_table = t;
@@ -229,7 +229,7 @@ bool jr_copies_allowed(long copies) {
   long long bound = install_job_bounds().copies;
   if (copies <= bound) return true;
   log_message("Too many copies: " + std::to_string(copies) + " (at most " + std::to_string(bound) + ")");
-  job_run().result_code = kJobTooMuchData;
+  job_run().result_code = JobResult::kJobTooMuchData;
   return false;
 }
 
@@ -238,7 +238,7 @@ bool jr_take_labels(JobDocument& doc, long long labels) {
   if (labels < 0 || labels > bound - doc.labels) {
     log_message("Too many labels for one job: " + std::to_string(doc.labels) + " sent, " + std::to_string(labels) +
                 " more asked (at most " + std::to_string(bound) + ")");
-    job_run().result_code = kJobTooMuchData;
+    job_run().result_code = JobResult::kJobTooMuchData;
     return false;
   }
   doc.labels += labels;
@@ -261,8 +261,8 @@ void jr_close_table(JobDocument& doc, std::string_view name) {
   tb_close(t);
 }
 
-void jr_end(JobDocument& doc, int code) {
-  if (code) job_run().result_code = code;
+void jr_end(JobDocument& doc, JobResult code) {
+  if (code != JobResult::kJobOk) job_run().result_code = code;
   if (doc.file) vfh_close(doc.file);
   doc.file = nullptr;
   doc.ended = true;
@@ -294,7 +294,7 @@ bool jr_version_gate(std::string_view progver, std::string_view name) {
   log_message(txt_concat("requires software version ", progver));
   log_message(txt_concat("Current version is ", version));
   log_message("Please update the software ");
-  jr_end(job_document(), kJobVersion);
+  jr_end(job_document(), JobResult::kJobVersion);
   return false;
 }
 
@@ -306,7 +306,7 @@ void jr_read_job(std::string_view path) {
   doc.ended = false;
   doc.read_failed = false;
   if (!doc.file) {
-    run.result_code = kJobFileMissing;
+    run.result_code = JobResult::kJobFileMissing;
     doc.ended = true;
     return;
   }
@@ -318,7 +318,7 @@ void jr_read_job(std::string_view path) {
   doc.unpacked = 0;
   for (;;) {
     if (jr_file_at_end(doc) && only_blanks(doc.ScanBuffer)) {
-      jr_end(doc, 0);
+      jr_end(doc, JobResult::kJobOk);
       doc.ended = false;
       return;
     }

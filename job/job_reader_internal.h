@@ -34,7 +34,7 @@ std::string jr_parameter(const AttributeTable& attributes, ParameterAttribute at
                          std::string_view fallback = {});
 
 // Ends the reading with a result code: the job file is closed.
-void jr_end(JobDocument& doc, int code);
+void jr_end(JobDocument& doc, JobResult code);
 // Appends up to count bytes of the job file to the scan buffer; the bytes appended.
 size_t jr_read_chunk(JobDocument& doc, size_t count);
 bool jr_file_at_end(const JobDocument& doc);

@@ -24,7 +24,7 @@ constexpr std::string_view kSectionEnd = "[/binarydata]";
 // A port that lost bytes ends the job: going on would only lose more.
 void write_failed(JobDocument& doc, std::string_view user) {
   log_message("Can't write to printer: User=" + std::string(user) + " PrLang=" + doc.parameters.language);
-  jr_end(doc, kJobNoPrinter);
+  jr_end(doc, JobResult::kJobNoPrinter);
 }
 
 void cant_open_printer(const JobParameters& p, std::string_view user) {
@@ -32,7 +32,7 @@ void cant_open_printer(const JobParameters& p, std::string_view user) {
   std::snprintf(line, sizeof line, "Can't open printer: User=%s PrLang=%s Layout=%s", std::string(user).c_str(),
                 p.language.c_str(), p.layout.c_str());
   log_message(line);
-  job_run().result_code = kJobNoPrinter;
+  job_run().result_code = JobResult::kJobNoPrinter;
 }
 
 // The record's user and that user's workstation.

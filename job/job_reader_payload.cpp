@@ -32,11 +32,11 @@ void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_vie
                 " times the packed size)");
   if (r != kStoreOk) {
     log_message("ERROR UNCOMPRESSING");
-    jr_end(doc, kJobStoreDocument);
+    jr_end(doc, JobResult::kJobStoreDocument);
   }
 }
 
 void jr_save_stored(JobDocument& doc) {
   if (jf_save_document(doc.stored_file, doc.parameters.name) == kSaveRefused)
-    job_run().result_code = kJobStoreDocument;
+    job_run().result_code = JobResult::kJobStoreDocument;
 }

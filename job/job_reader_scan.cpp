@@ -36,7 +36,7 @@ void decode_entities(std::string& text) {
 
 void too_much_data(JobDocument& doc) {
   log_message("TOO MUCH DATA");
-  jr_end(doc, kJobTooMuchData);
+  jr_end(doc, JobResult::kJobTooMuchData);
 }
 
 // Gathers file text into out up to and including the first closing text; a closing text

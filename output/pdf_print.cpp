@@ -79,7 +79,7 @@ FileHandle* take_print_lock(const std::string& name) {
     r.buttons = platform::BoxButtons::RetryCancel;
     r.icon = platform::BoxIcon::Exclamation;
     r.task_modal = true;
-    if (platform::msgbox_show(r) != platform::kBoxRetry) return nullptr;
+    if (platform::msgbox_show(r) != platform::BoxAnswer::kBoxRetry) return nullptr;
     lock = vfh_open(name, "hlw+b");
     if (lock) return lock;
   }

@@ -53,7 +53,7 @@ int lock_with_retry(const std::string& resolved, std::string_view shown) {
     r.buttons = platform::BoxButtons::RetryCancel;
     r.icon = platform::BoxIcon::Exclamation;
     r.task_modal = true;
-    if (platform::msgbox_show(r) != platform::kBoxRetry) return -1;
+    if (platform::msgbox_show(r) != platform::BoxAnswer::kBoxRetry) return -1;
   }
 }
 

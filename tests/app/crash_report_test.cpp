@@ -67,7 +67,7 @@ TEST(AppErrorDeathTest, FatalErrorWritesDumpAndEndsWithZero) {
         if (chdir(dir.path().c_str()) != 0) _exit(3);
         platform::msgbox_set_answerer([](const platform::BoxRequest& r) {
           std::fprintf(stderr, "box: %s\n", r.text.c_str());
-          return int(platform::kBoxOk);
+          return platform::BoxAnswer::kBoxOk;
         });
         app_fatal_error(16, 2002, [](std::FILE* f) { std::fputs("stack dump line\r\n", f); },
                         {"vs_pop", "stack underflow"});
@@ -90,7 +90,7 @@ TEST(AppErrorDeathTest, FatalErrorInsideFatalErrorIsShownAndEndsWithZero) {
         if (chdir(dir.path().c_str()) != 0) _exit(3);
         platform::msgbox_set_answerer([](const platform::BoxRequest& r) {
           std::fprintf(stderr, "box: %s\n", r.text.c_str());
-          return int(platform::kBoxOk);
+          return platform::BoxAnswer::kBoxOk;
         });
         app_fatal_error(16, 2001, [](std::FILE*) { app_fatal_error(16, 2002, nullptr, {"again"}); }, {"first"});
       },

@@ -232,7 +232,7 @@ int run_child(const std::string& dir, const std::function<void()>& body) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(99);
-    platform::msgbox_set_answerer([](const platform::BoxRequest&) { return int(platform::kBoxOk); });
+    platform::msgbox_set_answerer([](const platform::BoxRequest&) { return platform::BoxAnswer::kBoxOk; });
     body();
     _exit(98);  // the stack error must not return
   }

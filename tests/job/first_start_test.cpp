@@ -78,7 +78,7 @@ TEST(FirstStart, WhatCannotBeMadeIsNamedAndShownInOneBox) {
     std::vector<platform::BoxRequest> boxes;
     platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
       boxes.push_back(r);
-      return platform::kBoxOk;
+      return platform::BoxAnswer::kBoxOk;
     });
     first_start();
     platform::msgbox_set_answerer({});

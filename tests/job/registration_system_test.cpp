@@ -78,7 +78,7 @@ TEST(RegistrationSystem, TheInstallationsLayerCountsForEveryUser) {
     std::vector<std::string> boxes;
     platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
       boxes.push_back(r.text);
-      return platform::kBoxOk;
+      return platform::BoxAnswer::kBoxOk;
     });
     EXPECT_EQ(registration_check(), c.result);
     platform::msgbox_set_answerer({});

@@ -20,7 +20,7 @@ class Registration : public ::testing::Test {
       boxes.push_back(r.text);
       EXPECT_EQ(r.caption, "");
       EXPECT_EQ(r.icon, platform::BoxIcon::Exclamation);
-      return platform::kBoxOk;
+      return platform::BoxAnswer::kBoxOk;
     });
   }
   void TearDown() override { platform::msgbox_set_answerer({}); }

@@ -85,7 +85,7 @@ class Recorder {
   Recorder() {
     platform::msgbox_set_answerer([this](const platform::BoxRequest& r) {
       boxes.push_back("[" + r.caption + "] " + r.text);
-      return int(platform::kBoxOk);
+      return platform::BoxAnswer::kBoxOk;
     });
     auto_set_end([] { throw ProgramEnded(); });
   }

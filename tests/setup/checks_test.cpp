@@ -63,14 +63,14 @@ TEST_F(ChecksTest, AnEmptyUserIdMakesTheDefaultUserOnceAndOnlyWhenSaidSo) {
     return d.isVisible();
   };
   // No: nothing is written and the id is still to be given.
-  answers = {platform::kBoxNo};
+  answers = {platform::BoxAnswer::kBoxNo};
   EXPECT_TRUE(add("Everybody else"));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].buttons, platform::BoxButtons::YesNo);
   EXPECT_EQ(records("users").size(), 3u);
   // Yes: the default user.
   boxes.clear();
-  answers = {platform::kBoxYes};
+  answers = {platform::BoxAnswer::kBoxYes};
   EXPECT_FALSE(add("Everybody else"));
   std::vector<Record> r = records("users");
   ASSERT_EQ(r.size(), 4u);
@@ -108,12 +108,12 @@ TEST_F(ChecksTest, DeletingWhatWorkstationsUseNamesThemFirst) {
     QListWidget* list = d->list();
     list->setCurrentRow(c.row);
     std::string shown_line = platform_text(list->item(c.row)->text().toStdString());
-    answers = {platform::kBoxNo};
+    answers = {platform::BoxAnswer::kBoxNo};
     click(d.get(), kIdDelete);
     ASSERT_EQ(boxes.size(), 1u);
     std::string question = "Do you want to delete '" + shown_line + "' from the list? (Cannot be undone)";
     EXPECT_EQ(boxes[0].text, c.note.empty() ? question : platform_text(c.note) + "\n\n" + question);
-    EXPECT_EQ(boxes[0].default_answer, platform::kBoxNo);
+    EXPECT_EQ(boxes[0].default_answer, int(platform::BoxAnswer::kBoxNo));
     EXPECT_EQ(list->count(), 4);
   }
 }

@@ -128,7 +128,7 @@ TEST_F(EnglishTest, StoredValuesAndMessagesTheServerReadsStayTheSame) {
   PapersListDialog list;
   list.show();
   list.list()->setCurrentRow(2);
-  answers = {platform::kBoxNo};
+  answers = {platform::BoxAnswer::kBoxNo};
   click(&list, kIdDelete);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text, "Do you want to delete 'Laser label sheet' from the list? (Cannot be undone)");

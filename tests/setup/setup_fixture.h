@@ -79,7 +79,7 @@ class SetupTest : public ::testing::Test {
       std::filesystem::copy_file(e.path(), ctx / e.path().filename().string());
     platform::msgbox_set_answerer([this](const platform::BoxRequest& r) {
       boxes.push_back(r);
-      int a = answers.empty() ? platform::kBoxNo : answers.front();
+      platform::BoxAnswer a = answers.empty() ? platform::BoxAnswer::kBoxNo : answers.front();
       if (!answers.empty()) answers.pop_front();
       return a;
     });
@@ -132,7 +132,7 @@ class SetupTest : public ::testing::Test {
 
   ScopedContext ctx;
   std::vector<platform::BoxRequest> boxes;
-  std::deque<int> answers;
+  std::deque<platform::BoxAnswer> answers;
   std::deque<Step> steps;
   std::vector<std::string> shown;
 };

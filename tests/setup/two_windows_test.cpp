@@ -45,7 +45,7 @@ TEST(OtherWindow, Acts) {
   ASSERT_NE(platform::ev_start_gui(), nullptr);
   platform::msgbox_set_answerer([](const platform::BoxRequest& r) {
     std::fprintf(stderr, "other window's box: %s\n", r.text.c_str());
-    return platform::kBoxYes;
+    return platform::BoxAnswer::kBoxYes;
   });
   if (task == "prop") {
     UserPropDialog d;
@@ -183,18 +183,18 @@ TEST_F(TwoWindowsTest, AnOkOverTheOtherWindowsChangeAsks) {
   const std::string original = read_file(data_file("paper"));
   struct Case {
     const char* other;  // what the other window does to A4 meanwhile
-    int answer;
+    platform::BoxAnswer answer;
     const char* question;
     std::vector<std::string> names;
     const char* text;  // A4's on disk afterwards
   } cases[] = {
-      {"set", platform::kBoxYes, "har ändrats", {"LABEL100", "A4", "SHEET", "ODD"}, "A4 här"},
-      {"set", platform::kBoxNo, "har ändrats", {"LABEL100", "A4", "SHEET", "ODD"}, "A4 där"},
-      {"delete", platform::kBoxYes, "har tagits bort", {"LABEL100", "SHEET", "ODD", "A4"}, "A4 här"},
-      {"delete", platform::kBoxNo, "har tagits bort", {"LABEL100", "SHEET", "ODD"}, "(none)"},
+      {"set", platform::BoxAnswer::kBoxYes, "har ändrats", {"LABEL100", "A4", "SHEET", "ODD"}, "A4 här"},
+      {"set", platform::BoxAnswer::kBoxNo, "har ändrats", {"LABEL100", "A4", "SHEET", "ODD"}, "A4 där"},
+      {"delete", platform::BoxAnswer::kBoxYes, "har tagits bort", {"LABEL100", "SHEET", "ODD", "A4"}, "A4 här"},
+      {"delete", platform::BoxAnswer::kBoxNo, "har tagits bort", {"LABEL100", "SHEET", "ODD"}, "(none)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.other) + (c.answer == platform::kBoxYes ? " yes" : " no"));
+    SCOPED_TRACE(std::string(c.other) + (c.answer == platform::BoxAnswer::kBoxYes ? " yes" : " no"));
     put_file("paper", original);
     boxes.clear();
     answers = {c.answer};
@@ -219,7 +219,7 @@ TEST_F(TwoWindowsTest, AnOkOverTheOtherWindowsChangeAsks) {
               "den igen?";
     EXPECT_EQ(box_text(0), question);
     EXPECT_EQ(boxes[0].buttons, platform::BoxButtons::YesNo);
-    EXPECT_EQ(boxes[0].default_answer, platform::kBoxNo);
+    EXPECT_EQ(boxes[0].default_answer, int(platform::BoxAnswer::kBoxNo));
     EXPECT_EQ(boxes[0].caption, "");
     EXPECT_EQ(paper_names(), c.names);
     EXPECT_EQ(paper_text("A4"), c.text);
@@ -249,8 +249,8 @@ TEST_F(TwoWindowsTest, AnOkWithoutChangesKeepsTheOtherWindowsVersion) {
 
 TEST_F(TwoWindowsTest, ADeleteOfTheOtherWindowsChangeAsks) {
   const std::string original = read_file(data_file("paper"));
-  for (int answer : {platform::kBoxYes, platform::kBoxNo}) {
-    SCOPED_TRACE(answer);
+  for (platform::BoxAnswer answer : {platform::BoxAnswer::kBoxYes, platform::BoxAnswer::kBoxNo}) {
+    SCOPED_TRACE(int(answer));
     put_file("paper", original);
     boxes.clear();
     answers = {answer};
@@ -263,8 +263,8 @@ TEST_F(TwoWindowsTest, ADeleteOfTheOtherWindowsChangeAsks) {
     EXPECT_EQ(box_text(0),
               "Posten 'A4' har ändrats i ett annat fönster sedan listan lästes.\n\nPappret används av "
               "arbetsstationerna DEMO.\n\nDo you want to delete 'A4 där' from the list? (Cannot be undone)");
-    EXPECT_EQ(paper_text("A4"), answer == platform::kBoxYes ? "(none)" : "A4 där");
-    EXPECT_EQ(lines(list).size(), answer == platform::kBoxYes ? 3 : 4);
+    EXPECT_EQ(paper_text("A4"), answer == platform::BoxAnswer::kBoxYes ? "(none)" : "A4 där");
+    EXPECT_EQ(lines(list).size(), answer == platform::BoxAnswer::kBoxYes ? 3 : 4);
   }
 }
 
@@ -272,14 +272,14 @@ TEST_F(TwoWindowsTest, ADeleteOfTheOtherWindowsChangeAsks) {
 TEST_F(TwoWindowsTest, TheStandardPropertiesAskToo) {
   struct Case {
     bool edit;
-    int answer;
+    platform::BoxAnswer answer;
     size_t asked;
     const char* host;
-  } cases[] = {{true, platform::kBoxYes, 1, "här.example"},
-               {true, platform::kBoxNo, 1, "där.example"},
-               {false, platform::kBoxYes, 0, "där.example"}};
+  } cases[] = {{true, platform::BoxAnswer::kBoxYes, 1, "här.example"},
+               {true, platform::BoxAnswer::kBoxNo, 1, "där.example"},
+               {false, platform::BoxAnswer::kBoxYes, 0, "där.example"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.edit << c.answer);
+    SCOPED_TRACE(testing::Message() << c.edit << int(c.answer));
     put_file("tovsetup",
              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"tovsetup\" recordcount=\"1\">\n"
              "<record>\n<URLSITE>start.example</URLSITE>\n<IMPID>UPLOAD</IMPID>\n</record>\n</tabledata>\n");

@@ -98,13 +98,13 @@ TEST_F(UsersDialogTest, DeleteAsksWithTheDescriptionAndSaves) {
   UsersListDialog d;
   d.show();
   ctl<QListWidget>(&d, 10005)->setCurrentRow(1);
-  answers = {platform::kBoxNo, platform::kBoxYes};
+  answers = {platform::BoxAnswer::kBoxNo, platform::BoxAnswer::kBoxYes};
   click(&d, 10004);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Do you want to delete 'Bo without a desk' from the list? (Cannot be undone)");
   EXPECT_EQ(boxes[0].caption, "");
   EXPECT_EQ(boxes[0].buttons, platform::BoxButtons::YesNo);
-  EXPECT_EQ(boxes[0].default_answer, platform::kBoxNo);
+  EXPECT_EQ(boxes[0].default_answer, int(platform::BoxAnswer::kBoxNo));
   EXPECT_EQ(records("users").size(), 3u);
   click(&d, 10004);
   std::vector<Record> users = records("users");

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   // Boxes never wait for a user here: their text goes to stderr.
   platform::msgbox_set_answerer([](const platform::BoxRequest& r) {
     std::fprintf(stderr, "bmtool: %s\n", r.text.c_str());
-    return r.buttons == platform::BoxButtons::Ok ? int(platform::kBoxOk) : int(platform::kBoxCancel);
+    return r.buttons == platform::BoxButtons::Ok ? platform::BoxAnswer::kBoxOk : platform::BoxAnswer::kBoxCancel;
   });
   app();
   ld_setup_startup();

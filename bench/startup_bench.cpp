@@ -91,8 +91,8 @@ void point_at_installation() {
   char real[PATH_MAX];
   std::string program = bmtest::program_path("brindlemarch");
   if (realpath(program.c_str(), real)) program = real;
-  ld_set(kDirPRG, path_dir_part(program));
-  ld_set(kDirMFD, path_dir_part(program));
+  ld_set(LogicalDir::kDirPRG, path_dir_part(program));
+  ld_set(LogicalDir::kDirMFD, path_dir_part(program));
 }
 
 void BM_InProcessContextAndTables(benchmark::State& state) {

@@ -185,7 +185,7 @@ void write_picture(std::string_view name, const std::string& bytes) {
   if (name.empty()) return;
   std::string path;
   // The name is the job's text; the file is named on disk in UTF-8, as the renderer looks for it.
-  JobName check = path_resolve_job_name(platform::text_to_system(name), kDirBMP, &path);
+  JobName check = path_resolve_job_name(platform::text_to_system(name), LogicalDir::kDirBMP, &path);
   if (check == JobName::kEmpty) return;
   std::string shown = txt_copy(name, kElemPictureNameMax);
   if (check != JobName::kOk) {

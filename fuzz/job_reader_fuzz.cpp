@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(vsys_build() != nullptr);
   jr_read_job(job);
   const JobResult code = job_run().result_code;
-  require(code == JobResult::kJobOk || code == JobResult::kJobFileMissing || (code >= JobResult::kJobVersion && code <= JobResult::kJobTableContent));
+  require(code == JobResult::kJobOk || code == JobResult::kJobFileMissing ||
+          (code >= JobResult::kJobVersion && code <= JobResult::kJobTableContent));
   vprn_destroyall();
   app_release();
   return 0;

@@ -272,7 +272,7 @@ void vdde_destroyall() {
 }
 
 void ext_show_log() {
-  std::string data = ld_get(kDirDAT);
+  std::string data = ld_get(LogicalDir::kDirDAT);
   auto info = [](const std::string& text) {
     platform::BoxRequest r;
     r.caption = "Brindlemarch";

@@ -33,7 +33,7 @@ struct ReplyDirectory : ContextState {
 
 ReplyDirectory& reply_state() { return app().state<ReplyDirectory>(); }
 
-std::string data_folder() { return ld_get(kDirDAT); }
+std::string data_folder() { return ld_get(LogicalDir::kDirDAT); }
 
 // Replaces the first occurrence of a placeholder.
 void replace_first(std::string& text, std::string_view placeholder, std::string_view value) {

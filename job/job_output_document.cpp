@@ -49,14 +49,15 @@ void jr_pdf_output(JobDocument& doc) {
     result = vpdf_print(h);
     vpdf_destroy(h);
     // Nothing could print the document (logged where it was tried): the job says so.
-    if (result == platform::kPdfRefused || result == platform::kPdfNoProgram) job_run().result_code = JobResult::kJobNoPrinter;
+    if (result == platform::kPdfRefused || result == platform::kPdfNoProgram)
+      job_run().result_code = JobResult::kJobNoPrinter;
   } else if (h == 0) {
     return;
   }
   if (result != kPdfNoComponent) return;
 
   // No component: the viewer's shell verb prints the file.
-  if (p.command == kDefaultPdfCommand) ext_open_once(ld_get(kDirMFD) + kPdfInitDocument, "open");
+  if (p.command == kDefaultPdfCommand) ext_open_once(ld_get(LogicalDir::kDirMFD) + kPdfInitDocument, "open");
   for (int i = 0; i < runs(p.file_copies); ++i)
     if (ext_print_to(doc.stored_file, p.command, ports.device, ports.driver, ports.port) == kExtRefused) {
       job_run().result_code = JobResult::kJobStoreDocument;
@@ -86,7 +87,7 @@ OfficeCommand office_command(std::string_view stored_file, std::string_view mode
   std::string ext4 = txt_copy(ext, 4);
   txt_lower(ext4);
   std::string type = ext4 == ".xls" ? "xl" : "wd";
-  std::string program = ld_get(kDirMFD) + kOfficeProgram;
+  std::string program = ld_get(LogicalDir::kDirMFD) + kOfficeProgram;
   OfficeCommand c;
   c.text = txt_copy(program + " -type=" + type + " -mode=" + std::string(mode) + " -src=\"" + folder + "\"" +
                         " -file=\"" + file + "\"" + " -dst=\"" + std::string(export_folder) + "\"",
@@ -114,6 +115,6 @@ void jr_office_export(JobDocument& doc) {
   OfficeCommand c = office_command(doc.stored_file, p.command, export_folder);
   log_message("EXECUTE=" + c.text);
   if (platform::file_access(c.argv[0], 0)) platform::process_start(c.argv, platform::kShowNormal);
-  std::string watcher = ld_get(kDirMFD) + kWatcherProgram;
+  std::string watcher = ld_get(LogicalDir::kDirMFD) + kWatcherProgram;
   if (platform::file_access(watcher, 0)) platform::process_start({watcher}, platform::kShowHidden);
 }

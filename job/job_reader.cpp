@@ -247,9 +247,10 @@ bool jr_take_labels(JobDocument& doc, long long labels) {
 
 std::string jr_local_file(std::string_view name) {
   std::string path;
-  JobName check = path_resolve_job_name(platform::text_to_system(name), kDirDAT, &path);
+  JobName check = path_resolve_job_name(platform::text_to_system(name), LogicalDir::kDirDAT, &path);
   if (check == JobName::kOk) return path;
-  log_message("Local file refused: " + txt_copy(name, jr_parameter_bound("name")) + " (" + path_job_name_reason(check) + ")");
+  log_message("Local file refused: " + txt_copy(name, jr_parameter_bound("name")) + " (" + path_job_name_reason(check) +
+              ")");
   return {};
 }
 

@@ -9,9 +9,9 @@
 
 // The most characters a job parameter keeps of its attribute: the same in every element.
 inline constexpr std::pair<std::string_view, size_t> kParameterBounds[] = {
-    {"name", 255},    {"user", 50},        {"printer", 20}, {"language", 21}, {"formtype", 21},
-    {"labeltype", 21}, {"progver", 20},    {"location", 21}, {"target", 21},  {"layout", 21},
-    {"command", 255}, {"compression", 20}, {"returnuri", 255},
+    {"name", 255},     {"user", 50},        {"printer", 20},    {"language", 21}, {"formtype", 21},
+    {"labeltype", 21}, {"progver", 20},     {"location", 21},   {"target", 21},   {"layout", 21},
+    {"command", 255},  {"compression", 20}, {"returnuri", 255},
 };
 
 // The bound of a parameter's attribute, found when compiled: a name the table lacks does not

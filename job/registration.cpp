@@ -32,7 +32,7 @@ const std::string kOpenKey = "\\Shell\\Open\\Command";
 const std::string kImportKey = "\\Shell\\Import\\Command";
 }  // namespace
 
-std::string registration_program_path() { return ld_get(kDirMFD) + kRegProgramName; }
+std::string registration_program_path() { return ld_get(LogicalDir::kDirMFD) + kRegProgramName; }
 
 std::string registration_open_command(std::string_view program) {
   return txt_copy("\"" + std::string(program) + "\"" + " '-a-file=" + "\"%1\"" + " -wid=" + "\"%2\"" + "'", 511);

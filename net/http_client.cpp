@@ -50,21 +50,21 @@ int connect_site(HttpChannel* ch, std::string_view site) {
 }
 
 // Texts of the secure-failure reasons, logged as the connection reports them.
-const char* secure_failure_text(uint32_t flag) {
+const char* secure_failure_text(platform::HttpSecureFlag flag) {
   switch (flag) {
-    case platform::kSecureRevocationFailed:
+    case platform::HttpSecureFlag::kSecureRevocationFailed:
       return "Certification revocation checking has been enabled, but the revocation check failed.";
-    case platform::kSecureInvalidCert:
+    case platform::HttpSecureFlag::kSecureInvalidCert:
       return "SSL certificate is invalid.";
-    case platform::kSecureCertRevoked:
+    case platform::HttpSecureFlag::kSecureCertRevoked:
       return "SSL certificate was revoked.";
-    case platform::kSecureInvalidCa:
+    case platform::HttpSecureFlag::kSecureInvalidCa:
       return "The function is unfamiliar with the Certificate Authority that generated the server's certificate.";
-    case platform::kSecureCertCnInvalid:
+    case platform::HttpSecureFlag::kSecureCertCnInvalid:
       return "SSL certificate common name (host name field) is incorrect";
-    case platform::kSecureCertDateInvalid:
+    case platform::HttpSecureFlag::kSecureCertDateInvalid:
       return "SSL certificate date that was received from the server is bad. The certificate is expired.";
-    case platform::kSecureChannelError:
+    case platform::HttpSecureFlag::kSecureChannelError:
       return "The application experienced an internal error loading the SSL libraries.";
     default:
       return nullptr;
@@ -174,7 +174,7 @@ int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object
   };
   for (auto [header, step] : kHeaders)
     if (!platform::http_request_add_header(ch->request.get(), header))
-      return log_step(ch, step, platform::kHttpErrInvalidOption);
+      return log_step(ch, step, int(platform::HttpError::kHttpErrInvalidOption));
   platform::http_request_set_limits(ch->request.get(), request_limits());
   error = platform::http_request_send(ch->request.get(), body, body ? body_length : 0);
   if (error) return log_send_failure(ch, "vhttp_sendrequest SendRequest", error);
@@ -202,7 +202,7 @@ int vhttp_openURL(int handle, std::string_view site, std::string_view object_pat
   error = platform::http_request_send(ch->request.get(), nullptr, 0);
   if (error) {
     uint32_t flag = platform::http_request_secure_failure(ch->request.get());
-    if (const char* text = secure_failure_text(flag))
+    if (const char* text = secure_failure_text(platform::HttpSecureFlag(flag)))
       log_message(std::string(text) + " : Error " + std::to_string(int32_t(flag)) + ".");
     bool nothing_received = platform::http_request_status(ch->request.get()) == 0;
     return log_send_failure(ch, nothing_received ? "vhttp_openURL" : "vhttp_sendrequest SendRequest", error);
@@ -216,7 +216,7 @@ long vhttp_readfile(int handle, char* buffer, size_t size, int which) {
   HttpChannel* ch = channel(handle);
   if (!ch || !buffer || size == 0) return -1;
   if (which != kHttpReadRequest || !ch->request) {
-    log_step(ch, "vhttp_readfile InternetReadFile", platform::kHttpErrIncorrectHandleType);
+    log_step(ch, "vhttp_readfile InternetReadFile", int(platform::HttpError::kHttpErrIncorrectHandleType));
     return -1;
   }
   size_t want = platform::http_request_available(ch->request.get());
@@ -224,7 +224,7 @@ long vhttp_readfile(int handle, char* buffer, size_t size, int which) {
   long n = platform::http_request_read(ch->request.get(), buffer, want);
   if (n < 0) {
     buffer[0] = 0;
-    log_step(ch, "vhttp_readfile InternetReadFile", platform::kHttpErrIncorrectHandleState);
+    log_step(ch, "vhttp_readfile InternetReadFile", int(platform::HttpError::kHttpErrIncorrectHandleState));
     return -1;
   }
   buffer[n] = 0;

@@ -30,7 +30,7 @@ constexpr size_t kPathMax = 1023;
 // factory values of the installation settings ("brindlemarch.conf") apply.
 constexpr const char* kDefaultsKey = "SOFTWARE\\Brindlemarch\\Upload";
 
-std::string temp_folder() { return ld_get(kDirDAT) + "_tmp/"; }
+std::string temp_folder() { return ld_get(LogicalDir::kDirDAT) + "_tmp/"; }
 
 bool make_temp_folder(const std::string& folder) {
   std::string f = folder;

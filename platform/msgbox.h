@@ -6,7 +6,15 @@
 namespace platform {
 
 // Answers, numbered as the callers compare them.
-enum class BoxAnswer { kBoxOk = 1, kBoxCancel = 2, kBoxAbort = 3, kBoxRetry = 4, kBoxIgnore = 5, kBoxYes = 6, kBoxNo = 7 };
+enum class BoxAnswer {
+  kBoxOk = 1,
+  kBoxCancel = 2,
+  kBoxAbort = 3,
+  kBoxRetry = 4,
+  kBoxIgnore = 5,
+  kBoxYes = 6,
+  kBoxNo = 7
+};
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class BoxIcon { None, Information, Question, Exclamation, Error };
 

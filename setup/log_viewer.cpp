@@ -81,7 +81,7 @@ bool setup_log_viewer_busy() { return !g_watched.empty(); }
 
 void setup_show_log(QWidget* owner) {
   if (owner) owner->setCursor(Qt::WaitCursor);
-  std::string data = ld_get(kDirDAT);
+  std::string data = ld_get(LogicalDir::kDirDAT);
   std::string log = data + "plog.txt";
   int pid = 0;
   if (vfh_exists(log) != 0) {

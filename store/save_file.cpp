@@ -83,7 +83,7 @@ int save_file(std::string_view path, std::string_view bytes) {
 
 int save_file_with(std::string_view path, const std::function<bool(std::string& bytes)>& produce,
                    const std::function<void()>& saved) {
-  std::string resolved = path_resolve(path, kDirDAT);
+  std::string resolved = path_resolve(path, LogicalDir::kDirDAT);
   // Two descriptors (the lock and the new file) come out of the file layer's reserve.
   vfh_release();
   vfh_release();

@@ -47,7 +47,9 @@ int QtGui::show_box(const BoxRequest& r) {
       buttons = {{QMessageBox::Yes, BoxAnswer::kBoxYes}, {QMessageBox::No, BoxAnswer::kBoxNo}};
       break;
     case BoxButtons::YesNoCancel:
-      buttons = {{QMessageBox::Yes, BoxAnswer::kBoxYes}, {QMessageBox::No, BoxAnswer::kBoxNo}, {QMessageBox::Cancel, BoxAnswer::kBoxCancel}};
+      buttons = {{QMessageBox::Yes, BoxAnswer::kBoxYes},
+                 {QMessageBox::No, BoxAnswer::kBoxNo},
+                 {QMessageBox::Cancel, BoxAnswer::kBoxCancel}};
       break;
     case BoxButtons::RetryCancel:
       buttons = {{QMessageBox::Retry, BoxAnswer::kBoxRetry}, {QMessageBox::Cancel, BoxAnswer::kBoxCancel}};

@@ -27,7 +27,7 @@ class ElementReaderTest : public ::testing::Test {
     elem_clear();
     pictures_ = ctx_ / "pictures";
     std::filesystem::create_directories(pictures_);
-    ASSERT_EQ(ld_set(kDirBMP, pictures_), 0);
+    ASSERT_EQ(ld_set(LogicalDir::kDirBMP, pictures_), 0);
   }
 
   ElemHandler recorder() {
@@ -261,7 +261,7 @@ TEST_F(ElementReaderTest, PicturesGoIntoThePictureFolder) {
       {"an image without a name writes nothing", image("size=\"4\"", "Qk1B"), "", ""},
   };
   bmtest::TempDir program;
-  ASSERT_EQ(ld_set(kDirPRG, program.path()), 0);
+  ASSERT_EQ(ld_set(LogicalDir::kDirPRG, program.path()), 0);
   // Files of a folder, the program log left out.
   auto count = [](const std::string& folder) {
     int n = 0;

@@ -208,8 +208,9 @@ TEST(ReaderScan, BufferLimitEndsWithItsContext) {
 TEST(ReaderScan, TemplateAndFormOutputKeepTheCurrentFolder) {
   // Names relative to the current folder (the crash and warning files, "CWD:" paths) mean the
   // same folder before, during and after printing: no output changes it.
-  const std::string form = "<formtemplate name=\"f\"><vformat name=\"f\" formtype=\"F\"><form name=\"MAIN\" "
-                           "rows=\"0\" size=\"0\"></form></vformat></formtemplate>";
+  const std::string form =
+      "<formtemplate name=\"f\"><vformat name=\"f\" formtype=\"F\"><form name=\"MAIN\" "
+      "rows=\"0\" size=\"0\"></form></vformat></formtemplate>";
   const std::string code = "<codetemplate name=\"c\" formtype=\"T\">^XA</codetemplate>";
   for (const std::string& output : {form, code}) {
     SCOPED_TRACE(output);
@@ -228,7 +229,7 @@ TEST(ReaderScan, TemplateAndFormOutputKeepTheCurrentFolder) {
 TEST(ReaderScan, ParametersAreCutToTheirBounds) {
   static_assert(jr_parameter_bound("name") == 255 && jr_parameter_bound("user") == 50 &&
                 jr_parameter_bound("printer") == 20 && jr_parameter_bound("language") == 21);
-  const ParameterAttribute all[] = {"name",   "user",   "printer", "language", "formtype",    "labeltype", "progver",
+  const ParameterAttribute all[] = {"name",     "user",   "printer", "language", "formtype",    "labeltype", "progver",
                                     "location", "target", "layout",  "command",  "compression", "returnuri"};
   ASSERT_EQ(std::size(all), std::size(kParameterBounds));
   for (const ParameterAttribute& a : all) {
@@ -245,9 +246,9 @@ TEST(ReaderScan, TruncatedDocumentsAlwaysEnd) {
   // Every cut of a real job ends the reading with one of the reader's codes.
   std::string whole = bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/articles.brindlemarch") +
                       bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/invoice.brindlemarch");
-  const JobResult allowed[] = {JobResult::kJobOk,         JobResult::kJobVersion,       JobResult::kJobTooMuchData,
-                               JobResult::kJobNoPrinter,  JobResult::kJobTableBuild,    JobResult::kJobStoreDocument,
-                               JobResult::kJobSyntax,     JobResult::kJobTableContent};
+  const JobResult allowed[] = {JobResult::kJobOk,        JobResult::kJobVersion,     JobResult::kJobTooMuchData,
+                               JobResult::kJobNoPrinter, JobResult::kJobTableBuild,  JobResult::kJobStoreDocument,
+                               JobResult::kJobSyntax,    JobResult::kJobTableContent};
   for (size_t cut = 0; cut < whole.size(); cut += 97) {
     SCOPED_TRACE(cut);
     bmtest::ScopedContext ctx;

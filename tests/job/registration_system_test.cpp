@@ -66,7 +66,7 @@ TEST(RegistrationSystem, TheInstallationsLayerCountsForEveryUser) {
     const std::string program = ctx / "root/usr/bin/brindlemarch";
     bmtest::make_dirs(ctx / "root/usr/bin");
     bmtest::write_file(program, "program");
-    ld_set(kDirMFD, ctx / "root/usr/bin/");
+    ld_set(LogicalDir::kDirMFD, ctx / "root/usr/bin/");
     ASSERT_EQ(registration_program_path(), program);
 
     const std::string layer = ctx.dir() + c.layer_dir;

@@ -152,7 +152,10 @@ TEST_F(PdfJobs, LockKeptAsksRetryCancel) {
     int boxes;
   } cases[] = {
       {1, {platform::BoxAnswer::kBoxRetry, platform::BoxAnswer::kBoxCancel}, 2},
-      {1, {platform::BoxAnswer::kBoxRetry, platform::BoxAnswer::kBoxRetry, platform::BoxAnswer::kBoxRetry, platform::BoxAnswer::kBoxCancel}, 4},
+      {1,
+       {platform::BoxAnswer::kBoxRetry, platform::BoxAnswer::kBoxRetry, platform::BoxAnswer::kBoxRetry,
+        platform::BoxAnswer::kBoxCancel},
+       4},
       {0, {}, 0},  // no waits: the first failure gives up at once
   };
   LockHolder holder(ctx / vpdf_lock_name(), 60000);

@@ -217,7 +217,8 @@ TEST(TableSave, RetryBoxesOnALockHeldByAnotherProcess) {
   LockHolder holder(ctx / "users.tab");
   ASSERT_GT(holder.pid, 0);
   using platform::BoxAnswer;
-  storetest::BoxScript boxes({BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry, BoxAnswer::kBoxCancel, platform::BoxAnswer::kBoxOk});
+  storetest::BoxScript boxes({BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry,
+                              BoxAnswer::kBoxCancel, platform::BoxAnswer::kBoxOk});
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(tb_save(t), 1);
   auto waited = std::chrono::steady_clock::now() - start;

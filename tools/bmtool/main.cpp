@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
   app();
   ld_setup_startup();
   if (!options.data_dir.empty())
-    for (int i : {kDirDAT, kDirSHA, kDirUSR, kDirEXT, kDirTMP, kDirUP1, kDirUP2, kDirMDD, kDirMDX})
+    for (LogicalDir i :
+         {LogicalDir::kDirDAT, LogicalDir::kDirSHA, LogicalDir::kDirUSR, LogicalDir::kDirEXT, LogicalDir::kDirTMP,
+          LogicalDir::kDirUP1, LogicalDir::kDirUP2, LogicalDir::kDirMDD, LogicalDir::kDirMDX})
       ld_set(i, options.data_dir);
 
   std::string cmd = words.front();

@@ -29,7 +29,7 @@ class ValueStackTest : public ::testing::Test {
 
 TEST_F(ValueStackTest, NewStackHoldsOneBlockAtTheBottom) {
   EXPECT_EQ(s->rows_used, 1);
-  EXPECT_EQ(s->rows[0].type, kVsBlock);
+  EXPECT_EQ(s->rows[0].type, VsType::kVsBlock);
   EXPECT_EQ(s->body_used, kVsBlockReserve + 1);
   EXPECT_EQ(vs_top_length(s), 0);
   EXPECT_EQ(vs_top_text(s), nullptr);

@@ -114,7 +114,7 @@ int vhttp_create(long owner_window, std::string_view agent, int access_type, int
 
 int vhttp_open(int handle) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   // A request and connection of the old session go with it, never left pointing at it.
   ch->request.reset();
   ch->connection.reset();
@@ -124,19 +124,19 @@ int vhttp_open(int handle) {
   ch->root = platform::http_session_open(ch->agent, ch->access_type, ch->proxy, ch->proxy_bypass, &error);
   if (!ch->root) {
     log_step(ch, "vhttp_open", error ? error : 1);
-    return kHttpNotOpened;
+    return int(HttpCode::kHttpNotOpened);
   }
   ch->last_error = 0;
-  return kHttpOk;
+  return int(HttpCode::kHttpOk);
 }
 
 int vhttp_connect(int handle, std::string_view site) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   int error = connect_site(ch, site);
   if (error) return log_step(ch, "vhttp_connect", error);
   ch->last_error = 0;
-  return kHttpOk;
+  return int(HttpCode::kHttpOk);
 }
 
 // The limits every request keeps (installation settings): the size of an answer, the lowest
@@ -161,7 +161,7 @@ int log_send_failure(HttpChannel* ch, const char* step, int error) {
 int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object_path, const char* body,
                       size_t body_length) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   ch->request.reset();
   int error = 0;
   ch->request = platform::http_request_open(ch->connection.get(), std::string(verb), std::string(object_path),
@@ -182,7 +182,7 @@ int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object
   if (status == 200) {
     ch->last_error = 0;
     ch->end_flag = false;
-    return kHttpOk;
+    return int(HttpCode::kHttpOk);
   }
   if (status != 0) return status;
   log_step(ch, "vhttp_sendrequest STATUS", 1);
@@ -191,7 +191,7 @@ int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object
 
 int vhttp_openURL(int handle, std::string_view site, std::string_view object_path) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   // A connection that cannot be made shows up as a failed send.
   int error = connect_site(ch, site);
   if (error) return log_step(ch, "vhttp_openURL", error);
@@ -209,7 +209,7 @@ int vhttp_openURL(int handle, std::string_view site, std::string_view object_pat
   }
   ch->last_error = 0;
   ch->end_flag = false;
-  return kHttpOk;
+  return int(HttpCode::kHttpOk);
 }
 
 long vhttp_readfile(int handle, char* buffer, size_t size, int which) {
@@ -254,16 +254,16 @@ void vhttp_closerequest(int handle) {
 
 int vhttp_close(int handle) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   // The connection and request go with the root; a root closed before stays closed.
   close_request_handles(ch);
   ch->root.reset();
-  return kHttpOk;
+  return int(HttpCode::kHttpOk);
 }
 
 int vhttp_destroy(int handle) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   int code = vhttp_close(handle);
   http_state().channels.remove(handle);
   return code;

@@ -214,7 +214,7 @@ TEST_F(Resolve, CodeDeviceSetsTheLabelOrigin) {
     SCOPED_TRACE(c.labeltype);
     int h = open_code_device("u", "zpl", "T", "", c.labeltype);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(vprn_device(h)->kind, kKindStream);
+    EXPECT_EQ(vprn_device(h)->kind, DeviceKind::kKindStream);
     EXPECT_EQ(vprn_device(h)->device_flags, kDevNoSourcePrint);
     EXPECT_EQ(vprn_device(h)->document_name, "Brindlemarch Dokument");
     EXPECT_EQ(vprn_write(h, 0, -1, "^XA^FO10,10^FDHi^FS^XZ"), 0);

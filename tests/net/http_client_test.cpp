@@ -261,16 +261,16 @@ TEST_F(HttpChannelTest, HandlesThatNameNoChannel) {
   char buffer[8];
   for (int bad : {0, -1, h, 12345}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(vhttp_open(bad), kHttpNoChannel);
-    EXPECT_EQ(vhttp_connect(bad, "host"), kHttpNoChannel);
-    EXPECT_EQ(vhttp_sendrequest(bad, "POST", "/", "", 0), kHttpNoChannel);
-    EXPECT_EQ(vhttp_openURL(bad, "host", "/"), kHttpNoChannel);
+    EXPECT_EQ(vhttp_open(bad), int(HttpCode::kHttpNoChannel));
+    EXPECT_EQ(vhttp_connect(bad, "host"), int(HttpCode::kHttpNoChannel));
+    EXPECT_EQ(vhttp_sendrequest(bad, "POST", "/", "", 0), int(HttpCode::kHttpNoChannel));
+    EXPECT_EQ(vhttp_openURL(bad, "host", "/"), int(HttpCode::kHttpNoChannel));
     EXPECT_EQ(vhttp_readfile(bad, buffer, sizeof buffer), -1);
     EXPECT_EQ(vhttp_eof(bad), 1);
     EXPECT_EQ(vhttp_lasterror(bad), 0);
     EXPECT_EQ(vhttp_lastcount(bad), 0);
-    EXPECT_EQ(vhttp_close(bad), kHttpNoChannel);
-    EXPECT_EQ(vhttp_destroy(bad), kHttpNoChannel);
+    EXPECT_EQ(vhttp_close(bad), int(HttpCode::kHttpNoChannel));
+    EXPECT_EQ(vhttp_destroy(bad), int(HttpCode::kHttpNoChannel));
   }
 }
 
@@ -296,7 +296,7 @@ TEST_F(HttpChannelTest, HandlesCountUpAndTheReleaseClosesWhatIsLeft) {
 
 TEST_F(HttpChannelTest, NamedProxyWithoutAServerDoesNotOpen) {
   int h = vhttp_create(0, "Brindlemarch", kHttpAccessNamedProxy, 0, "", "");
-  EXPECT_EQ(vhttp_open(h), kHttpNotOpened);
+  EXPECT_EQ(vhttp_open(h), int(HttpCode::kHttpNotOpened));
   EXPECT_NE(log().find("vhttp_open : Error 12009."), std::string::npos) << log();
   vhttp_destroy(h);
 }

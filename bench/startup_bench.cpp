@@ -116,7 +116,7 @@ void BM_InProcessRegistrationCheck(benchmark::State& state) {
   app();
   point_at_installation();
   for (auto _ : state) {
-    if (registration_check() != kRegInPlace) {
+    if (registration_check() != RegistrationResult::kRegInPlace) {
       state.SkipWithError("the registration is not in place");
       break;
     }

@@ -116,11 +116,11 @@ std::string jf_apply_pattern(std::string_view pattern, std::string_view document
   return txt_copy(out, kPathMax);
 }
 
-int jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
-                      const char* bytes, size_t count, std::string& path, UnpackBudget* budget) {
+StoreResult jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
+                              const char* bytes, size_t count, std::string& path, UnpackBudget* budget) {
   path.clear();
   std::string folder = jf_temp_folder();
-  if (!jf_make_folder(folder)) return kStoreNoFolder;
+  if (!jf_make_folder(folder)) return StoreResult::kStoreNoFolder;
   // Names come from the job: only file parts may take part, never folders or "..".
   // The job's text is Windows-1252; the name on disk is UTF-8.
   std::string name = platform::text_to_system(path_file_part(prefix));
@@ -129,20 +129,20 @@ int jf_store_document(std::string_view prefix, std::string_view extension, bool 
   std::string full = folder + name + ext;
   if (name.empty() || name == "." || name == ".." || full.size() > 255) {
     log_message("ERROR savetemp/uncompressing");
-    return kStoreBadName;
+    return StoreResult::kStoreBadName;
   }
   if (jf_protected_file(full)) {
     log_message("Document refused: " + name + ext + " (a file of the program)");
-    return kStoreBadName;
+    return StoreResult::kStoreBadName;
   }
   path = full;
-  if (!write) return kStoreOk;
+  if (!write) return StoreResult::kStoreOk;
   std::string written = zip ? folder + name + ".zip" : full;
   if (!platform::file_replace(written, bytes, count, 0600)) {
     log_message("ERROR WRITING FILE");
-    return kStoreWrite;
+    return StoreResult::kStoreWrite;
   }
-  if (!zip) return kStoreOk;
+  if (!zip) return StoreResult::kStoreOk;
   platform::ZipLimits limits;
   uint64_t unpacked = 0;
   if (budget) {
@@ -155,11 +155,11 @@ int jf_store_document(std::string_view prefix, std::string_view extension, bool 
   if (budget) budget->used = (long long)unpacked;
   if (r == kArcTooLarge) {
     vfh_delete(written);
-    return kStoreTooLarge;
+    return StoreResult::kStoreTooLarge;
   }
-  if (r != 0) return kStoreUnpack;
+  if (r != 0) return StoreResult::kStoreUnpack;
   vfh_delete(written);
-  return kStoreOk;
+  return StoreResult::kStoreOk;
 }
 
 std::string jf_save_target(std::string_view document_name) {

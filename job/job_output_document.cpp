@@ -39,7 +39,7 @@ int runs(int file_copies) { return file_copies < 1 ? 1 : file_copies; }
 void jr_pdf_output(JobDocument& doc) {
   const JobParameters& p = doc.parameters;
   OutputTarget target;
-  if (resolve_target(p.user, "", p.formtype, p.target, p.layout, target) != kResolveOk) return;
+  if (resolve_target(p.user, "", p.formtype, p.target, p.layout, target) != ResolveResult::kResolveOk) return;
   PrinterPorts ports;
   if (!printer_ports(target.printer, ports)) return;
 
@@ -68,7 +68,7 @@ void jr_pdf_output(JobDocument& doc) {
 void jr_shell_output(JobDocument& doc) {
   const JobParameters& p = doc.parameters;
   OutputTarget target;
-  if (resolve_target(p.user, "", "F", p.target, p.layout, target) != kResolveOk) return;
+  if (resolve_target(p.user, "", "F", p.target, p.layout, target) != ResolveResult::kResolveOk) return;
   PrinterPorts ports;
   if (!printer_ports(target.printer, ports)) return;
   for (int i = 0; i < runs(p.file_copies); ++i)

@@ -22,15 +22,16 @@ void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_vie
   UnpackBudget budget;
   budget.bytes_left = bounds.unpacked_bytes - doc.unpacked;
   budget.ratio = bounds.unpack_ratio;
-  int r = jf_store_document(prefix, extension, unique, write, zip, buf.data(), buf.size(), doc.stored_file, &budget);
+  StoreResult r =
+      jf_store_document(prefix, extension, unique, write, zip, buf.data(), buf.size(), doc.stored_file, &budget);
   doc.unpacked += budget.used;
   std::string().swap(buf);
   job_run().content_capacity = kWorkBufferStep;
-  if (r == kStoreTooLarge)
+  if (r == StoreResult::kStoreTooLarge)
     log_message("Unpacked document too large: " + txt_copy(p.name, jr_parameter_bound("name")) + " (at most " +
                 std::to_string(bounds.unpacked_bytes) + " bytes in a job, " + std::to_string(bounds.unpack_ratio) +
                 " times the packed size)");
-  if (r != kStoreOk) {
+  if (r != StoreResult::kStoreOk) {
     log_message("ERROR UNCOMPRESSING");
     jr_end(doc, JobResult::kJobStoreDocument);
   }

@@ -55,7 +55,7 @@ int job_sequence() {
   rj_fold_left_over();
 
   // Step 5: a registration written in this start, or one that failed, opens the setup window.
-  if (registration_check() != kRegInPlace) return 1;
+  if (registration_check() != RegistrationResult::kRegInPlace) return 1;
 
   job_take_arguments(run);
   jf_decide_reply_mode(run.args.wid);

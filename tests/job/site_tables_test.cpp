@@ -40,7 +40,7 @@ std::string printer(const std::string& name, const std::string& unit) {
 // The printer the job start resolves for the default user on its workstation.
 std::string resolved_printer() {
   OutputTarget target;
-  return resolve_target("", "zpl", "T", "", "", target) == 0 ? target.printer : "<none>";
+  return resolve_target("", "zpl", "T", "", "", target) == ResolveResult::kResolveOk ? target.printer : "<none>";
 }
 
 // A context whose data directory is ctx and whose site folder is ctx/tables/.

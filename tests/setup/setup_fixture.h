@@ -54,14 +54,14 @@ inline std::vector<Record> disk_records(const std::string& path) {
 inline std::string platform_text(const std::string& utf8) { return platform::utf8_to_cp1252(utf8); }
 
 template <class W>
-W* ctl(const QWidget* dialog, int id) {
-  W* w = dialog ? dialog->findChild<W*>(QString::number(id)) : nullptr;
-  EXPECT_NE(w, nullptr) << "no control " << id;
+W* ctl(const QWidget* dialog, ControlId id) {
+  W* w = dialog ? dialog->findChild<W*>(QString::number(id.value)) : nullptr;
+  EXPECT_NE(w, nullptr) << "no control " << id.value;
   return w;
 }
 
 // Clicks a button as the user would (the button must be enabled to act).
-inline void click(const QWidget* dialog, int id) {
+inline void click(const QWidget* dialog, ControlId id) {
   if (auto* b = ctl<QPushButton>(dialog, id)) QTest::mouseClick(b, Qt::LeftButton);
 }
 

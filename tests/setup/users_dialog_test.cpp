@@ -133,7 +133,7 @@ TEST_F(UsersDialogTest, DuplicateIdKeepsTheDialogOpenAndWritesNothing) {
   EXPECT_TRUE(ctl<QLineEdit>(&item, 10065)->hasFocus());
   EXPECT_EQ(bytes("users"), before);
   EXPECT_EQ(tb_used(users), 3);
-  EXPECT_EQ(item.result_code(), kItemNothing);
+  EXPECT_EQ(item.result_code(), ItemResult::kItemNothing);
 }
 
 TEST_F(UsersDialogTest, RefusedOkThenAvbrytReportsNothingToTheList) {
@@ -158,7 +158,7 @@ TEST_F(UsersDialogTest, UtforThenOkUpdatesTheSameRecord) {
   QTest::keyClicks(ctl<QLineEdit>(&item, 10065), "erik");
   QTest::keyClicks(ctl<QLineEdit>(&item, 10066), "first");
   click(&item, 10008);
-  EXPECT_EQ(item.result_code(), kItemByApply);
+  EXPECT_EQ(item.result_code(), ItemResult::kItemByApply);
   EXPECT_FALSE(ctl<QLineEdit>(&item, 10065)->isEnabled());
   EXPECT_FALSE(ctl<QPushButton>(&item, 10008)->isEnabled());
   ASSERT_EQ(records("users").size(), 4u);
@@ -166,7 +166,7 @@ TEST_F(UsersDialogTest, UtforThenOkUpdatesTheSameRecord) {
   info->clear();
   QTest::keyClicks(info, "second");
   click(&item, 1);
-  EXPECT_EQ(item.result_code(), kItemByOk);
+  EXPECT_EQ(item.result_code(), ItemResult::kItemByOk);
   std::vector<Record> after = records("users");
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[3]["ID"], "erik");

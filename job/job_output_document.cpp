@@ -49,7 +49,7 @@ void jr_pdf_output(JobDocument& doc) {
     result = vpdf_print(h);
     vpdf_destroy(h);
     // Nothing could print the document (logged where it was tried): the job says so.
-    if (result == platform::kPdfRefused || result == platform::kPdfNoProgram)
+    if (result == int(platform::PdfPrintResult::kPdfRefused) || result == int(platform::PdfPrintResult::kPdfNoProgram))
       job_run().result_code = JobResult::kJobNoPrinter;
   } else if (h == 0) {
     return;
@@ -114,7 +114,7 @@ void jr_office_export(JobDocument& doc) {
 
   OfficeCommand c = office_command(doc.stored_file, p.command, export_folder);
   log_message("EXECUTE=" + c.text);
-  if (platform::file_access(c.argv[0], 0)) platform::process_start(c.argv, platform::kShowNormal);
+  if (platform::file_access(c.argv[0], 0)) platform::process_start(c.argv, platform::ShowMode::kShowNormal);
   std::string watcher = ld_get(LogicalDir::kDirMFD) + kWatcherProgram;
-  if (platform::file_access(watcher, 0)) platform::process_start({watcher}, platform::kShowHidden);
+  if (platform::file_access(watcher, 0)) platform::process_start({watcher}, platform::ShowMode::kShowHidden);
 }

@@ -134,7 +134,8 @@ int32_t string_argument(const std::vector<AutoValue>& args, std::string* out) {
 // office that runs already is handed the document by the launcher, which then ends.
 int32_t open_for_user(const Session& s, const std::string& path) {
   int pid = 0;
-  if (!platform::process_start({s.program, "--norestore", "-o", file_argument(path)}, platform::kShowNormal, &pid))
+  if (!platform::process_start({s.program, "--norestore", "-o", file_argument(path)}, platform::ShowMode::kShowNormal,
+                               &pid))
     return kAutoException;
   for (int waited = 0; waited < kStartWaitMs; waited += 20) {
     if (platform::process_wait(pid, 20) || application_of_ours()) break;
@@ -179,7 +180,7 @@ int32_t convert(const Session& s, const std::string& source, const std::string& 
                                    "--outdir",
                                    (tmp / "out").string(),
                                    input.string()};
-  bool started = !ec && platform::process_start(argv, platform::kShowHidden, &pid);
+  bool started = !ec && platform::process_start(argv, platform::ShowMode::kShowHidden, &pid);
   bool ended = started && wait_for(pid, kConvertWaitMs);
   if (started && !ended) {
     // A conversion that hangs is ended; our own child, not yet reaped, so its id is still its.

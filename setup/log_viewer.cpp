@@ -73,7 +73,7 @@ void cannot_run(const char* program) {
 
 bool start(const std::string& command_text, const std::string& path, int* pid) {
   std::vector<std::string> argv = platform::command_arguments(command_text, {{"%1", path}});
-  return platform::process_start(argv, platform::kShowNormal, pid) && *pid > 0;
+  return platform::process_start(argv, platform::ShowMode::kShowNormal, pid) && *pid > 0;
 }
 }  // namespace
 

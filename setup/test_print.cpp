@@ -61,7 +61,7 @@ QString queue_state_note(const std::string& queue) {
   QString reasons;
   for (const std::string& r : s.reasons)
     if (r.rfind("cups-", 0) != 0 && r != "paused") reasons += (reasons.isEmpty() ? "" : ", ") + setup_qt(r);
-  if (s.state == platform::kQueueStopped) {
+  if (s.state == platform::QueueState::kQueueStopped) {
     QString why = !reasons.isEmpty() ? reasons : !s.message.empty() ? setup_qt(s.message) : QString("paused");
     return " " + TestPrint::tr("Kön är stoppad (%1): utskriften väntar i kön tills kön startas igen.").arg(why);
   }

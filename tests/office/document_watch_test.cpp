@@ -136,12 +136,12 @@ TEST(OfficeWatch, AnOfficeThatRanBeforeIsWatchedThroughTheLockFile) {
     SCOPED_TRACE(c.name);
     Folders f;
     int office = 0;
-    if (c.office_runs) ASSERT_TRUE(platform::process_start({app}, platform::kShowHidden, &office));
+    if (c.office_runs) ASSERT_TRUE(platform::process_start({app}, platform::ShowMode::kShowHidden, &office));
     for (int i = 0; i < 200 && c.office_runs && office_list_processes("bmoffapp").empty(); ++i) usleep(5000);
     int user = 0;
     ASSERT_TRUE(
         platform::process_start({"/bin/sh", "-c", "L=\"$1\"; D=\"$2\"; " + c.user, "sh", f.lock(), f.w.document},
-                                platform::kShowHidden, &user));
+                                platform::ShowMode::kShowHidden, &user));
     // The office's process ran before the run, so it is in the pre-list.
     OfficeRunProcesses processes("bmoffapp", {}, office_list_processes("bmoffapp"));
     uint32_t start = platform::tick_count();
@@ -174,7 +174,7 @@ TEST(OfficeWatch, TheOfficeRestartingItselfIsFollowed) {
                                 "\"$(dirname \"$0\")/bmoffapp2\" again \"$1\"");
   int pid = 0;
   OfficeRunProcesses processes("bmoffapp2", {"bmofflaunch2"}, office_list_processes("bmoffapp2"));
-  ASSERT_TRUE(platform::process_start({launcher, f.w.document}, platform::kShowHidden, &pid));
+  ASSERT_TRUE(platform::process_start({launcher, f.w.document}, platform::ShowMode::kShowHidden, &pid));
   for (int i = 0; i < 200 && office_list_processes("bmofflaunch2").empty(); ++i) usleep(5000);
   EXPECT_TRUE(office_watch(processes, f.w));
   EXPECT_TRUE(processes.application_seen());

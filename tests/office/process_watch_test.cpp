@@ -20,7 +20,7 @@ struct NamedSleeper {
   }
   int start(const std::string& seconds = "30") {
     int pid = 0;
-    EXPECT_TRUE(platform::process_start({program, seconds}, platform::kShowHidden, &pid));
+    EXPECT_TRUE(platform::process_start({program, seconds}, platform::ShowMode::kShowHidden, &pid));
     // The name is the new program's once exec has happened.
     for (int i = 0; i < 200 && office_process_name(pid) != std::filesystem::path(program).filename(); ++i) usleep(5000);
     return pid;
@@ -65,7 +65,7 @@ TEST(OfficeProcessList, DescendantsOfAProcess) {
   // A shell of ours that starts one more program: the program is our grandchild.
   int shell = 0;
   ASSERT_TRUE(platform::process_start({"/bin/sh", "-c", "'" + sleeper.program + "' 30 & wait", "sh"},
-                                      platform::kShowHidden, &shell));
+                                      platform::ShowMode::kShowHidden, &shell));
   for (int i = 0; i < 400 && !grandchild; ++i) {
     for (int id : office_list_processes("bmoffwatch3"))
       if (id != child) grandchild = id;

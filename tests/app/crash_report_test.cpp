@@ -7,6 +7,7 @@
 
 #include <regex>
 
+#include "app/context.h"
 #include "platform/msgbox.h"
 #include "tests/support/test_support.h"
 
@@ -56,6 +57,20 @@ TEST(AppError, WarningWritesOneLineAndGoesOn) {
   EXPECT_TRUE(
       std::regex_match(log, std::regex(when + R"( / E0070069 /one/two/three/\r\n)" + when + R"( / E0070076 /\r\n)")))
       << log;
+}
+
+TEST(AppError, WarningWithoutAContextMakesNone) {
+  // Its guard is the context's; a warning while there is none (a release in progress) still
+  // writes its line and leaves the program without a context.
+  app_release();
+  InTempCwd cwd;
+  app_warning(7, 105, {"late"});
+  EXPECT_FALSE(app_exists());
+  EXPECT_NE(bmtest::read_file(cwd / "log.txt").find(" / E0070069 /late/\r\n"), std::string::npos);
+  app();
+  app_warning(7, 118, {"again"});  // a new context's guard starts open
+  EXPECT_NE(bmtest::read_file(cwd / "log.txt").find(" / E0070076 /again/\r\n"), std::string::npos);
+  app_release();
 }
 
 TEST(AppErrorDeathTest, FatalErrorWritesDumpAndEndsWithZero) {

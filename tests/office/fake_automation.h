@@ -22,8 +22,9 @@ inline std::string describe(const AutoValue& v) {
       return "str:" + v.text;
     case AutoType::kAutoObjectType:
       return "obj";
+    default:
+      return "?";
   }
-  return "?";
 }
 
 class FakeObject : public AutoObject {

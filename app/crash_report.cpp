@@ -103,8 +103,8 @@ void app_fatal_error(int category, int number, const DumpWriter& writer, const s
 }
 
 void app_warning(int category, int number, const std::vector<std::string>& texts) {
-  // A warning while the context is being released has no run to guard; it needs no guard
-  // either, as nothing there warns again.
+  // A warning while there is no context (one being released) has no run to guard, and makes
+  // no context for it.
   WarningGuard none;
   WarningGuard& guard = app_exists() ? app().state<WarningGuard>() : none;
   if (guard.inside) {

@@ -2,6 +2,7 @@
 // declaring `constexpr bool enum_flags(E) { return true; }` beside itself; other scoped enums
 // stay without them.
 #pragma once
+#include <concepts>
 #include <type_traits>
 
 template <class E>

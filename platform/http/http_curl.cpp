@@ -594,6 +594,7 @@ long CurlClient::read(HttpRequest* request, char* buffer, size_t size) {
 
 }  // namespace platform::curl
 
+// The module's one object, for the process: it keeps nothing of a run.
 extern "C" platform::HttpClient* bm_http_client() {
   static platform::curl::CurlClient client;
   return &client;

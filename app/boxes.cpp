@@ -10,8 +10,8 @@ bool box_question(std::string_view text, bool default_yes) {
   r.text = std::string(text);
   r.buttons = platform::BoxButtons::YesNo;
   r.icon = platform::BoxIcon::Question;
-  r.default_answer = default_yes ? platform::kBoxYes : platform::kBoxNo;
-  return platform::msgbox_show(r) == platform::kBoxYes;
+  r.default_answer = int(default_yes ? platform::BoxAnswer::kBoxYes : platform::BoxAnswer::kBoxNo);
+  return platform::msgbox_show(r) == platform::BoxAnswer::kBoxYes;
 }
 
 void box_notice(std::string_view text, std::string_view appended) {

@@ -4,17 +4,24 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "app/context.h"
 #include "platform/crash.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/system.h"
 
 namespace {
-// Guards against an error inside the handling of one: the fatal paths end the process, and
-// the crash handler runs in a signal handler, so they belong to the process.
-bool g_in_warning = false;
+// Guards against an error inside the handling of one. The fatal paths end the process, and
+// the crash handler runs in a signal handler (possibly while the context goes), so these two
+// belong to the process.
 bool g_in_fatal = false;
 bool g_in_error = false;
+
+// A warning is the run's: the guard lives in the context, so a released context leaves none
+// behind.
+struct WarningGuard : ContextState {
+  bool inside = false;
+};
 
 void line(std::FILE* f, const char* text) { std::fprintf(f, "%s\r\n", text); }
 
@@ -96,20 +103,24 @@ void app_fatal_error(int category, int number, const DumpWriter& writer, const s
 }
 
 void app_warning(int category, int number, const std::vector<std::string>& texts) {
-  if (g_in_warning) {
+  // A warning while there is no context (one being released) has no run to guard, and makes
+  // no context for it.
+  WarningGuard none;
+  WarningGuard& guard = app_exists() ? app().state<WarningGuard>() : none;
+  if (guard.inside) {
     platform::BoxRequest r;
     r.text = "warning in warning:returning";
     platform::msgbox_show(r);
     return;
   }
-  g_in_warning = true;
+  guard.inside = true;
   if (std::FILE* f = std::fopen("log.txt", "ab")) {
     std::fprintf(f, "%s / %08X /", platform::ctime19().c_str(), app_error_code(category, number));
     for (const auto& t : texts) std::fprintf(f, "%s/", t.c_str());
     std::fprintf(f, "\r\n");
     std::fclose(f);
   }
-  g_in_warning = false;
+  guard.inside = false;
 }
 
 void crash_report_install() { platform::crash_install(on_crash); }

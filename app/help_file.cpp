@@ -5,7 +5,7 @@
 #include "platform/files.h"
 
 std::string app_help_file() {
-  std::string beside = ld_get(kDirMFD) + "TOV.HLP";
-  if (!ld_get(kDirMFD).empty() && platform::file_access(beside, platform::kAccessExists)) return beside;
+  std::string beside = ld_get(LogicalDir::kDirMFD) + "TOV.HLP";
+  if (!ld_get(LogicalDir::kDirMFD).empty() && platform::file_access(beside, platform::kAccessExists)) return beside;
   return "TOV.HLP";
 }

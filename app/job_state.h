@@ -6,7 +6,7 @@
 #include "app/context.h"
 
 // Job result codes (the exit code of a job start).
-enum JobResult {
+enum class JobResult {
   kJobOk = 0,
   kJobFileMissing = 1,
   kJobImportFailed = 1001,
@@ -33,7 +33,7 @@ struct JobArguments {
 struct JobRun : ContextState {
   std::string argument_string;
   JobArguments args;
-  int result_code = kJobOk;
+  JobResult result_code = JobResult::kJobOk;
   bool job_file_fetched = false;
   // Capacities of the three work buffers (content, code, table text); they grow with a job.
   size_t content_capacity = 64000;

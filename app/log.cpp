@@ -9,7 +9,7 @@
 
 namespace {
 std::FILE* open_rotated() {
-  std::string dir = ld_get(kDirMDD);
+  std::string dir = ld_get(LogicalDir::kDirMDD);
   std::string log = dir + "plog.txt";
   std::FILE* f = std::fopen(log.c_str(), "ab");
   if (!f) return nullptr;

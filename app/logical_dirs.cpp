@@ -36,9 +36,9 @@ int ld_set(int index, std::string_view value) {
   if (result.size() > 255) return kDirIndexError;
   AppContext& ctx = app();
   ctx.directories[index] = result;
-  if (index == kDirMFD && ctx.documents_folder_flag == 0) {
-    ctx.directories[kDirMDD] = result;
-    ctx.directories[kDirMDX] = result;
+  if (index == ld_index(LogicalDir::kDirMFD) && ctx.documents_folder_flag == 0) {
+    ctx.directories[ld_index(LogicalDir::kDirMDD)] = result;
+    ctx.directories[ld_index(LogicalDir::kDirMDX)] = result;
   }
   return 0;
 }
@@ -103,7 +103,7 @@ std::string path_resolve_folder_file(std::string_view path) {
 }
 
 bool path_inside_data(std::string_view resolved) {
-  const std::string& data = app().directories[kDirMDD];
+  const std::string& data = app().directories[ld_index(LogicalDir::kDirMDD)];
   return !data.empty() && resolved.size() > data.size() && resolved.compare(0, data.size(), data) == 0;
 }
 
@@ -166,18 +166,20 @@ void ld_setup_startup() {
   // data never lands in whatever the current folder happens to be.
   if (!docs.empty() && data.size() < 255) {
     platform::make_private_folder(data);
-    ld_set(kDirMDD, data);
-    ld_set(kDirMDX, data);
+    ld_set(LogicalDir::kDirMDD, data);
+    ld_set(LogicalDir::kDirMDX, data);
   } else {
-    ld_set(kDirMDD, program_folder);
-    ld_set(kDirMDX, program_folder);
+    ld_set(LogicalDir::kDirMDD, program_folder);
+    ld_set(LogicalDir::kDirMDX, program_folder);
   }
-  ld_set(kDirMFD, program_folder);
-  for (int i : {kDirPRG, kDirBIN, kDirETC}) ld_set(i, "MFD:");
-  for (int i : {kDirDAT, kDirSHA, kDirUSR, kDirEXT, kDirTMP, kDirUP1, kDirUP2}) ld_set(i, "MDD:");
-  ld_set(kDirBMP, "MDD:pictures");
+  ld_set(LogicalDir::kDirMFD, program_folder);
+  for (LogicalDir i : {LogicalDir::kDirPRG, LogicalDir::kDirBIN, LogicalDir::kDirETC}) ld_set(i, "MFD:");
+  for (LogicalDir i : {LogicalDir::kDirDAT, LogicalDir::kDirSHA, LogicalDir::kDirUSR, LogicalDir::kDirEXT,
+                       LogicalDir::kDirTMP, LogicalDir::kDirUP1, LogicalDir::kDirUP2})
+    ld_set(i, "MDD:");
+  ld_set(LogicalDir::kDirBMP, "MDD:pictures");
   // The installation settings: beside the program in the build, /etc/brindlemarch/ (or the
   // etc of the tree) once installed.
   std::string settings = platform::settings_folder();
-  ld_set(kDirETC, settings.empty() ? std::string("MFD:") : settings);
+  ld_set(LogicalDir::kDirETC, settings.empty() ? std::string("MFD:") : settings);
 }

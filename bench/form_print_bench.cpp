@@ -74,7 +74,7 @@ void BM_SectionRun(benchmark::State& state) {
   form.sections.emplace_back(s);
 
   PrintDevice d;
-  d.kind = kKindGdi;
+  d.kind = DeviceKind::kKindGdi;
   vprn_attach_surface(d, platform::make_recording_dc(2480, 3508, 300));
   d.horizontal_resolution = 2480;
   d.vertical_resolution = 3508;
@@ -110,7 +110,7 @@ BENCHMARK(BM_Code128Symbols)->Arg(8)->Arg(64);
 void BM_DrawBarcode(benchmark::State& state) {
   set_up_context();
   PrintDevice d;
-  d.kind = kKindGdi;
+  d.kind = DeviceKind::kKindGdi;
   vprn_attach_surface(d, platform::make_image_dc("/dev/null", 2480, 3508, 300));
   d.horizontal_resolution = 2480;
   d.vertical_resolution = 3508;

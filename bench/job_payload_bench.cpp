@@ -66,7 +66,7 @@ long child_peak(const BigJob& job, int* result) {
     app();
     for (int i = 0; i < AppContext::kDirectoryCount; ++i) ld_set(i, job.folder);
     jr_read_job(job.path);
-    int code = job_run().result_code;
+    int code = int(job_run().result_code);
     _exit(code & 0xFF);
   }
   int status = 0;

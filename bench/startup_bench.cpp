@@ -91,8 +91,8 @@ void point_at_installation() {
   char real[PATH_MAX];
   std::string program = bmtest::program_path("brindlemarch");
   if (realpath(program.c_str(), real)) program = real;
-  ld_set(kDirPRG, path_dir_part(program));
-  ld_set(kDirMFD, path_dir_part(program));
+  ld_set(LogicalDir::kDirPRG, path_dir_part(program));
+  ld_set(LogicalDir::kDirMFD, path_dir_part(program));
 }
 
 void BM_InProcessContextAndTables(benchmark::State& state) {
@@ -116,7 +116,7 @@ void BM_InProcessRegistrationCheck(benchmark::State& state) {
   app();
   point_at_installation();
   for (auto _ : state) {
-    if (registration_check() != kRegInPlace) {
+    if (registration_check() != RegistrationResult::kRegInPlace) {
       state.SkipWithError("the registration is not in place");
       break;
     }
@@ -137,7 +137,7 @@ void BM_InProcessOneLabelJob(benchmark::State& state) {
     state.ResumeTiming();
     vsys_build();
     jr_read_job(job);
-    if (job_run().result_code != 0) {
+    if (job_run().result_code != JobResult::kJobOk) {
       state.SkipWithError("the job failed");
       break;
     }

@@ -125,7 +125,7 @@ void template_job_in_process(benchmark::State& state, int which, bool reply_ids 
     state.ResumeTiming();
     jr_read_job(job);
     jf_end_of_run();
-    if (job_run().result_code != 0) {
+    if (job_run().result_code != JobResult::kJobOk) {
       state.SkipWithError("the job failed");
       break;
     }

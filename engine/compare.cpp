@@ -3,62 +3,72 @@
 
 #include <string>
 
+#include "app/context.h"
 #include "app/text.h"
 #include "engine/value_stack.h"
 
 namespace {
 
-struct Keyword {
-  const char* word;
-  int number;
+// The lowered texts of a comparison; kept in the context so their buffers are reused.
+struct CompareScratch : ContextState {
+  std::string left, right;
 };
 
-constexpr Keyword kModes[] = {{"num", kCmpNumeric}, {"modulus", kCmpModulus}, {"today", kCmpText}, {"time", kCmpText}};
+template <class T>
+struct Keyword {
+  const char* word;
+  T value;
+};
 
-constexpr Keyword kOperators[] = {
-    {"equal", 0},
-    {"equals", 0},
-    {"notequal", 1},
-    {"nequal", 1},
-    {"greater", 2},
-    {"less", 3},
-    {"lessthan", 3},
-    {"greaterorequal", 4},
-    {"greater_or_equal", 4},
-    {"lessorequal", 5},
-    {"lessthan_or_equal", 5},
-    {"startswith", 6},
-    {"beginningwith", 6},
-    {"endswith", 7},
-    {"endingwith", 7},
-    {"contains", 8},
-    {"containing", 8},
-    {"wildcard", 9},
-    {"advanced", 10},
-    {"searching", 10},
-    {"empty", 11},
-    {"notempty", 12},
-    {"nempty", 12},
-    {"even", 13},
-    {"odd", 14},
-    {"encrypt0zx", 15},
-    {"notgreater", 22},
-    {"ngreater", 22},
-    {"notless", 23},
-    {"nlessthan", 23},
-    {"notgreaterorequal", 24},
-    {"ngreater_or_equal", 24},
-    {"notlessorequal", 25},
-    {"nlessthan_or_equal", 25},
-    {"notstartswith", 26},
-    {"nbeginningwith", 26},
-    {"notendswith", 27},
-    {"nendingwith", 27},
-    {"notcontains", 28},
-    {"ncontaining", 28},
-    {"notwildcard", 29},
-    {"notadvanced", 30},
-    {"nsearching", 30},
+constexpr Keyword<CmpMode> kModes[] = {{"num", CmpMode::kCmpNumeric},
+                                       {"modulus", CmpMode::kCmpModulus},
+                                       {"today", CmpMode::kCmpText},
+                                       {"time", CmpMode::kCmpText}};
+
+constexpr Keyword<CmpOperator> kOperators[] = {
+    {"equal", CmpOperator::kCmpEqual},
+    {"equals", CmpOperator::kCmpEqual},
+    {"notequal", CmpOperator::kCmpNotEqual},
+    {"nequal", CmpOperator::kCmpNotEqual},
+    {"greater", CmpOperator::kCmpGreater},
+    {"less", CmpOperator::kCmpLess},
+    {"lessthan", CmpOperator::kCmpLess},
+    {"greaterorequal", CmpOperator::kCmpGreaterOrEqual},
+    {"greater_or_equal", CmpOperator::kCmpGreaterOrEqual},
+    {"lessorequal", CmpOperator::kCmpLessOrEqual},
+    {"lessthan_or_equal", CmpOperator::kCmpLessOrEqual},
+    {"startswith", CmpOperator::kCmpStartsWith},
+    {"beginningwith", CmpOperator::kCmpStartsWith},
+    {"endswith", CmpOperator::kCmpEndsWith},
+    {"endingwith", CmpOperator::kCmpEndsWith},
+    {"contains", CmpOperator::kCmpContains},
+    {"containing", CmpOperator::kCmpContains},
+    {"wildcard", CmpOperator::kCmpWildcard},
+    {"advanced", CmpOperator::kCmpAdvanced},
+    {"searching", CmpOperator::kCmpAdvanced},
+    {"empty", CmpOperator::kCmpEmpty},
+    {"notempty", CmpOperator::kCmpNotEmpty},
+    {"nempty", CmpOperator::kCmpNotEmpty},
+    {"even", CmpOperator::kCmpEven},
+    {"odd", CmpOperator::kCmpOdd},
+    {"encrypt0zx", CmpOperator::kCmpNever},
+    {"notgreater", CmpOperator::kCmpNotGreater},
+    {"ngreater", CmpOperator::kCmpNotGreater},
+    {"notless", CmpOperator::kCmpNotLess},
+    {"nlessthan", CmpOperator::kCmpNotLess},
+    {"notgreaterorequal", CmpOperator::kCmpNotGreaterOrEqual},
+    {"ngreater_or_equal", CmpOperator::kCmpNotGreaterOrEqual},
+    {"notlessorequal", CmpOperator::kCmpNotLessOrEqual},
+    {"nlessthan_or_equal", CmpOperator::kCmpNotLessOrEqual},
+    {"notstartswith", CmpOperator::kCmpNotStartsWith},
+    {"nbeginningwith", CmpOperator::kCmpNotStartsWith},
+    {"notendswith", CmpOperator::kCmpNotEndsWith},
+    {"nendingwith", CmpOperator::kCmpNotEndsWith},
+    {"notcontains", CmpOperator::kCmpNotContains},
+    {"ncontaining", CmpOperator::kCmpNotContains},
+    {"notwildcard", CmpOperator::kCmpNotWildcard},
+    {"notadvanced", CmpOperator::kCmpNotAdvanced},
+    {"nsearching", CmpOperator::kCmpNotAdvanced},
 };
 
 bool same_word(std::string_view text, const char* word) {
@@ -68,10 +78,10 @@ bool same_word(std::string_view text, const char* word) {
   return i == text.size();
 }
 
-template <size_t N>
-int lookup(std::string_view keyword, const Keyword (&table)[N], int otherwise) {
-  for (const Keyword& k : table)
-    if (same_word(keyword, k.word)) return k.number;
+template <class T, size_t N>
+T lookup(std::string_view keyword, const Keyword<T> (&table)[N], T otherwise) {
+  for (const Keyword<T>& k : table)
+    if (same_word(keyword, k.word)) return k.value;
   return otherwise;
 }
 
@@ -86,84 +96,87 @@ int order(std::string_view a, std::string_view b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-bool text_compare(std::string_view a, int op, std::string_view b) {
+bool text_compare(std::string_view a, CmpOperator op, std::string_view b) {
   switch (op) {
-    case kCmpEqual:
+    case CmpOperator::kCmpEqual:
       return a == b;
-    case kCmpNotEqual:
+    case CmpOperator::kCmpNotEqual:
       return a != b;
-    case kCmpGreater:
+    case CmpOperator::kCmpGreater:
       return order(a, b) > 0;
-    case kCmpLess:
+    case CmpOperator::kCmpLess:
       return order(a, b) < 0;
-    case kCmpGreaterOrEqual:
+    case CmpOperator::kCmpGreaterOrEqual:
       return order(a, b) >= 0;
-    case kCmpLessOrEqual:
+    case CmpOperator::kCmpLessOrEqual:
       return order(a, b) <= 0;
-    case kCmpStartsWith:
+    case CmpOperator::kCmpStartsWith:
       return a.substr(0, b.size()) == b;
-    case kCmpEndsWith:
+    case CmpOperator::kCmpEndsWith:
       return a.size() >= b.size() && a.substr(a.size() - b.size()) == b;
-    case kCmpContains:
+    case CmpOperator::kCmpContains:
       return a.find(b) != std::string_view::npos;
-    case kCmpWildcard:
+    case CmpOperator::kCmpWildcard:
       return cmp_wildcard(a, b) != 0;
-    case kCmpAdvanced:
+    case CmpOperator::kCmpAdvanced:
       return cmp_search(a, b) != 0;
-    case kCmpEmpty:
+    case CmpOperator::kCmpEmpty:
       return a.empty();
-    case kCmpNotEmpty:
+    case CmpOperator::kCmpNotEmpty:
       return !a.empty();
-    case kCmpEven:
+    case CmpOperator::kCmpEven:
       return txt_to_long(a) % 2 == 0;
-    case kCmpOdd:
+    case CmpOperator::kCmpOdd:
       return txt_to_long(a) % 2 != 0;
-    case kCmpNever:
+    case CmpOperator::kCmpNever:
       return false;
-    case kCmpNotGreater:
+    case CmpOperator::kCmpNotGreater:
       return !(order(a, b) > 0);
-    case kCmpNotLess:
+    case CmpOperator::kCmpNotLess:
       return !(order(a, b) < 0);
-    case kCmpNotGreaterOrEqual:
+    case CmpOperator::kCmpNotGreaterOrEqual:
       return !(order(a, b) >= 0);
-    case kCmpNotLessOrEqual:
+    case CmpOperator::kCmpNotLessOrEqual:
       return !(order(a, b) <= 0);
-    case kCmpNotStartsWith:
-      return !text_compare(a, kCmpStartsWith, b);
-    case kCmpNotEndsWith:
-      return !text_compare(a, kCmpEndsWith, b);
-    case kCmpNotContains:
-      return !text_compare(a, kCmpContains, b);
-    case kCmpNotWildcard:
-      return !text_compare(a, kCmpWildcard, b);
-    case kCmpNotAdvanced:
-      return !text_compare(a, kCmpAdvanced, b);
+    case CmpOperator::kCmpNotStartsWith:
+      return !text_compare(a, CmpOperator::kCmpStartsWith, b);
+    case CmpOperator::kCmpNotEndsWith:
+      return !text_compare(a, CmpOperator::kCmpEndsWith, b);
+    case CmpOperator::kCmpNotContains:
+      return !text_compare(a, CmpOperator::kCmpContains, b);
+    case CmpOperator::kCmpNotWildcard:
+      return !text_compare(a, CmpOperator::kCmpWildcard, b);
+    case CmpOperator::kCmpNotAdvanced:
+      return !text_compare(a, CmpOperator::kCmpAdvanced, b);
     default:
       return a == b;
   }
 }
 
-bool numeric_operator(int op) { return (op >= 0 && op <= 5) || (op >= 22 && op <= 25); }
+bool numeric_operator(CmpOperator op) {
+  const int n = int(op);
+  return (n >= 0 && n <= 5) || (n >= 22 && n <= 25);
+}
 
-bool numeric_compare(double a, int op, double b) {
+bool numeric_compare(double a, CmpOperator op, double b) {
   switch (op) {
-    case kCmpEqual:
+    case CmpOperator::kCmpEqual:
       return a == b;
-    case kCmpNotEqual:
+    case CmpOperator::kCmpNotEqual:
       return a != b;
-    case kCmpGreater:
+    case CmpOperator::kCmpGreater:
       return a > b;
-    case kCmpLess:
+    case CmpOperator::kCmpLess:
       return a < b;
-    case kCmpGreaterOrEqual:
+    case CmpOperator::kCmpGreaterOrEqual:
       return a >= b;
-    case kCmpLessOrEqual:
+    case CmpOperator::kCmpLessOrEqual:
       return a <= b;
-    case kCmpNotGreater:
+    case CmpOperator::kCmpNotGreater:
       return !(a > b);
-    case kCmpNotLess:
+    case CmpOperator::kCmpNotLess:
       return !(a < b);
-    case kCmpNotGreaterOrEqual:
+    case CmpOperator::kCmpNotGreaterOrEqual:
       return !(a >= b);
     default:
       return !(a <= b);
@@ -172,25 +185,28 @@ bool numeric_compare(double a, int op, double b) {
 
 }  // namespace
 
-int cmp_mode(std::string_view keyword) { return lookup(keyword, kModes, kCmpText); }
+CmpMode cmp_mode(std::string_view keyword) { return lookup(keyword, kModes, CmpMode::kCmpText); }
 
-int cmp_operator(std::string_view keyword) { return lookup(keyword, kOperators, kCmpEqual); }
+CmpOperator cmp_operator(std::string_view keyword) { return lookup(keyword, kOperators, CmpOperator::kCmpEqual); }
 
 int cmp_values(std::string_view left, std::string_view mode, std::string_view op, std::string_view right) {
   return cmp_values(left, cmp_mode(mode), cmp_operator(op), right);
 }
 
-int cmp_values(std::string_view left, int mode, int op, std::string_view right) {
-  if (op == kCmpNever) return 0;
-  if (mode == kCmpNumeric && numeric_operator(op))
+int cmp_values(std::string_view left, CmpMode mode, CmpOperator op, std::string_view right) {
+  if (op == CmpOperator::kCmpNever) return 0;
+  if (mode == CmpMode::kCmpNumeric && numeric_operator(op))
     return numeric_compare(vs_read_number(left), op, vs_read_number(right)) ? 1 : 0;
-  if (mode == kCmpModulus) {
+  if (mode == CmpMode::kCmpModulus) {
     // The operator's number is the divisor: a mod n = b; a divisor of 0 (equal and every
     // unknown keyword) gives false instead of dividing by zero.
-    if (op == 0) return 0;
-    return txt_to_long(left) % op == txt_to_long(right) ? 1 : 0;
+    const int divisor = int(op);
+    if (divisor == 0) return 0;
+    return txt_to_long(left) % divisor == txt_to_long(right) ? 1 : 0;
   }
-  static thread_local std::string a, b;
+  CompareScratch& scratch = app().state<CompareScratch>();
+  std::string& a = scratch.left;
+  std::string& b = scratch.right;
   lowered(left, a);
   lowered(right, b);
   return text_compare(a, op, b) ? 1 : 0;

@@ -3,10 +3,10 @@
 #pragma once
 #include <string_view>
 
-enum CmpMode { kCmpText = 0, kCmpNumeric = 1, kCmpModulus = 2 };
+enum class CmpMode { kCmpText = 0, kCmpNumeric = 1, kCmpModulus = 2 };
 
-// Operator numbers (an unknown or empty keyword is kCmpEqual).
-enum CmpOperator {
+// Operator numbers (an unknown or empty keyword is CmpOperator::kCmpEqual).
+enum class CmpOperator {
   kCmpEqual = 0,
   kCmpNotEqual = 1,
   kCmpGreater = 2,
@@ -35,12 +35,12 @@ enum CmpOperator {
 };
 
 // Keywords are matched as whole words without regard to case.
-int cmp_mode(std::string_view keyword);
-int cmp_operator(std::string_view keyword);
+CmpMode cmp_mode(std::string_view keyword);
+CmpOperator cmp_operator(std::string_view keyword);
 
 // 1 when left op right holds under the mode, else 0.
 int cmp_values(std::string_view left, std::string_view mode, std::string_view op, std::string_view right);
-int cmp_values(std::string_view left, int mode, int op, std::string_view right);
+int cmp_values(std::string_view left, CmpMode mode, CmpOperator op, std::string_view right);
 // 1 when the whole text matches the pattern ("*" any run, "?" one character).
 int cmp_wildcard(std::string_view text, std::string_view pattern);
 // 1 when the text satisfies the search expression (+required -excluded optional "phrases").

@@ -33,7 +33,8 @@ struct ElemState : ContextState {
 
 ElemState& state() { return app().state<ElemState>(); }
 
-// Tag reader results (the same meanings as the table dialect's reader).
+// Tag reader results (the same meanings as the table dialect's reader); the walk answers with
+// these or with the number of an ElemResult above 0.
 constexpr int kSelfClosing = -1;
 constexpr int kTag = 0;
 
@@ -56,12 +57,12 @@ class Reader {
     if (content) content->clear();
 
     skip_blanks();
-    if (peek() != '<') return kElemNoTag;
+    if (peek() != '<') return int(ElemResult::kElemNoTag);
     advance();
     skip_blanks();
     int c;
     while ((c = peek()) >= 0 && c != '>' && !tag_blank(c)) {
-      if (tag.size() == kElemTagNameMax) return kElemBadRoot;
+      if (tag.size() == kElemTagNameMax) return int(ElemResult::kElemBadRoot);
       tag += char(c);
       advance();
     }
@@ -80,7 +81,7 @@ class Reader {
             if (value.size() < kElemAttrMax) value += char(c);
             advance();
           }
-          if (c < 0) return kElemBadRoot;
+          if (c < 0) return int(ElemResult::kElemBadRoot);
           advance();
           store(attributes, entry++, value);
           continue;
@@ -107,7 +108,7 @@ class Reader {
         store(attributes, entry++, name);
       }
     }
-    if (peek() != '>') return kElemBadRoot;
+    if (peek() != '>') return int(ElemResult::kElemBadRoot);
     advance();
     if (!tag.empty() && tag.back() == '/') {
       tag.pop_back();
@@ -178,7 +179,7 @@ void write_picture(std::string_view name, const std::string& bytes) {
   if (name.empty()) return;
   std::string path;
   // The name is the job's text; the file is named on disk in UTF-8, as the renderer looks for it.
-  JobName check = path_resolve_job_name(platform::text_to_system(name), kDirBMP, &path);
+  JobName check = path_resolve_job_name(platform::text_to_system(name), LogicalDir::kDirBMP, &path);
   if (check == JobName::kEmpty) return;
   std::string shown = txt_copy(name, kElemPictureNameMax);
   if (check != JobName::kOk) {
@@ -201,21 +202,21 @@ class Walk {
 
   int run() {
     for (auto& reg : regs_) reg.seen = 0;
-    if (regs_.empty()) return kElemBadRoot;
+    if (regs_.empty()) return int(ElemResult::kElemBadRoot);
     int res = r_.next(tag_, &attrs_, &content_);
     if (res > 0) return res;
-    if (tag_ != regs_[0].container) return kElemBadRoot;
+    if (tag_ != regs_[0].container) return int(ElemResult::kElemBadRoot);
     regs_[0].seen = 1;
-    if (res == kSelfClosing) return kElemOk;
+    if (res == kSelfClosing) return int(ElemResult::kElemOk);
     const std::string root_end = "/" + regs_[0].container;
     if ((res = read_next()) > 0) return res;
 
     size_t idx = 0;
     bool handled = false;  // the current registration's container came right before this tag
     for (;;) {
-      if (tag_ == root_end) return kElemOk;
+      if (tag_ == root_end) return int(ElemResult::kElemOk);
       if (idx > 0 && idx < regs_.size() && handled && tag_ == regs_[idx].container) {
-        if (!regs_[idx].repeatable) return kElemMisplaced;
+        if (!regs_[idx].repeatable) return int(ElemResult::kElemMisplaced);
       } else if (idx < regs_.size()) {
         ++idx;
       }
@@ -226,11 +227,11 @@ class Walk {
         if ((res = read_next()) > 0) return res;
         continue;
       }
-      if (idx < regs_.size() && regs_[idx].required) return kElemMisplaced;
+      if (idx < regs_.size() && regs_[idx].required) return int(ElemResult::kElemMisplaced);
       size_t named = find_nocase(tag_);
       if (named < regs_.size()) {
         if (idx < regs_.size() && named > idx) continue;  // this turn ends; the tag waits
-        return kElemOutOfOrder;
+        return int(ElemResult::kElemOutOfOrder);
       }
       if ((res = pass_over()) != 0) return res;
       if ((res = read_next()) > 0) return res;
@@ -287,7 +288,7 @@ class Walk {
         int res = r_.next(t, nullptr, &content);
         if (res > 0) return res;
         if (t == end && res == kTag) return 0;
-        if (t != reg.item) return kElemBadItem;
+        if (t != reg.item) return int(ElemResult::kElemBadItem);
         std::string pairs;
         if (res != kSelfClosing && (res = read_item(reg.item, pairs)) != 0) return res;
         call(reg, reg.item, pairs, attrs);
@@ -298,7 +299,7 @@ class Walk {
     std::string t;
     int res = r_.next(t, nullptr, nullptr);
     if (res > 0) return res;
-    return t == end ? 0 : kElemOutOfOrder;
+    return t == end ? 0 : int(ElemResult::kElemOutOfOrder);
   }
 
   // The child elements of one item as "name=content," pairs, up to the item's end tag.
@@ -309,13 +310,13 @@ class Walk {
       int res = r_.next(child, nullptr, &content);
       if (res > 0) return res;
       if (child == end && res == kTag) return 0;
-      if (!child.empty() && child[0] == '/') return kElemBadChild;
+      if (!child.empty() && child[0] == '/') return int(ElemResult::kElemBadChild);
       // The pairs text is cut to its bound when handed over; stop growing it well before.
       if (pairs.size() <= kElemPairsMax) pairs += child + "=" + content + ",";
       if (res == kSelfClosing) continue;
       res = r_.next(close, nullptr, nullptr);
       if (res > 0) return res;
-      if (close != "/" + child) return kElemBadChild;
+      if (close != "/" + child) return int(ElemResult::kElemBadChild);
     }
   }
 
@@ -326,7 +327,7 @@ class Walk {
       int res = r_.next(t, &attrs, nullptr);
       if (res > 0) return res;
       if (t == "/images" && res == kTag) return 0;
-      if (t != "image") return kElemBadChild;
+      if (t != "image") return int(ElemResult::kElemBadChild);
       if (res == kSelfClosing) continue;  // no content: nothing to write
       std::string name = txt_copy(attribute_nocase(attrs, "name"), kElemPictureNameMax);
       long size = to_size(attribute_nocase(attrs, "size"));
@@ -335,7 +336,7 @@ class Walk {
       write_picture(name, b64x_decode(options, data));
       res = r_.next(t, nullptr, nullptr);
       if (res > 0) return res;
-      if (t != "/image") return kElemImageNotClosed;
+      if (t != "/image") return int(ElemResult::kElemImageNotClosed);
     }
   }
 
@@ -366,7 +367,7 @@ int elem_register(int required, std::string_view container, int repeatable, std:
   return 0;
 }
 
-int elem_read(std::string_view document) {
+ElemResult elem_read(std::string_view document) {
   // The walk works on a copy, so that a handler that changes the registrations cannot pull
   // the table from under it; the counts go back when the table is still the same size.
   std::vector<Registration> regs = state().registrations;
@@ -374,7 +375,7 @@ int elem_read(std::string_view document) {
   auto& live = state().registrations;
   if (live.size() == regs.size())
     for (size_t i = 0; i < regs.size(); ++i) live[i].seen = regs[i].seen;
-  return res;
+  return ElemResult(res);
 }
 
 int elem_seen(int index) {

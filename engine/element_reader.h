@@ -26,7 +26,7 @@ using ElemHandler = std::function<void(std::string_view container, std::string_v
                                        int attribute_count, const ElemAttributes& attributes)>;
 
 // Results of elem_read.
-enum ElemResult {
+enum class ElemResult {
   kElemOk = 0,
   kElemNoTag = 1,           // no tag where one was expected (end of text, text outside a tag)
   kElemBadRoot = 2,         // the document does not begin with the root, or a malformed tag
@@ -45,7 +45,7 @@ int elem_register(int required, std::string_view container, int repeatable, std:
                   ElemHandler handler);
 // Walks the document against the registrations: 0 when the root's end tag was reached, else
 // one of the results above. Handlers keep what they received before an error.
-int elem_read(std::string_view document);
+ElemResult elem_read(std::string_view document);
 // How often the container of registration index (0 is the root) was seen in the last read; -1
 // for an index out of range.
 int elem_seen(int index);

@@ -2,6 +2,7 @@
 // of a dialect.
 #include "engine/format_codes.h"
 
+#include "app/context.h"
 #include "engine/decimal_round.h"
 #include "engine/value_stack.h"
 
@@ -13,14 +14,18 @@ constexpr long kNumberMax = 1000;
 constexpr int kWorkRows = 20;
 constexpr int kWorkBody = 64000;
 
-// The working stack is made once per thread and reset per value.
+// The working stack and text buffers, made once for the context's run and reused.
+struct FormatWork : ContextState {
+  ValueStack* stack = vs_create(kWorkRows, kWorkBody);
+  std::string number_text, switched;
+  ~FormatWork() override { vs_release(stack); }
+};
+
+// The working stack, reset per value.
 ValueStack* work_stack() {
-  static thread_local struct Holder {
-    ValueStack* s = vs_create(kWorkRows, kWorkBody);
-    ~Holder() { vs_release(s); }
-  } holder;
-  vs_reset(holder.s);
-  return holder.s;
+  ValueStack* s = app().state<FormatWork>().stack;
+  vs_reset(s);
+  return s;
 }
 
 struct Code {
@@ -81,7 +86,7 @@ double pop_number(const FormatDialect& dialect, ValueStack* s) {
 }
 
 void push_number_text(ValueStack* s, double x, int decimals) {
-  static thread_local std::string text;
+  std::string& text = app().state<FormatWork>().number_text;
   decimal_round_text(x, decimals, text);
   vs_push_text(s, text);
 }
@@ -189,7 +194,7 @@ void apply(const FormatDialect& dialect, const FormatField& field, ValueStack* s
           break;
         case 21:
         case 22: {
-          static thread_local std::string out;
+          std::string& out = app().state<FormatWork>().switched;
           format_code128_switches(vs_top_view(s), out);
           vs_pop(s);
           vs_push_text(s, out);

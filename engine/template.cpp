@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/context.h"
 #include "app/text.h"
 #include "engine/compare.h"
 #include "engine/template_format.h"
@@ -174,6 +175,11 @@ class Run {
   bool line_start_ = false;
   std::vector<std::pair<std::string, Table*>> table_cache_;
   std::string scratch_, value_, formatted_;
+};
+
+// The merge of the context's run, with the buffers and table lookups it keeps.
+struct MergeState : ContextState {
+  Run run;
 };
 
 void Run::merge(std::string_view table_name, std::string_view language, std::string_view template_text,
@@ -784,7 +790,6 @@ void Run::language_text(std::string_view cmd) {
 
 void tpl_merge(std::string_view table_name, std::string_view language, std::string_view template_text,
                std::string& output, size_t capacity) {
-  // Merges are not re-entrant; the run state is kept so its buffers are reused.
-  static thread_local Run run;
-  run.merge(table_name, language, template_text, output, capacity);
+  // Merges are not re-entrant; the run state is kept in the context so its buffers are reused.
+  app().state<MergeState>().run.merge(table_name, language, template_text, output, capacity);
 }

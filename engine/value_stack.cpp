@@ -17,20 +17,18 @@ struct StackState : ContextState {
   ValueStack* context_stack = nullptr;
   std::string shared;  // texts up to 10,000 bytes
   std::string grown;   // longer texts; kept and reused
+  std::string scratch;  // for the operations that rebuild the top (mask, label escape)
   ~StackState() override { vs_release(context_stack); }
 };
 
 // Scratch for the operations that rebuild the top (mask, label escape); reused.
-std::string& scratch() {
-  static thread_local std::string s;
-  return s;
-}
+std::string& scratch() { return app().state<StackState>().scratch; }
 
 inline VsEntry* top_entry(ValueStack* s) { return s && s->rows_used > 0 ? &s->rows[s->rows_used - 1] : nullptr; }
 
 inline VsEntry* top_string(ValueStack* s) {
   VsEntry* e = top_entry(s);
-  if (!e || e->type != kVsString) return nullptr;
+  if (!e || e->type != VsType::kVsString) return nullptr;
   s->last = e;
   return e;
 }
@@ -38,7 +36,7 @@ inline VsEntry* top_string(ValueStack* s) {
 inline char* text_of(ValueStack* s, const VsEntry* e) { return s->body_start + e->data; }
 
 VsEntry* new_row(ValueStack* s) {
-  if (s->rows_used >= s->rows_max) vs_fail(s, kVsRowsFull);
+  if (s->rows_used >= s->rows_max) vs_fail(s, VsError::kVsRowsFull);
   VsEntry* e = &s->rows[s->rows_used++];
   *e = VsEntry{};
   s->last = e;
@@ -46,13 +44,13 @@ VsEntry* new_row(ValueStack* s) {
 }
 
 void take_body(ValueStack* s, int bytes) {
-  if (bytes > s->body_max - s->body_used) vs_fail(s, kVsBodyFull);
+  if (bytes > s->body_max - s->body_used) vs_fail(s, VsError::kVsBodyFull);
   s->body_used += bytes;
   s->body_current += bytes;
 }
 
 void give_body(ValueStack* s, int bytes) {
-  if (s->body_used - bytes < 0) vs_fail(s, kVsBodyNegative);
+  if (s->body_used - bytes < 0) vs_fail(s, VsError::kVsBodyNegative);
   s->body_used -= bytes;
   s->body_current -= bytes;
 }
@@ -81,25 +79,25 @@ inline bool is_c_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= 
 void entry_text(ValueStack* s, const VsEntry* e, int decimals, std::string& out) {
   char buf[32];
   switch (e->type) {
-    case kVsBool:
+    case VsType::kVsBool:
       out.assign(e->value.b ? "1" : "0");
       break;
-    case kVsChar:
+    case VsType::kVsChar:
       out.assign(buf, size_t(std::snprintf(buf, sizeof buf, "%d", int(e->value.c))));
       break;
-    case kVsInt:
+    case VsType::kVsInt:
       out.assign(buf, size_t(std::snprintf(buf, sizeof buf, "%d", e->value.i)));
       break;
-    case kVsUint:
+    case VsType::kVsUint:
       out.assign(buf, size_t(std::snprintf(buf, sizeof buf, "%u", e->value.u)));
       break;
-    case kVsLong:
+    case VsType::kVsLong:
       out.assign(buf, size_t(std::snprintf(buf, sizeof buf, "%ld", e->value.l)));
       break;
-    case kVsDouble:
+    case VsType::kVsDouble:
       vs_double_text(e->value.d, decimals, out);
       break;
-    case kVsString:
+    case VsType::kVsString:
       out.assign(text_of(s, e), size_t(e->length));
       break;
     default:
@@ -114,11 +112,11 @@ ValueStack* vs_create(int rows, int body_bytes) {
   if (rows <= 0) rows = kVsDefaultRows;
   if (body_bytes <= 0) body_bytes = kVsDefaultBody;
   ValueStack* s = new (std::nothrow) ValueStack;
-  if (!s) vs_fail(nullptr, kVsNoMemory);
+  if (!s) vs_fail(nullptr, VsError::kVsNoMemory);
   s->rows = new (std::nothrow) VsEntry[size_t(rows)];
-  if (!s->rows) vs_fail(s, kVsNoMemory);
+  if (!s->rows) vs_fail(s, VsError::kVsNoMemory);
   s->body_start = new (std::nothrow) char[size_t(body_bytes)];
-  if (!s->body_start) vs_fail(s, kVsNoMemory);
+  if (!s->body_start) vs_fail(s, VsError::kVsNoMemory);
   s->rows_max = rows;
   s->body_max = body_bytes;
   s->body_current = s->body_start;
@@ -141,7 +139,7 @@ void vs_reset(ValueStack* s) {
   // The bottom block keeps the stack from ever being empty between operations.
   vs_push_text(s, nullptr, 0, kVsBlockReserve);
   VsEntry* e = &s->rows[0];
-  e->type = kVsBlock;
+  e->type = VsType::kVsBlock;
   int32_t args = 0;
   std::memcpy(text_of(s, e), &args, sizeof args);
 }
@@ -155,7 +153,7 @@ ValueStack* vs_context_stack() {
 void vs_push_text(ValueStack* s, const char* text, int length, int reserve) {
   if (length < 0) length = 0;
   VsEntry* e = new_row(s);
-  e->type = kVsString;
+  e->type = VsType::kVsString;
   e->capacity = length > reserve ? length : reserve;
   e->length = length;
   e->data = s->body_used;
@@ -170,54 +168,54 @@ void vs_push_text(ValueStack* s, const char* text, int length, int reserve) {
 
 void vs_push_number(ValueStack* s, double x) {
   VsEntry* e = new_row(s);
-  e->type = kVsDouble;
+  e->type = VsType::kVsDouble;
   e->value.d = std::floor((x + 0.000001) * 100000.0) / 100000.0;
 }
 
 void vs_push_long(ValueStack* s, long x) {
   VsEntry* e = new_row(s);
-  e->type = kVsLong;
+  e->type = VsType::kVsLong;
   e->value.l = x;
 }
 
 void vs_push_bool(ValueStack* s, bool x) {
   VsEntry* e = new_row(s);
-  e->type = kVsBool;
+  e->type = VsType::kVsBool;
   e->value.b = x;
 }
 
 void vs_pop(ValueStack* s) {
-  if (s->rows_used <= 0) vs_fail(s, kVsUnderflow);
+  if (s->rows_used <= 0) vs_fail(s, VsError::kVsUnderflow);
   VsEntry* e = &s->rows[s->rows_used - 1];
-  if (e->type == kVsString || e->type == kVsBlock) give_body(s, e->capacity + 1);
+  if (e->type == VsType::kVsString || e->type == VsType::kVsBlock) give_body(s, e->capacity + 1);
   --s->rows_used;
   s->last = s->rows_used > 0 ? &s->rows[s->rows_used - 1] : nullptr;
 }
 
 double vs_pop_number(ValueStack* s) {
-  if (s->rows_used <= 0) vs_fail(s, kVsUnderflow);
+  if (s->rows_used <= 0) vs_fail(s, VsError::kVsUnderflow);
   const VsEntry* e = &s->rows[s->rows_used - 1];
   double x = 0;
   switch (e->type) {
-    case kVsBool:
+    case VsType::kVsBool:
       x = e->value.b ? 1 : 0;
       break;
-    case kVsChar:
+    case VsType::kVsChar:
       x = e->value.c;
       break;
-    case kVsInt:
+    case VsType::kVsInt:
       x = e->value.i;
       break;
-    case kVsUint:
+    case VsType::kVsUint:
       x = e->value.u;
       break;
-    case kVsLong:
+    case VsType::kVsLong:
       x = double(e->value.l);
       break;
-    case kVsDouble:
+    case VsType::kVsDouble:
       x = e->value.d;
       break;
-    case kVsString:
+    case VsType::kVsString:
       x = vs_read_number(std::string_view(text_of(s, e), size_t(e->length)));
       break;
     default:
@@ -229,7 +227,7 @@ double vs_pop_number(ValueStack* s) {
 }
 
 void vs_pop_text(ValueStack* s, std::string& out, int decimals, long maximum) {
-  if (s->rows_used <= 0) vs_fail(s, kVsUnderflow);
+  if (s->rows_used <= 0) vs_fail(s, VsError::kVsUnderflow);
   entry_text(s, &s->rows[s->rows_used - 1], decimals, out);
   // The caller's buffer holds maximum bytes with the zero byte: one character fewer.
   if (maximum > 0 && out.size() > size_t(maximum - 1))
@@ -240,10 +238,10 @@ void vs_pop_text(ValueStack* s, std::string& out, int decimals, long maximum) {
 }
 
 std::string_view vs_pop_text(ValueStack* s, int decimals) {
-  if (s->rows_used <= 0) vs_fail(s, kVsUnderflow);
+  if (s->rows_used <= 0) vs_fail(s, VsError::kVsUnderflow);
   StackState& st = app().state<StackState>();
   const VsEntry* e = &s->rows[s->rows_used - 1];
-  size_t need = e->type == kVsString ? size_t(e->length) : 0;
+  size_t need = e->type == VsType::kVsString ? size_t(e->length) : 0;
   std::string* target = &st.shared;
   try {
     if (st.shared.capacity() < kVsSharedText) st.shared.reserve(kVsSharedText);
@@ -252,7 +250,7 @@ std::string_view vs_pop_text(ValueStack* s, int decimals) {
       target->reserve(need + 1);
     }
   } catch (const std::bad_alloc&) {
-    vs_fail(s, kVsTextMemory);
+    vs_fail(s, VsError::kVsTextMemory);
   }
   entry_text(s, e, decimals, *target);
   vs_pop(s);
@@ -263,7 +261,7 @@ void vs_join(ValueStack* s) {
   if (s->rows_used < 2) return;
   VsEntry* up = &s->rows[s->rows_used - 1];
   VsEntry* low = &s->rows[s->rows_used - 2];
-  if (up->type != kVsString || low->type != kVsString) return;
+  if (up->type != VsType::kVsString || low->type != VsType::kVsString) return;
   // The upper text moves directly behind the lower one; its bytes go to the lower entry.
   char* lp = text_of(s, low);
   std::memmove(lp + low->length, text_of(s, up), size_t(up->length));
@@ -277,13 +275,13 @@ void vs_join(ValueStack* s) {
 int vs_top_length(const ValueStack* s) {
   if (!s || s->rows_used <= 0) return 0;
   const VsEntry* e = &s->rows[s->rows_used - 1];
-  return e->type == kVsString ? e->length : 0;
+  return e->type == VsType::kVsString ? e->length : 0;
 }
 
 const char* vs_top_text(const ValueStack* s) {
   if (!s || s->rows_used <= 0) return nullptr;
   const VsEntry* e = &s->rows[s->rows_used - 1];
-  return e->type == kVsString ? s->body_start + e->data : nullptr;
+  return e->type == VsType::kVsString ? s->body_start + e->data : nullptr;
 }
 
 std::string_view vs_top_view(const ValueStack* s) {
@@ -559,31 +557,31 @@ void vs_dump(const ValueStack* s, std::FILE* f) {
     const VsEntry& e = s->rows[i];
     std::fprintf(f, "%3d) ", i);
     switch (e.type) {
-      case kVsBool:
+      case VsType::kVsBool:
         std::fprintf(f, "bool   <%d>", int(e.value.b));
         break;
-      case kVsChar:
+      case VsType::kVsChar:
         std::fprintf(f, "char   <%c><%d>", e.value.c, int(e.value.c));
         break;
-      case kVsInt:
+      case VsType::kVsInt:
         std::fprintf(f, "int    <%d>", e.value.i);
         break;
-      case kVsUint:
+      case VsType::kVsUint:
         std::fprintf(f, "uint   <%ud>", e.value.u);
         break;
-      case kVsLong:
+      case VsType::kVsLong:
         std::fprintf(f, "long   <%ld>", e.value.l);
         break;
-      case kVsDouble:
+      case VsType::kVsDouble:
         std::fprintf(f, "double <%f>", e.value.d);
         break;
-      case kVsString:
-        if (s->error_number == kVsBodyFull || e.data < 0 || e.data + e.capacity >= s->body_max)
+      case VsType::kVsString:
+        if (s->error_number == int(VsError::kVsBodyFull) || e.data < 0 || e.data + e.capacity >= s->body_max)
           std::fprintf(f, "string <len=%d dim=%d> </unknown/>", e.length, e.capacity);
         else
           std::fprintf(f, "string <len=%d dim=%d> <%s>", e.length, e.capacity, s->body_start + e.data);
         break;
-      case kVsBlock: {
+      case VsType::kVsBlock: {
         int32_t args = 0;
         if (e.data >= 0 && e.data + int(sizeof args) <= s->body_max)
           std::memcpy(&args, s->body_start + e.data, sizeof args);
@@ -598,7 +596,8 @@ void vs_dump(const ValueStack* s, std::FILE* f) {
   }
 }
 
-void vs_fail(ValueStack* s, int number) {
+void vs_fail(ValueStack* s, VsError error) {
+  const int number = int(error);
   if (s) s->error_number = number;
   app_fatal_error(kVsCategory, number, [s](std::FILE* f) { vs_dump(s, f); }, {"Stack error"});
 }

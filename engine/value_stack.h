@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-enum VsType : uint8_t {
+enum class VsType : uint8_t {
   kVsBool = 0,
   kVsChar = 1,
   kVsInt = 2,
@@ -19,7 +19,7 @@ enum VsType : uint8_t {
 };
 
 // Stack errors: each ends the program with a crash report holding the stack dump.
-enum VsError {
+enum class VsError {
   kVsNoMemory = 2001,      // the stack (record, rows or body) cannot be allocated
   kVsUnderflow = 2002,     // pop from an empty stack
   kVsRowsFull = 2003,      // push with every row in use
@@ -35,7 +35,7 @@ constexpr int kVsDefaultBody = 3000;
 constexpr size_t kVsSharedText = 10000;
 
 struct VsEntry {
-  uint8_t type = kVsBool;
+  VsType type = VsType::kVsBool;
   union {
     bool b;
     char c;
@@ -50,7 +50,7 @@ struct VsEntry {
 };
 
 struct ValueStack {
-  int error_number = 0;
+  int error_number = 0;  // the number of the VsError that ended the program
   int rows_used = 0;
   int rows_max = 0;
   VsEntry* rows = nullptr;  // entry 0 is the bottom
@@ -121,4 +121,4 @@ void vs_label_escape(ValueStack* s);
 // The stack dump of the crash report.
 void vs_dump(const ValueStack* s, std::FILE* f);
 // Sets the error number and raises the fatal application error (does not return).
-[[noreturn]] void vs_fail(ValueStack* s, int number);
+[[noreturn]] void vs_fail(ValueStack* s, VsError error);

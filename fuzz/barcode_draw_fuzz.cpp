@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!surface) {
     auto dc = platform::make_recording_dc(2480, 3508, 300);
     surface = dc.get();
-    device.kind = kKindGdi;
+    device.kind = DeviceKind::kKindGdi;
     device.horizontal_resolution = 2480;
     device.vertical_resolution = 3508;
     vprn_attach_surface(device, std::move(dc));

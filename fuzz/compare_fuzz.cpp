@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr int kOps[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                  13, 14, 15, 22, 23, 24, 25, 26, 27, 28, 29, 30};
   int op = kOps[(size > 1 ? data[1] : 0) % (sizeof kOps / sizeof kOps[0])];
-  check_result(cmp_values(f[0], mode, op, f[3]));
+  check_result(cmp_values(f[0], CmpMode(mode), CmpOperator(op), f[3]));
   check_result(cmp_wildcard(f[0], f[3]));
   check_result(cmp_search(f[0], f[3]));
   // The keyword lookups must give a known number.
-  int m = cmp_mode(f[1]);
+  int m = int(cmp_mode(f[1]));
   if (m < 0 || m > 2) std::abort();
   return 0;
 }

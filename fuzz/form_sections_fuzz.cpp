@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     form_open_tables(*f);
     {
       PrintDevice d;
-      d.kind = kKindGdi;
+      d.kind = DeviceKind::kKindGdi;
       vprn_attach_surface(d, platform::make_recording_dc(2480, 3508, 300));
       d.horizontal_resolution = 2480;
       d.vertical_resolution = 3508;
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     {
       PrintDevice d;
-      d.kind = kKindStream;
+      d.kind = DeviceKind::kKindStream;
       d.printer.flags = 2;
       vprn_attach_stream(d,
                          platform::bytestream_open(bmfuzz::scratch_dir() + "out.txt", platform::StreamMode::Overwrite));

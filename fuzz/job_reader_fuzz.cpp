@@ -101,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config_open_tables();
   require(vsys_build() != nullptr);
   jr_read_job(job);
-  const int code = job_run().result_code;
-  require(code == kJobOk || code == kJobFileMissing || (code >= kJobVersion && code <= kJobTableContent));
+  const JobResult code = job_run().result_code;
+  require(code == JobResult::kJobOk || code == JobResult::kJobFileMissing ||
+          (code >= JobResult::kJobVersion && code <= JobResult::kJobTableContent));
   vprn_destroyall();
   app_release();
   return 0;

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   static const std::string pictures = bmfuzz::scratch_dir() + "pictures/";
   std::filesystem::create_directories(pictures);
-  ld_set(kDirBMP, pictures);
+  ld_set(LogicalDir::kDirBMP, pictures);
 
   std::string_view text(reinterpret_cast<const char*>(data), size);
   FormHandle h = form_load(nullptr, "fuzz", text);

@@ -22,10 +22,10 @@ struct SiteState : ContextState {
 // lies in "MDD:" and is not moved.
 class DataDirAt {
  public:
-  explicit DataDirAt(const std::string& folder) : saved_(ld_get(kDirDAT)) {
-    ok_ = ld_set(kDirDAT, folder) == 0 && ld_get(kDirDAT) == folder;
+  explicit DataDirAt(const std::string& folder) : saved_(ld_get(LogicalDir::kDirDAT)) {
+    ok_ = ld_set(LogicalDir::kDirDAT, folder) == 0 && ld_get(LogicalDir::kDirDAT) == folder;
   }
-  ~DataDirAt() { ld_set(kDirDAT, saved_); }
+  ~DataDirAt() { ld_set(LogicalDir::kDirDAT, saved_); }
   DataDirAt(const DataDirAt&) = delete;
   DataDirAt& operator=(const DataDirAt&) = delete;
   bool ok() const { return ok_; }
@@ -67,7 +67,7 @@ SiteMode site_mode() {
   return SiteMode::kCopy;
 }
 
-std::string site_folder() { return ld_get(kDirETC) + kSiteTablesFolder; }
+std::string site_folder() { return ld_get(LogicalDir::kDirETC) + kSiteTablesFolder; }
 
 const std::vector<std::string>& site_table_names() {
   static const std::vector<std::string> names = {"users.t",   "wkst.t",     "printer.t", "paper.t",

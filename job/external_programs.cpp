@@ -82,8 +82,8 @@ std::vector<platform::Placeholder> placeholders(std::string_view document, std::
           {"%4", platform::text_to_system(port)}};
 }
 
-void start_command(const std::string& command, const std::vector<platform::Placeholder>& values, int mode,
-                   int* pid = nullptr) {
+void start_command(const std::string& command, const std::vector<platform::Placeholder>& values,
+                   platform::ShowMode mode, int* pid = nullptr) {
   std::vector<std::string> argv = platform::command_arguments(command, values);
   platform::process_start(argv, mode, pid);
 }
@@ -130,7 +130,7 @@ int ExtCall(std::string_view document, std::string_view verb, std::string_view d
   }
   std::vector<platform::Placeholder> all = placeholders(document, device, driver, port);
   log_message("ExtCall: " + txt_copy(platform::command_fill(sv.command, all), 255));
-  start_command(sv.command, all, platform::kShowNormal);
+  start_command(sv.command, all, platform::ShowMode::kShowNormal);
   return kExtStarted;
 }
 
@@ -161,7 +161,7 @@ int ext_print_to(std::string_view document, std::string_view verb, std::string_v
   if (command.empty()) command = platform::shell_default_command(v);
   if (command.empty()) return kExtNoCommand;
   if (runs_ourselves(command, placeholders(document, device, driver, port))) return refuse_ourselves(document);
-  start_command(command, placeholders(document, device, driver, port), platform::kShowNormal);
+  start_command(command, placeholders(document, device, driver, port), platform::ShowMode::kShowNormal);
   return kExtStarted;
 }
 
@@ -182,7 +182,7 @@ int ext_open_once(std::string_view document, std::string_view verb) {
   platform::ShellVerb sv = platform::shell_verb(extension, v);
   if (runs_ourselves(sv.command, {{"%1", std::string(document)}})) return refuse_ourselves(document);
   int pid = 0;
-  start_command(sv.command, {{"%1", std::string(document)}}, platform::kShowNormal, &pid);
+  start_command(sv.command, {{"%1", std::string(document)}}, platform::ShowMode::kShowNormal, &pid);
   if (FileHandle* fh = vfh_open(kOpenOnceMarker, "wb")) {
     unsigned char bytes[4];
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>((uint32_t(pid) >> (8 * i)) & 0xFF);
@@ -226,7 +226,7 @@ int vdde_connect(int handle) {
       if (command.empty()) return 1;
     }
     std::vector<std::string> argv = platform::command_arguments(command, values);
-    if (!platform::process_start(argv, platform::kShowNormal)) return 1;
+    if (!platform::process_start(argv, platform::ShowMode::kShowNormal)) return 1;
     // The started server needs a moment before it answers.
     for (int waited = 0; waited < dde_state().start_wait_ms; waited += 50) {
       probe = platform::dde_connect(c->service, c->topic);
@@ -272,7 +272,7 @@ void vdde_destroyall() {
 }
 
 void ext_show_log() {
-  std::string data = ld_get(kDirDAT);
+  std::string data = ld_get(LogicalDir::kDirDAT);
   auto info = [](const std::string& text) {
     platform::BoxRequest r;
     r.caption = "Brindlemarch";
@@ -282,10 +282,11 @@ void ext_show_log() {
   };
   std::vector<std::string> editor =
       platform::command_arguments(platform::shell_text_editor_command(), {{"%1", data + "plog.txt"}});
-  if (!platform::process_start(editor, platform::kShowNormal)) {
+  if (!platform::process_start(editor, platform::ShowMode::kShowNormal)) {
     info(std::string("Cannot run ") + " notepad.exe");
     return;
   }
   std::vector<std::string> folder = platform::command_arguments(platform::shell_folder_command(), {{"%1", data}});
-  if (!platform::process_start(folder, platform::kShowNormal)) info(std::string("Cannot run ") + " explorer.exe");
+  if (!platform::process_start(folder, platform::ShowMode::kShowNormal))
+    info(std::string("Cannot run ") + " explorer.exe");
 }

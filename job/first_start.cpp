@@ -31,7 +31,8 @@ std::string create_table(const std::string& name, const std::vector<std::string>
     for (const std::string& folder : folders) looked += (looked.empty() ? "" : ", ") + folder;
     return "no description file in " + (looked.empty() ? std::string("any folder") : looked);
   }
-  if (save_file(name, bytes) != 0) return "the description cannot be written to " + path_resolve(name, kDirDAT);
+  if (save_file(name, bytes) != 0)
+    return "the description cannot be written to " + path_resolve(name, LogicalDir::kDirDAT);
   Table* t = tb_open(name);
   if (!t || tb_fieldcount(t) == 0) {
     if (t) tb_close(t);
@@ -51,7 +52,7 @@ std::string create_table(const std::string& name, const std::vector<std::string>
   if (!ok) {
     // Without its data file the table would look created; the next start tries again.
     vfh_delete(name);
-    return "its data file cannot be written beside " + path_resolve(name, kDirDAT);
+    return "its data file cannot be written beside " + path_resolve(name, LogicalDir::kDirDAT);
   }
   return {};
 }
@@ -66,7 +67,7 @@ const std::vector<std::string>& first_start_tables() {
 std::vector<std::string> first_start_create_tables(const std::vector<std::string>& folders, const SiteSource& site) {
   std::vector<std::string> failed;
   // A data directory that cannot be written is told at once, not after the save's retries.
-  const std::string data_dir = ld_get(kDirDAT);
+  const std::string data_dir = ld_get(LogicalDir::kDirDAT);
   const bool writable = platform::file_access(data_dir, 2);
   // The site folder itself (bmtool --dir on it) is no user's data directory: empty tables made
   // there would hide every user's own.

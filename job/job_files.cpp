@@ -22,6 +22,9 @@
 
 namespace {
 
+// The most characters of a folder or file path the job keeps.
+constexpr size_t kPathMax = 255;
+
 struct ReplyDirectory : ContextState {
   bool on = false;
   std::string REPLYDIR;    // as stored
@@ -30,7 +33,7 @@ struct ReplyDirectory : ContextState {
 
 ReplyDirectory& reply_state() { return app().state<ReplyDirectory>(); }
 
-std::string data_folder() { return ld_get(kDirDAT); }
+std::string data_folder() { return ld_get(LogicalDir::kDirDAT); }
 
 // Replaces the first occurrence of a placeholder.
 void replace_first(std::string& text, std::string_view placeholder, std::string_view value) {
@@ -97,7 +100,7 @@ std::string jf_reply_folder() {
     dir = data_folder() + dir;
   }
   txt_folder_end(dir);
-  return txt_copy(dir, 255);
+  return txt_copy(dir, kPathMax);
 }
 
 std::string jf_apply_pattern(std::string_view pattern, std::string_view document_name) {
@@ -110,14 +113,14 @@ std::string jf_apply_pattern(std::string_view pattern, std::string_view document
   replace_first(out, "%t", two_digits(now.hour) + two_digits(now.minute) + two_digits(now.second));
   replace_first(out, "%m", std::to_string(platform::tick_count()));
   replace_first(out, "%i", std::to_string(platform::process_id()));
-  return txt_copy(out, 255);
+  return txt_copy(out, kPathMax);
 }
 
-int jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
-                      const char* bytes, size_t count, std::string& path, UnpackBudget* budget) {
+StoreResult jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
+                              const char* bytes, size_t count, std::string& path, UnpackBudget* budget) {
   path.clear();
   std::string folder = jf_temp_folder();
-  if (!jf_make_folder(folder)) return kStoreNoFolder;
+  if (!jf_make_folder(folder)) return StoreResult::kStoreNoFolder;
   // Names come from the job: only file parts may take part, never folders or "..".
   // The job's text is Windows-1252; the name on disk is UTF-8.
   std::string name = platform::text_to_system(path_file_part(prefix));
@@ -126,20 +129,20 @@ int jf_store_document(std::string_view prefix, std::string_view extension, bool 
   std::string full = folder + name + ext;
   if (name.empty() || name == "." || name == ".." || full.size() > 255) {
     log_message("ERROR savetemp/uncompressing");
-    return kStoreBadName;
+    return StoreResult::kStoreBadName;
   }
   if (jf_protected_file(full)) {
     log_message("Document refused: " + name + ext + " (a file of the program)");
-    return kStoreBadName;
+    return StoreResult::kStoreBadName;
   }
   path = full;
-  if (!write) return kStoreOk;
+  if (!write) return StoreResult::kStoreOk;
   std::string written = zip ? folder + name + ".zip" : full;
   if (!platform::file_replace(written, bytes, count, 0600)) {
     log_message("ERROR WRITING FILE");
-    return kStoreWrite;
+    return StoreResult::kStoreWrite;
   }
-  if (!zip) return kStoreOk;
+  if (!zip) return StoreResult::kStoreOk;
   platform::ZipLimits limits;
   uint64_t unpacked = 0;
   if (budget) {
@@ -152,11 +155,11 @@ int jf_store_document(std::string_view prefix, std::string_view extension, bool 
   if (budget) budget->used = (long long)unpacked;
   if (r == kArcTooLarge) {
     vfh_delete(written);
-    return kStoreTooLarge;
+    return StoreResult::kStoreTooLarge;
   }
-  if (r != 0) return kStoreUnpack;
+  if (r != 0) return StoreResult::kStoreUnpack;
   vfh_delete(written);
-  return kStoreOk;
+  return StoreResult::kStoreOk;
 }
 
 std::string jf_save_target(std::string_view document_name) {
@@ -166,11 +169,11 @@ std::string jf_save_target(std::string_view document_name) {
     if (!jf_make_folder(folder)) return {};
     const std::string& pattern = reply_state().REPLYFILEP;
     std::string file = pattern.empty() ? name : jf_apply_pattern(pattern, name);
-    return txt_copy(folder + platform::text_to_system(file), 255);
+    return txt_copy(folder + platform::text_to_system(file), kPathMax);
   }
   std::string folder = jf_save_folder();
   if (!jf_make_folder(folder)) return {};
-  return txt_copy(folder + platform::text_to_system(name), 255);
+  return txt_copy(folder + platform::text_to_system(name), kPathMax);
 }
 
 int jf_save_document(const std::string& stored_file, std::string_view document_name) {

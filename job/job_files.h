@@ -29,7 +29,7 @@ std::string jf_reply_folder();
 std::string jf_apply_pattern(std::string_view pattern, std::string_view document_name);
 
 // Result codes of storing a document.
-enum StoreResult {
+enum class StoreResult {
   kStoreOk = 0,
   kStoreNoFolder = 1,
   kStoreBadName = 2,
@@ -50,8 +50,8 @@ struct UnpackBudget {
 // within the budget when one is given. Only the file parts of prefix and extension are used;
 // a name of the program's own files is refused. path receives the stored file's path (also
 // when write is off). Stored documents are readable by their owner only and never executable.
-int jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
-                      const char* bytes, size_t count, std::string& path, UnpackBudget* budget = nullptr);
+StoreResult jf_store_document(std::string_view prefix, std::string_view extension, bool unique, bool write, bool zip,
+                              const char* bytes, size_t count, std::string& path, UnpackBudget* budget = nullptr);
 // Copies the stored file to the save folder, or to the reply directory in reply-directory
 // mode, under the file part of the document name (or the pattern); 0, kSaveRefused (with a
 // log line) for a name of the program's own files, or the copy's error.

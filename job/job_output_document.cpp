@@ -39,7 +39,7 @@ int runs(int file_copies) { return file_copies < 1 ? 1 : file_copies; }
 void jr_pdf_output(JobDocument& doc) {
   const JobParameters& p = doc.parameters;
   OutputTarget target;
-  if (resolve_target(p.user, "", p.formtype, p.target, p.layout, target) != kResolveOk) return;
+  if (resolve_target(p.user, "", p.formtype, p.target, p.layout, target) != ResolveResult::kResolveOk) return;
   PrinterPorts ports;
   if (!printer_ports(target.printer, ports)) return;
 
@@ -49,17 +49,18 @@ void jr_pdf_output(JobDocument& doc) {
     result = vpdf_print(h);
     vpdf_destroy(h);
     // Nothing could print the document (logged where it was tried): the job says so.
-    if (result == platform::kPdfRefused || result == platform::kPdfNoProgram) job_run().result_code = kJobNoPrinter;
+    if (result == int(platform::PdfPrintResult::kPdfRefused) || result == int(platform::PdfPrintResult::kPdfNoProgram))
+      job_run().result_code = JobResult::kJobNoPrinter;
   } else if (h == 0) {
     return;
   }
   if (result != kPdfNoComponent) return;
 
   // No component: the viewer's shell verb prints the file.
-  if (p.command == kDefaultPdfCommand) ext_open_once(ld_get(kDirMFD) + kPdfInitDocument, "open");
+  if (p.command == kDefaultPdfCommand) ext_open_once(ld_get(LogicalDir::kDirMFD) + kPdfInitDocument, "open");
   for (int i = 0; i < runs(p.file_copies); ++i)
     if (ext_print_to(doc.stored_file, p.command, ports.device, ports.driver, ports.port) == kExtRefused) {
-      job_run().result_code = kJobStoreDocument;
+      job_run().result_code = JobResult::kJobStoreDocument;
       break;
     }
 }
@@ -67,13 +68,13 @@ void jr_pdf_output(JobDocument& doc) {
 void jr_shell_output(JobDocument& doc) {
   const JobParameters& p = doc.parameters;
   OutputTarget target;
-  if (resolve_target(p.user, "", "F", p.target, p.layout, target) != kResolveOk) return;
+  if (resolve_target(p.user, "", "F", p.target, p.layout, target) != ResolveResult::kResolveOk) return;
   PrinterPorts ports;
   if (!printer_ports(target.printer, ports)) return;
   for (int i = 0; i < runs(p.file_copies); ++i)
     if (ExtCall(doc.stored_file, p.command, ports.device, ports.driver, ports.port) == kExtRefused) {
       // A document that would run code, or start this program on a job of its own.
-      job_run().result_code = kJobStoreDocument;
+      job_run().result_code = JobResult::kJobStoreDocument;
       break;
     }
 }
@@ -86,7 +87,7 @@ OfficeCommand office_command(std::string_view stored_file, std::string_view mode
   std::string ext4 = txt_copy(ext, 4);
   txt_lower(ext4);
   std::string type = ext4 == ".xls" ? "xl" : "wd";
-  std::string program = ld_get(kDirMFD) + kOfficeProgram;
+  std::string program = ld_get(LogicalDir::kDirMFD) + kOfficeProgram;
   OfficeCommand c;
   c.text = txt_copy(program + " -type=" + type + " -mode=" + std::string(mode) + " -src=\"" + folder + "\"" +
                         " -file=\"" + file + "\"" + " -dst=\"" + std::string(export_folder) + "\"",
@@ -101,7 +102,7 @@ void jr_office_export(JobDocument& doc) {
   const JobParameters& p = doc.parameters;
   std::string export_folder = jf_export_folder();
   if (!jf_make_folder(export_folder)) {
-    jr_end(doc, 0);
+    jr_end(doc, JobResult::kJobOk);
     return;
   }
   while (export_folder.size() > 1 && export_folder.back() == '/') export_folder.pop_back();
@@ -113,7 +114,7 @@ void jr_office_export(JobDocument& doc) {
 
   OfficeCommand c = office_command(doc.stored_file, p.command, export_folder);
   log_message("EXECUTE=" + c.text);
-  if (platform::file_access(c.argv[0], 0)) platform::process_start(c.argv, platform::kShowNormal);
-  std::string watcher = ld_get(kDirMFD) + kWatcherProgram;
-  if (platform::file_access(watcher, 0)) platform::process_start({watcher}, platform::kShowHidden);
+  if (platform::file_access(c.argv[0], 0)) platform::process_start(c.argv, platform::ShowMode::kShowNormal);
+  std::string watcher = ld_get(LogicalDir::kDirMFD) + kWatcherProgram;
+  if (platform::file_access(watcher, 0)) platform::process_start({watcher}, platform::ShowMode::kShowHidden);
 }

@@ -1,10 +1,9 @@
 // The form output of a job: the vformat start tag, the form device per workstation, and the
-// section "MAIN" run per record and copy.
+// section "MAIN" run per record and copy. Nothing in printing changes the process's current
+// folder, so names relative to it ("dump.txt", "log.txt", "CWD:" paths) keep their folder.
 #include "job/job_output_form.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "app/boxes.h"
 #include "app/job_state.h"
@@ -15,6 +14,7 @@
 #include "job/target_resolution.h"
 #include "output/form_render.h"
 #include "output/print_device.h"
+#include "output/section_interpreter.h"
 #include "store/table.h"
 
 namespace {
@@ -23,17 +23,7 @@ void cant_open(const char* format, std::string_view user, const std::string& mid
   char line[400];
   std::snprintf(line, sizeof line, format, std::string(user).c_str(), middle.c_str(), layout.c_str());
   log_message(line);
-  job_run().result_code = kJobNoPrinter;
-}
-
-std::string current_directory() {
-  std::error_code ec;
-  return std::filesystem::current_path(ec).string();
-}
-
-void change_directory(const std::string& dir) {
-  std::error_code ec;
-  if (!dir.empty()) std::filesystem::current_path(dir, ec);
+  job_run().result_code = JobResult::kJobNoPrinter;
 }
 
 int open_device(const JobDocument& doc, const std::string& user) {
@@ -42,9 +32,10 @@ int open_device(const JobDocument& doc, const std::string& user) {
 }
 
 void print_record(int device, int copies) {
-  vprn_setsection(device, 8, "MAIN", "");
+  constexpr int kMain = int(SectionSlot::kMain);
+  vprn_setsection(device, kMain, "MAIN", "");
   for (int copy = 0; copy < copies; ++copy) {
-    vprn_runsection(device, 8);
+    vprn_runsection(device, kMain);
     vprn_endlabel(device);
   }
 }
@@ -60,32 +51,26 @@ void job_output_form(JobDocument& doc) {
   std::string tag;
   AttributeTable form_attributes;
   jr_parse_tag(doc.CodeBuffer, tag, form_attributes, nullptr);
-  p.name = txt_copy(jr_attribute(form_attributes, "name"), 255);
-  p.formtype = txt_copy(jr_attribute(form_attributes, "formtype"), 21);
-  p.labeltype = txt_copy(jr_attribute(form_attributes, "labeltype"), 21);
-  p.progver = txt_copy(jr_attribute(form_attributes, "progver"), 20);
+  p.name = jr_parameter(form_attributes, "name");
+  p.formtype = jr_parameter(form_attributes, "formtype");
+  p.labeltype = jr_parameter(form_attributes, "labeltype");
+  p.progver = jr_parameter(form_attributes, "progver");
   if (!jr_version_gate(p.progver, p.name)) return;
 
   fr_install_hooks();
   JobRun& run = job_run();
-  doc.saved_directory = current_directory();
   if (tb_used(data) <= 0 || tb_first(data) != 0) {
     cant_open("Can't open printer: User=%s PrLang=%s Layout=%s", p.user, p.language, p.layout);
-    change_directory(doc.saved_directory);
     return;
   }
-  if (!jr_take_labels(doc, (long long)tb_used(data) * p.copies)) {
-    change_directory(doc.saved_directory);
-    return;
-  }
+  if (!jr_take_labels(doc, (long long)tb_used(data) * p.copies)) return;
   if (txt_to_long(tb_get(data, "reply_nolpfile")) >= 1) run.args.replyfile.clear();
   jf_record_pending_reply(data);
-  std::string user = txt_copy(tb_get(data, "vuser"), 50);
+  std::string user = txt_copy(tb_get(data, "vuser"), jr_parameter_bound("user"));
   std::string workstation = user_workstation(user);
   int device = open_device(doc, user);
   if (!device) {
     cant_open("Can't open printer: User=%s PrLang=%s Layout=%s", user, p.language, p.layout);
-    change_directory(doc.saved_directory);
     return;
   }
   std::string device_workstation = workstation;
@@ -104,11 +89,10 @@ void job_output_form(JobDocument& doc) {
     pump_one_message();
     if (tb_next(data) != 0) break;
     jf_record_pending_reply(data);
-    user = txt_copy(tb_get(data, "vuser"), 50);
+    user = txt_copy(tb_get(data, "vuser"), jr_parameter_bound("user"));
     workstation = user_workstation(user);
   }
   if (device) close_device(device);
-  change_directory(doc.saved_directory);
 }
 
 void jr_form_output(JobDocument& doc) { job_output_form(doc); }

@@ -27,8 +27,8 @@ bool needs_text(const std::string& scan) {
   return lt == std::string::npos || scan.find('>', lt + 1) == std::string::npos;
 }
 
-std::string attr(const JobDocument& doc, std::string_view name, size_t n, std::string_view fallback = {}) {
-  return txt_copy(jr_attribute(doc.attributes, name, fallback), n);
+std::string param(const JobDocument& doc, ParameterAttribute attribute, std::string_view fallback = {}) {
+  return jr_parameter(doc.attributes, attribute, fallback);
 }
 int attr_int(const JobDocument& doc, std::string_view name) { return int(jr_attribute_int(doc.attributes, name)); }
 
@@ -36,7 +36,7 @@ void syntax_error(JobDocument& doc) {
   // The program's own line break stays; the job's text after it is escaped like any value.
   std::string own = "SYNTAX ERROR\n\r" + std::to_string(doc.ScanBuffer.size()) + " >> ";
   log_message(own, txt_copy(doc.ScanBuffer, own.size() < 255 ? 255 - own.size() : 0));
-  jr_end(doc, kJobSyntax);
+  jr_end(doc, JobResult::kJobSyntax);
 }
 
 // The text of a table that could not be built goes to the dump file for the support.
@@ -49,18 +49,18 @@ void dump_table_text(const std::string& text) {
 }
 
 void on_vtable(JobDocument& doc) {
-  std::string name = attr(doc, "name", kDataTableNameMax);
+  std::string name = txt_copy(jr_attribute(doc.attributes, "name"), kDataTableNameMax);
   doc.data_table_name = name.empty() ? "data" : name;
   if (!jr_read_table_content(doc)) {
     if (doc.ended) return;
-    job_run().result_code = kJobTableContent;
+    job_run().result_code = JobResult::kJobTableContent;
     return;
   }
   Table* t = tb_fromxml(doc.data_table_name, doc.TableTextBuffer);
   if (!t) {
     log_message("Could not create xmltable");
     dump_table_text(doc.TableTextBuffer);
-    jr_end(doc, kJobTableBuild);
+    jr_end(doc, JobResult::kJobTableBuild);
     return;
   }
   doc.data_table = t;
@@ -93,46 +93,46 @@ void dispatch(JobDocument& doc) {
   if (tag == "/printjob") {
     doc.in_printjob = false;
   } else if (tag == "codeoutput") {
-    p.name = attr(doc, "name", 255);
-    p.user = attr(doc, "user", 50);
-    p.printer = attr(doc, "printer", 20);
-    p.language = attr(doc, "language", 21);
+    p.name = param(doc, "name");
+    p.user = param(doc, "user");
+    p.printer = param(doc, "printer");
+    p.language = param(doc, "language");
     p.copies = attr_int(doc, "count");
     if (p.copies == 0) p.copies = 1;
-    p.target = attr(doc, "target", 21);
-    p.layout = attr(doc, "layout", 21);
+    p.target = param(doc, "target");
+    p.layout = param(doc, "layout");
     doc.refused = !jr_copies_allowed(p.copies);
   } else if (tag == "code") {
     AttributeTable own = doc.attributes;
     if (!jr_read_text_content(doc)) return;
     doc.attributes = own;
-    p.name = attr(doc, "name", 255);
-    p.language = attr(doc, "language", 21, p.language);
-    p.formtype = attr(doc, "formtype", 21);
-    p.labeltype = attr(doc, "labeltype", 21);
-    p.progver = attr(doc, "progver", 20);
+    p.name = param(doc, "name");
+    p.language = param(doc, "language", p.language);
+    p.formtype = param(doc, "formtype");
+    p.labeltype = param(doc, "labeltype");
+    p.progver = param(doc, "progver");
     jr_version_gate(p.progver, p.name);
   } else if (tag == "/code") {
     if (!doc.refused) jr_code_output(doc);
   } else if (tag == "codetemplate") {
-    p.name = attr(doc, "name", 255);
-    p.language = attr(doc, "language", 21);
-    p.location = attr(doc, "location", 21);
+    p.name = param(doc, "name");
+    p.language = param(doc, "language");
+    p.location = param(doc, "location");
     p.copies = attr_int(doc, "count");
-    p.target = attr(doc, "target", 21);
-    p.layout = attr(doc, "layout", 21);
+    p.target = param(doc, "target");
+    p.layout = param(doc, "layout");
     doc.refused = !jr_copies_allowed(p.copies);
     if (p.location == "client" && !doc.refused) {
       read_local(doc, false);
-      p.name = attr(doc, "name", 255);
-      p.formtype = attr(doc, "formtype", 21);
-      p.labeltype = attr(doc, "labeltype", 21);
+      p.name = param(doc, "name");
+      p.formtype = param(doc, "formtype");
+      p.labeltype = param(doc, "labeltype");
     }
   } else if (tag == "vformcode") {
-    p.name = attr(doc, "name", 255);
-    p.formtype = attr(doc, "formtype", 21);
-    p.labeltype = attr(doc, "labeltype", 21);
-    p.progver = attr(doc, "progver", 20);
+    p.name = param(doc, "name");
+    p.formtype = param(doc, "formtype");
+    p.labeltype = param(doc, "labeltype");
+    p.progver = param(doc, "progver");
     if (!jr_version_gate(p.progver, p.name)) return;
     jr_read_text_content(doc);
   } else if (tag == "/codetemplate") {
@@ -142,11 +142,11 @@ void dispatch(JobDocument& doc) {
     AttributeTable own = doc.attributes;
     if (!jr_read_text_content(doc)) return;
     doc.attributes = own;
-    p.name = attr(doc, "name", 255);
-    p.location = attr(doc, "location", 21);
+    p.name = param(doc, "name");
+    p.location = param(doc, "location");
     p.copies = attr_int(doc, "count");
-    p.target = attr(doc, "target", 21);
-    p.layout = attr(doc, "layout", 21);
+    p.target = param(doc, "target");
+    p.layout = param(doc, "layout");
     doc.refused = !jr_copies_allowed(p.copies);
     if (p.location == "client") {
       if (!doc.refused) read_local(doc, true);
@@ -164,13 +164,13 @@ void dispatch(JobDocument& doc) {
     jf_apply_response(doc.data_table);
     jr_close_table(doc, "reply");
   } else if (tag == "pdf") {
-    p.name = attr(doc, "name", 255);
-    p.user = attr(doc, "user", 50);
-    p.formtype = attr(doc, "formtype", 21, "F");
+    p.name = param(doc, "name");
+    p.user = param(doc, "user");
+    p.formtype = param(doc, "formtype", "F");
     p.file_copies = attr_int(doc, "count");
-    p.target = attr(doc, "target", 21);
-    p.command = attr(doc, "command", 255, "printtoXX");
-    p.compression = attr(doc, "compression", 20);
+    p.target = param(doc, "target");
+    p.command = param(doc, "command", "printtoXX");
+    p.compression = param(doc, "compression");
     p.length = jr_attribute_int(doc.attributes, "length");
     if (!jr_read_counted_content(doc, p.length)) return;
     doc.refused = !jr_copies_allowed(p.file_copies);
@@ -182,15 +182,15 @@ void dispatch(JobDocument& doc) {
     else
       jr_pdf_output(doc);
   } else if (tag == "generic") {
-    p.name = attr(doc, "name", 255);
-    p.user = attr(doc, "user", 50);
+    p.name = param(doc, "name");
+    p.user = param(doc, "user");
     p.file_copies = attr_int(doc, "count");
-    p.target = attr(doc, "target", 21);
-    p.layout = attr(doc, "layout", 21);
-    p.compression = attr(doc, "compression", 20);
-    p.command = attr(doc, "command", 255);
+    p.target = param(doc, "target");
+    p.layout = param(doc, "layout");
+    p.compression = param(doc, "compression");
+    p.command = param(doc, "command");
     p.length = jr_attribute_int(doc.attributes, "length");
-    p.returnuri = attr(doc, "returnuri", 255);
+    p.returnuri = param(doc, "returnuri");
     if (!jr_read_counted_content(doc, p.length)) return;
     doc.refused = !jr_copies_allowed(p.file_copies);
     bool write = !txt_equal_nocase(p.command, "new");
@@ -221,7 +221,7 @@ bool jr_copies_allowed(long copies) {
   long long bound = install_job_bounds().copies;
   if (copies <= bound) return true;
   log_message("Too many copies: " + std::to_string(copies) + " (at most " + std::to_string(bound) + ")");
-  job_run().result_code = kJobTooMuchData;
+  job_run().result_code = JobResult::kJobTooMuchData;
   return false;
 }
 
@@ -230,7 +230,7 @@ bool jr_take_labels(JobDocument& doc, long long labels) {
   if (labels < 0 || labels > bound - doc.labels) {
     log_message("Too many labels for one job: " + std::to_string(doc.labels) + " sent, " + std::to_string(labels) +
                 " more asked (at most " + std::to_string(bound) + ")");
-    job_run().result_code = kJobTooMuchData;
+    job_run().result_code = JobResult::kJobTooMuchData;
     return false;
   }
   doc.labels += labels;
@@ -239,9 +239,10 @@ bool jr_take_labels(JobDocument& doc, long long labels) {
 
 std::string jr_local_file(std::string_view name) {
   std::string path;
-  JobName check = path_resolve_job_name(platform::text_to_system(name), kDirDAT, &path);
+  JobName check = path_resolve_job_name(platform::text_to_system(name), LogicalDir::kDirDAT, &path);
   if (check == JobName::kOk) return path;
-  log_message("Local file refused: " + txt_copy(name, 255) + " (" + path_job_name_reason(check) + ")");
+  log_message("Local file refused: " + txt_copy(name, jr_parameter_bound("name")) + " (" + path_job_name_reason(check) +
+              ")");
   return {};
 }
 
@@ -253,8 +254,8 @@ void jr_close_table(JobDocument& doc, std::string_view name) {
   tb_close(t);
 }
 
-void jr_end(JobDocument& doc, int code) {
-  if (code) job_run().result_code = code;
+void jr_end(JobDocument& doc, JobResult code) {
+  if (code != JobResult::kJobOk) job_run().result_code = code;
   if (doc.file) vfh_close(doc.file);
   doc.file = nullptr;
   doc.ended = true;
@@ -286,7 +287,7 @@ bool jr_version_gate(std::string_view progver, std::string_view name) {
   log_message(txt_concat("requires software version ", progver));
   log_message(txt_concat("Current version is ", version));
   log_message("Please update the software ");
-  jr_end(job_document(), kJobVersion);
+  jr_end(job_document(), JobResult::kJobVersion);
   return false;
 }
 
@@ -298,7 +299,7 @@ void jr_read_job(std::string_view path) {
   doc.ended = false;
   doc.read_failed = false;
   if (!doc.file) {
-    run.result_code = kJobFileMissing;
+    run.result_code = JobResult::kJobFileMissing;
     doc.ended = true;
     return;
   }
@@ -310,7 +311,7 @@ void jr_read_job(std::string_view path) {
   doc.unpacked = 0;
   for (;;) {
     if (jr_file_at_end(doc) && only_blanks(doc.ScanBuffer)) {
-      jr_end(doc, 0);
+      jr_end(doc, JobResult::kJobOk);
       doc.ended = false;
       return;
     }

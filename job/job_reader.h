@@ -61,7 +61,6 @@ struct JobDocument : ContextState {
   std::string data_table_name = "data";
   JobParameters parameters;
   std::string stored_file;
-  std::string saved_directory;
   bool ended = false;        // a fatal error ended the reading
   bool refused = false;      // the current output element was refused and prints nothing
   long long labels = 0;      // records times copies sent so far in this job

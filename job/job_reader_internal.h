@@ -3,11 +3,38 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "job/job_reader.h"
 
+// The most characters a job parameter keeps of its attribute: the same in every element.
+inline constexpr std::pair<std::string_view, size_t> kParameterBounds[] = {
+    {"name", 255},     {"user", 50},        {"printer", 20},    {"language", 21}, {"formtype", 21},
+    {"labeltype", 21}, {"progver", 20},     {"location", 21},   {"target", 21},   {"layout", 21},
+    {"command", 255},  {"compression", 20}, {"returnuri", 255},
+};
+
+// The bound of a parameter's attribute, found when compiled: a name the table lacks does not
+// compile.
+consteval size_t jr_parameter_bound(std::string_view attribute) {
+  for (const auto& [name, bound] : kParameterBounds)
+    if (name == attribute) return bound;
+  throw "not an attribute of a job parameter";
+}
+
+// An attribute of a job parameter, with its bound.
+struct ParameterAttribute {
+  std::string_view name;
+  size_t bound;
+  consteval ParameterAttribute(const char* attribute) : name(attribute), bound(jr_parameter_bound(attribute)) {}
+};
+
+// The attribute's value (fallback when it is absent), cut to its parameter's bound.
+std::string jr_parameter(const AttributeTable& attributes, ParameterAttribute attribute,
+                         std::string_view fallback = {});
+
 // Ends the reading with a result code: the job file is closed.
-void jr_end(JobDocument& doc, int code);
+void jr_end(JobDocument& doc, JobResult code);
 // Appends up to count bytes of the job file to the scan buffer; the bytes appended.
 size_t jr_read_chunk(JobDocument& doc, size_t count);
 bool jr_file_at_end(const JobDocument& doc);
@@ -16,7 +43,7 @@ bool jr_file_at_end(const JobDocument& doc);
 void jr_close_table(JobDocument& doc, std::string_view name);
 // Makes buf able to hold needed bytes, growing capacity in steps; false when it cannot grow.
 bool jr_reserve(std::string& buf, size_t& capacity, size_t needed, size_t step);
-// For tests: the most bytes a work buffer may grow to (0: no limit).
+// For tests: the most bytes a work buffer may grow to (0: no limit), for the context's run.
 void jr_set_buffer_limit(size_t bytes);
 
 // The bounds of a job (installation settings). A count of copies above its bound refuses the

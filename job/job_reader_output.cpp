@@ -1,7 +1,5 @@
 // The job reader's label outputs: code output, code sending with binary sections, code
 // template output record by record, and the export of the data table after templates.
-#include <filesystem>
-#include <system_error>
 
 #include "app/boxes.h"
 #include "app/job_state.h"
@@ -26,7 +24,7 @@ constexpr std::string_view kSectionEnd = "[/binarydata]";
 // A port that lost bytes ends the job: going on would only lose more.
 void write_failed(JobDocument& doc, std::string_view user) {
   log_message("Can't write to printer: User=" + std::string(user) + " PrLang=" + doc.parameters.language);
-  jr_end(doc, kJobNoPrinter);
+  jr_end(doc, JobResult::kJobNoPrinter);
 }
 
 void cant_open_printer(const JobParameters& p, std::string_view user) {
@@ -34,22 +32,12 @@ void cant_open_printer(const JobParameters& p, std::string_view user) {
   std::snprintf(line, sizeof line, "Can't open printer: User=%s PrLang=%s Layout=%s", std::string(user).c_str(),
                 p.language.c_str(), p.layout.c_str());
   log_message(line);
-  job_run().result_code = kJobNoPrinter;
-}
-
-std::string current_directory() {
-  std::error_code ec;
-  return std::filesystem::current_path(ec).string();
-}
-
-void change_directory(const std::string& dir) {
-  std::error_code ec;
-  if (!dir.empty()) std::filesystem::current_path(dir, ec);
+  job_run().result_code = JobResult::kJobNoPrinter;
 }
 
 // The record's user and that user's workstation.
 void take_record_user(const Table* data, std::string& user, std::string& workstation) {
-  user = txt_copy(tb_get(data, "vuser"), 50);
+  user = txt_copy(tb_get(data, "vuser"), jr_parameter_bound("user"));
   workstation = user_workstation(user);
 }
 
@@ -120,24 +108,18 @@ void jr_code_template_output(JobDocument& doc) {
   if (!data) return;
   JobRun& run = job_run();
   JobParameters& p = doc.parameters;
-  doc.saved_directory = current_directory();
   std::string user, workstation;
   if (tb_used(data) <= 0 || tb_first(data) != 0) {
     cant_open_printer(p, p.user);
-    change_directory(doc.saved_directory);
     return;
   }
-  if (!jr_take_labels(doc, (long long)tb_used(data) * p.copies)) {
-    change_directory(doc.saved_directory);
-    return;
-  }
+  if (!jr_take_labels(doc, (long long)tb_used(data) * p.copies)) return;
   if (txt_to_long(tb_get(data, "reply_nolpfile")) >= 1) run.args.replyfile.clear();
   jf_record_pending_reply(data);
   take_record_user(data, user, workstation);
   int device = open_code_device(user, p.language, p.formtype, p.target, p.labeltype);
   if (!device) {
     cant_open_printer(p, user);
-    change_directory(doc.saved_directory);
     return;
   }
   std::string device_workstation = workstation;
@@ -145,7 +127,6 @@ void jr_code_template_output(JobDocument& doc) {
     if (workstation != device_workstation) {
       if (device && !close_device(device)) {
         write_failed(doc, user);
-        change_directory(doc.saved_directory);
         return;
       }
       device = open_code_device(user, p.language, p.formtype, p.target, p.labeltype);
@@ -154,14 +135,13 @@ void jr_code_template_output(JobDocument& doc) {
     if (!device) {
       cant_open_printer(p, user);
     } else {
-      std::string language = txt_copy(tb_get(data, "vlang"), 21);
+      std::string language = txt_copy(tb_get(data, "vlang"), jr_parameter_bound("language"));
       pump_one_message();
       jr_merge_template(doc, language);
       pump_one_message();
       if (!jr_send_code(device, doc.CodeBuffer, p.copies)) {
         close_device(device);
         write_failed(doc, user);
-        change_directory(doc.saved_directory);
         return;
       }
     }
@@ -171,7 +151,6 @@ void jr_code_template_output(JobDocument& doc) {
     take_record_user(data, user, workstation);
   }
   if (device && !close_device(device)) write_failed(doc, user);
-  change_directory(doc.saved_directory);
 }
 
 void jr_table_export_and_close(JobDocument& doc) {

@@ -22,21 +22,22 @@ void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_vie
   UnpackBudget budget;
   budget.bytes_left = bounds.unpacked_bytes - doc.unpacked;
   budget.ratio = bounds.unpack_ratio;
-  int r = jf_store_document(prefix, extension, unique, write, zip, buf.data(), buf.size(), doc.stored_file, &budget);
+  StoreResult r =
+      jf_store_document(prefix, extension, unique, write, zip, buf.data(), buf.size(), doc.stored_file, &budget);
   doc.unpacked += budget.used;
   std::string().swap(buf);
   job_run().content_capacity = kWorkBufferStep;
-  if (r == kStoreTooLarge)
-    log_message("Unpacked document too large: " + txt_copy(p.name, 255) + " (at most " +
+  if (r == StoreResult::kStoreTooLarge)
+    log_message("Unpacked document too large: " + txt_copy(p.name, jr_parameter_bound("name")) + " (at most " +
                 std::to_string(bounds.unpacked_bytes) + " bytes in a job, " + std::to_string(bounds.unpack_ratio) +
                 " times the packed size)");
-  if (r != kStoreOk) {
+  if (r != StoreResult::kStoreOk) {
     log_message("ERROR UNCOMPRESSING");
-    jr_end(doc, kJobStoreDocument);
+    jr_end(doc, JobResult::kJobStoreDocument);
   }
 }
 
 void jr_save_stored(JobDocument& doc) {
   if (jf_save_document(doc.stored_file, doc.parameters.name) == kSaveRefused)
-    job_run().result_code = kJobStoreDocument;
+    job_run().result_code = JobResult::kJobStoreDocument;
 }

@@ -2,6 +2,7 @@
 // of element content.
 #include <new>
 
+#include "app/context.h"
 #include "app/job_state.h"
 #include "app/log.h"
 #include "app/logical_dirs.h"
@@ -13,7 +14,10 @@
 
 namespace {
 
-size_t g_buffer_limit = 0;
+// The most bytes a work buffer may grow to (0: no limit); tests set it for one run.
+struct BufferLimit : ContextState {
+  size_t bytes = 0;
+};
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -32,7 +36,7 @@ void decode_entities(std::string& text) {
 
 void too_much_data(JobDocument& doc) {
   log_message("TOO MUCH DATA");
-  jr_end(doc, kJobTooMuchData);
+  jr_end(doc, JobResult::kJobTooMuchData);
 }
 
 // Gathers file text into out up to and including the first closing text; a closing text
@@ -83,13 +87,14 @@ bool read_small_file(std::string_view path, size_t limit, std::string& out) {
 
 }  // namespace
 
-void jr_set_buffer_limit(size_t bytes) { g_buffer_limit = bytes; }
+void jr_set_buffer_limit(size_t bytes) { app().state<BufferLimit>().bytes = bytes; }
 
 bool jr_reserve(std::string& buf, size_t& capacity, size_t needed, size_t step) {
   if (needed <= capacity && buf.capacity() >= needed) return true;
   size_t want = capacity;
   while (want < needed) want += step;
-  if (g_buffer_limit && want > g_buffer_limit) return false;
+  const size_t limit = app().state<BufferLimit>().bytes;
+  if (limit && want > limit) return false;
   try {
     buf.reserve(want);
   } catch (const std::bad_alloc&) {
@@ -144,6 +149,10 @@ std::string jr_attribute(const AttributeTable& attributes, std::string_view name
   for (int i = 0; i < kept; ++i)
     if (attributes.slots[i].name == name) return attributes.slots[i].value;
   return std::string(fallback);
+}
+
+std::string jr_parameter(const AttributeTable& attributes, ParameterAttribute attribute, std::string_view fallback) {
+  return txt_copy(jr_attribute(attributes, attribute.name, fallback), attribute.bound);
 }
 
 long jr_attribute_int(const AttributeTable& attributes, std::string_view name) {

@@ -57,7 +57,7 @@ bool jf_protected_file(std::string_view resolved_path) {
   std::string folder = real_folder(path_dir_part(path).empty() ? "." : path_dir_part(path));
   // Program files and installation settings; a program folder that is the data directory
   // itself (no documents folder) is judged by the names below.
-  std::string program = real_folder(ld_get(kDirMFD)), data = real_folder(ld_get(kDirMDD));
+  std::string program = real_folder(ld_get(LogicalDir::kDirMFD)), data = real_folder(ld_get(LogicalDir::kDirMDD));
   if (program != data && inside(folder, program)) return true;
   if (inside(folder, real_folder(platform::config_home() + "/brindlemarch"))) return true;
   if (folder == data && program_name_in_data(lower)) return true;
@@ -82,7 +82,7 @@ std::string jf_reply_file_path(std::string_view reply_file, std::string* why) {
   std::string path = path_resolve(reply);
   std::string folder = real_folder(path_dir_part(path).empty() ? "." : path_dir_part(path));
   std::string reply_dir = jf_reply_mode() ? real_folder(jf_reply_folder()) : std::string();
-  if (!inside(folder, real_folder(ld_get(kDirMDD))) && !inside(folder, reply_dir))
+  if (!inside(folder, real_folder(ld_get(LogicalDir::kDirMDD))) && !inside(folder, reply_dir))
     return refuse("outside the data directory and the reply directory");
   if (jf_protected_file(path)) return refuse("a file of the program");
   if (platform::file_is_link(path)) return refuse("a link");

@@ -32,7 +32,7 @@ const std::string kOpenKey = "\\Shell\\Open\\Command";
 const std::string kImportKey = "\\Shell\\Import\\Command";
 }  // namespace
 
-std::string registration_program_path() { return ld_get(kDirMFD) + kRegProgramName; }
+std::string registration_program_path() { return ld_get(LogicalDir::kDirMFD) + kRegProgramName; }
 
 std::string registration_open_command(std::string_view program) {
   return txt_copy("\"" + std::string(program) + "\"" + " '-a-file=" + "\"%1\"" + " -wid=" + "\"%2\"" + "'", 511);
@@ -74,12 +74,12 @@ bool registration_write(const std::string& program) {
   return platform::xdg_register_file_type(type) && ok;
 }
 
-int registration_check() {
+RegistrationResult registration_check() {
   // 1. The program file.
   std::string program = registration_program_path();
   if (!platform::file_access(program, 0)) {
     box_notice("Sorry, the software could not be registered.");
-    return kRegFailed;
+    return RegistrationResult::kRegFailed;
   }
   // 2. The commands.
   std::string open = registration_open_command(program);
@@ -91,7 +91,7 @@ int registration_check() {
   if (prog_id == kRegProgId && read(RegRoot::ClassesRoot, kRegExtension, "Content Type", 255) == kRegContentType) {
     platform::RegSource from;
     std::string registered = read(RegRoot::ClassesRoot, prog_id + kOpenKey, "", 511, &from);
-    if (names_this_program(registered, program, from)) return kRegInPlace;
+    if (names_this_program(registered, program, from)) return RegistrationResult::kRegInPlace;
   }
 
   // 4. Write the values; failures show in the verification.
@@ -101,7 +101,7 @@ int registration_check() {
   prog_id = read(RegRoot::ClassesRoot, kRegExtension, "", 511);
   if (prog_id != kRegProgId) {
     box_notice(std::string("HKEY_CLASSES_ROOT") + "\\" + kRegExtension + " could not be registred");
-    return kRegFailed;
+    return RegistrationResult::kRegFailed;
   }
   // 6. The open command.
   bool failed = false;
@@ -111,10 +111,10 @@ int registration_check() {
   }
   // 7. The import command, through the identifier just read.
   if (read(RegRoot::ClassesRoot, prog_id + kImportKey, "", 511) == import) {
-    if (failed) return kRegFailed;
+    if (failed) return RegistrationResult::kRegFailed;
     box_notice("The software has been registered. Thank you");
-    return kRegWritten;
+    return RegistrationResult::kRegWritten;
   }
   box_notice(std::string("HKEY_CLASSES_ROOT") + "\\" + kRegProgId + kImportKey + " could not be registered");
-  return kRegFailed;
+  return RegistrationResult::kRegFailed;
 }

@@ -12,7 +12,7 @@ constexpr const char* kRegProgramName = "brindlemarch";
 constexpr const char* kRegDesktopName = "brindlemarch.desktop";
 
 // Results of the check.
-enum RegistrationResult { kRegInPlace = 0, kRegFailed = 1, kRegWritten = 2 };
+enum class RegistrationResult { kRegInPlace = 0, kRegFailed = 1, kRegWritten = 2 };
 
 // The program path: the program folder ("MFD:") followed by the program's file name.
 std::string registration_program_path();
@@ -31,4 +31,4 @@ bool registration_write(const std::string& program);
 
 // Checks the registration and writes it when it is missing or different: 0 in place,
 // 1 failed (the user has seen why), 2 written now (the user has been thanked).
-int registration_check();
+RegistrationResult registration_check();

@@ -86,7 +86,7 @@ std::vector<Entry> parse(const std::string& text) {
 std::string queue_data_path(const Table* q) {
   std::string path = tb_datapath(q);
   if (q->kind == 'X' || q->kind == 'Y') path += ".xml";
-  return path_resolve(path, kDirDAT);
+  return path_resolve(path, LogicalDir::kDirDAT);
 }
 
 std::string key_of(const Table* q, const char* record, int wid_index, int id_index) {

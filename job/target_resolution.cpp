@@ -72,19 +72,19 @@ std::string user_workstation(std::string_view user) {
   return field_text(tb_find(kUsersTable), "WORKST");
 }
 
-int resolve_target(std::string_view user, std::string_view language, std::string_view output_type,
-                   std::string_view target, std::string_view /*layout*/, OutputTarget& out) {
+ResolveResult resolve_target(std::string_view user, std::string_view language, std::string_view output_type,
+                             std::string_view target, std::string_view /*layout*/, OutputTarget& out) {
   out = OutputTarget{};
   std::string id(user);
   if (!find_user_or_default(id, true)) {
     log_message("Can't find user: " + id);
-    return kResolveNoUser;
+    return ResolveResult::kResolveNoUser;
   }
   Table* users = tb_find(kUsersTable);
   Table* wkst = tb_find(kWkstTable);
   if (table_find_record(wkst, "ID", field_text(users, "WORKST")) == 0) {
     log_message("Can't find workstation for user: " + id);
-    return kResolveNoWorkstation;
+    return ResolveResult::kResolveNoWorkstation;
   }
 
   const bool label_mode = !language.empty() && language != "win";
@@ -117,19 +117,19 @@ int resolve_target(std::string_view user, std::string_view language, std::string
   int chosen = match ? match : preferred ? preferred : other;
   if (chosen == 0) {
     log_message("Can't find matching output-media: " + std::string(output_type));
-    return kResolveNoMedium;
+    return ResolveResult::kResolveNoMedium;
   }
   std::string num = std::to_string(chosen);
   out.printer = field_text(wkst, "PR" + num);
   out.paper = field_text(wkst, "PP" + num);
   out.medium = chosen;
-  return kResolveOk;
+  return ResolveResult::kResolveOk;
 }
 
 int open_code_device(std::string_view user, std::string_view language, std::string_view output_type,
                      std::string_view target, std::string_view labeltype) {
   OutputTarget t;
-  if (resolve_target(user, language, output_type, target, "", t) != kResolveOk) return 0;
+  if (resolve_target(user, language, output_type, target, "", t) != ResolveResult::kResolveOk) return 0;
   if (!printer_and_paper_exist(t.printer, t.paper)) return 0;
   return create_and_open(t.paper, t.printer, kDevNoSourcePrint, "", "Brindlemarch Dokument", "", false, labeltype,
                          true);
@@ -155,7 +155,7 @@ int open_code_device_for_printer(std::string_view printer) {
 int open_form_device(std::string_view user, std::string_view form_name, std::string_view output_type,
                      std::string_view target, std::string_view labeltype, std::string_view form_text) {
   OutputTarget t;
-  if (resolve_target(user, "", output_type, target, "", t) != kResolveOk) return 0;
+  if (resolve_target(user, "", output_type, target, "", t) != ResolveResult::kResolveOk) return 0;
   if (!printer_and_paper_exist(t.printer, t.paper)) return 0;
   bool message_area = field_number(tb_find(kPaperTable), "MSGAREA") != 0 && labeltype == "A";
   return create_and_open(t.paper, t.printer, kDevFormText, form_name, "Brindlemarch Document", form_text, message_area,

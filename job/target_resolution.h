@@ -12,14 +12,14 @@ struct OutputTarget {
 };
 
 // Results of the resolution.
-enum ResolveResult { kResolveOk = 0, kResolveNoUser = 1, kResolveNoWorkstation = 2, kResolveNoMedium = 3 };
+enum class ResolveResult { kResolveOk = 0, kResolveNoUser = 1, kResolveNoWorkstation = 2, kResolveNoMedium = 3 };
 
 // Positions "users.t" on the record whose ID equals id.
 bool find_user(std::string_view id);
 // 0 with the target filled, or 1 no user, 2 no workstation, 3 no matching medium. An empty
 // language or "win" is printing mode; any other language is label mode.
-int resolve_target(std::string_view user, std::string_view language, std::string_view output_type,
-                   std::string_view target, std::string_view layout, OutputTarget& out);
+ResolveResult resolve_target(std::string_view user, std::string_view language, std::string_view output_type,
+                             std::string_view target, std::string_view layout, OutputTarget& out);
 // The user's WORKST after the default-user fallback, or empty.
 std::string user_workstation(std::string_view user);
 

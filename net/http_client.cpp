@@ -50,21 +50,21 @@ int connect_site(HttpChannel* ch, std::string_view site) {
 }
 
 // Texts of the secure-failure reasons, logged as the connection reports them.
-const char* secure_failure_text(uint32_t flag) {
+const char* secure_failure_text(platform::HttpSecureFlag flag) {
   switch (flag) {
-    case platform::kSecureRevocationFailed:
+    case platform::HttpSecureFlag::kSecureRevocationFailed:
       return "Certification revocation checking has been enabled, but the revocation check failed.";
-    case platform::kSecureInvalidCert:
+    case platform::HttpSecureFlag::kSecureInvalidCert:
       return "SSL certificate is invalid.";
-    case platform::kSecureCertRevoked:
+    case platform::HttpSecureFlag::kSecureCertRevoked:
       return "SSL certificate was revoked.";
-    case platform::kSecureInvalidCa:
+    case platform::HttpSecureFlag::kSecureInvalidCa:
       return "The function is unfamiliar with the Certificate Authority that generated the server's certificate.";
-    case platform::kSecureCertCnInvalid:
+    case platform::HttpSecureFlag::kSecureCertCnInvalid:
       return "SSL certificate common name (host name field) is incorrect";
-    case platform::kSecureCertDateInvalid:
+    case platform::HttpSecureFlag::kSecureCertDateInvalid:
       return "SSL certificate date that was received from the server is bad. The certificate is expired.";
-    case platform::kSecureChannelError:
+    case platform::HttpSecureFlag::kSecureChannelError:
       return "The application experienced an internal error loading the SSL libraries.";
     default:
       return nullptr;
@@ -114,7 +114,7 @@ int vhttp_create(long owner_window, std::string_view agent, int access_type, int
 
 int vhttp_open(int handle) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   // A request and connection of the old session go with it, never left pointing at it.
   ch->request.reset();
   ch->connection.reset();
@@ -124,19 +124,19 @@ int vhttp_open(int handle) {
   ch->root = platform::http_session_open(ch->agent, ch->access_type, ch->proxy, ch->proxy_bypass, &error);
   if (!ch->root) {
     log_step(ch, "vhttp_open", error ? error : 1);
-    return kHttpNotOpened;
+    return int(HttpCode::kHttpNotOpened);
   }
   ch->last_error = 0;
-  return kHttpOk;
+  return int(HttpCode::kHttpOk);
 }
 
 int vhttp_connect(int handle, std::string_view site) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   int error = connect_site(ch, site);
   if (error) return log_step(ch, "vhttp_connect", error);
   ch->last_error = 0;
-  return kHttpOk;
+  return int(HttpCode::kHttpOk);
 }
 
 // The limits every request keeps (installation settings): the size of an answer, the lowest
@@ -161,7 +161,7 @@ int log_send_failure(HttpChannel* ch, const char* step, int error) {
 int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object_path, const char* body,
                       size_t body_length) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   ch->request.reset();
   int error = 0;
   ch->request = platform::http_request_open(ch->connection.get(), std::string(verb), std::string(object_path),
@@ -174,7 +174,7 @@ int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object
   };
   for (auto [header, step] : kHeaders)
     if (!platform::http_request_add_header(ch->request.get(), header))
-      return log_step(ch, step, platform::kHttpErrInvalidOption);
+      return log_step(ch, step, int(platform::HttpError::kHttpErrInvalidOption));
   platform::http_request_set_limits(ch->request.get(), request_limits());
   error = platform::http_request_send(ch->request.get(), body, body ? body_length : 0);
   if (error) return log_send_failure(ch, "vhttp_sendrequest SendRequest", error);
@@ -182,7 +182,7 @@ int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object
   if (status == 200) {
     ch->last_error = 0;
     ch->end_flag = false;
-    return kHttpOk;
+    return int(HttpCode::kHttpOk);
   }
   if (status != 0) return status;
   log_step(ch, "vhttp_sendrequest STATUS", 1);
@@ -191,7 +191,7 @@ int vhttp_sendrequest(int handle, std::string_view verb, std::string_view object
 
 int vhttp_openURL(int handle, std::string_view site, std::string_view object_path) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   // A connection that cannot be made shows up as a failed send.
   int error = connect_site(ch, site);
   if (error) return log_step(ch, "vhttp_openURL", error);
@@ -202,21 +202,21 @@ int vhttp_openURL(int handle, std::string_view site, std::string_view object_pat
   error = platform::http_request_send(ch->request.get(), nullptr, 0);
   if (error) {
     uint32_t flag = platform::http_request_secure_failure(ch->request.get());
-    if (const char* text = secure_failure_text(flag))
+    if (const char* text = secure_failure_text(platform::HttpSecureFlag(flag)))
       log_message(std::string(text) + " : Error " + std::to_string(int32_t(flag)) + ".");
     bool nothing_received = platform::http_request_status(ch->request.get()) == 0;
     return log_send_failure(ch, nothing_received ? "vhttp_openURL" : "vhttp_sendrequest SendRequest", error);
   }
   ch->last_error = 0;
   ch->end_flag = false;
-  return kHttpOk;
+  return int(HttpCode::kHttpOk);
 }
 
 long vhttp_readfile(int handle, char* buffer, size_t size, int which) {
   HttpChannel* ch = channel(handle);
   if (!ch || !buffer || size == 0) return -1;
   if (which != kHttpReadRequest || !ch->request) {
-    log_step(ch, "vhttp_readfile InternetReadFile", platform::kHttpErrIncorrectHandleType);
+    log_step(ch, "vhttp_readfile InternetReadFile", int(platform::HttpError::kHttpErrIncorrectHandleType));
     return -1;
   }
   size_t want = platform::http_request_available(ch->request.get());
@@ -224,7 +224,7 @@ long vhttp_readfile(int handle, char* buffer, size_t size, int which) {
   long n = platform::http_request_read(ch->request.get(), buffer, want);
   if (n < 0) {
     buffer[0] = 0;
-    log_step(ch, "vhttp_readfile InternetReadFile", platform::kHttpErrIncorrectHandleState);
+    log_step(ch, "vhttp_readfile InternetReadFile", int(platform::HttpError::kHttpErrIncorrectHandleState));
     return -1;
   }
   buffer[n] = 0;
@@ -254,16 +254,16 @@ void vhttp_closerequest(int handle) {
 
 int vhttp_close(int handle) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   // The connection and request go with the root; a root closed before stays closed.
   close_request_handles(ch);
   ch->root.reset();
-  return kHttpOk;
+  return int(HttpCode::kHttpOk);
 }
 
 int vhttp_destroy(int handle) {
   HttpChannel* ch = channel(handle);
-  if (!ch) return kHttpNoChannel;
+  if (!ch) return int(HttpCode::kHttpNoChannel);
   int code = vhttp_close(handle);
   http_state().channels.remove(handle);
   return code;

@@ -12,7 +12,7 @@ constexpr uint32_t kHttpChannelTag = 0xAADA;
 
 // Result codes of the channel operations; other values are error numbers of the HTTP layer
 // (or 1 when it gave none), or an HTTP status other than 200.
-enum HttpCode {
+enum class HttpCode {
   kHttpOk = 0,
   kHttpNoChannel = 2601,  // the handle names no channel
   kHttpNotOpened = 2602,  // the root handle could not be opened

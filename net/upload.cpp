@@ -30,7 +30,7 @@ constexpr size_t kPathMax = 1023;
 // factory values of the installation settings ("brindlemarch.conf") apply.
 constexpr const char* kDefaultsKey = "SOFTWARE\\Brindlemarch\\Upload";
 
-std::string temp_folder() { return ld_get(kDirDAT) + "_tmp/"; }
+std::string temp_folder() { return ld_get(LogicalDir::kDirDAT) + "_tmp/"; }
 
 bool make_temp_folder(const std::string& folder) {
   std::string f = folder;
@@ -100,7 +100,7 @@ int upload(const UploadSettings& settings, const std::string& site, const std::s
   FileHandle* fh = vfh_open(copy, "rb");
   if (!fh) {
     log_message("Can't open datafile " + copy);
-    return kXferServerError;
+    return int(TransferCode::kXferServerError);
   }
   std::string data;
   std::string body;
@@ -118,22 +118,23 @@ int upload(const UploadSettings& settings, const std::string& site, const std::s
     }
     vfh_close(fh);
     fh = nullptr;
-    if (data.empty()) return kXferNothingToSend;
+    if (data.empty()) return int(TransferCode::kXferNothingToSend);
     body = upload_body(settings, path_file_part(data_file), data);
   } catch (const std::bad_alloc&) {
     if (fh) vfh_close(fh);
-    return kXferNothingToSend;
+    return int(TransferCode::kXferNothingToSend);
   }
   data.clear();
   data.shrink_to_fit();
 
   int code = upload_post_request(site, path, body, folder, answer);
-  if (code == kXferOk) code = upload_classify_response(folder, answer);
-  if (code == kResponseJob) {
+  // A failed transfer's code goes on as it is; a stored answer's kind goes on as its number.
+  if (code == int(TransferCode::kXferOk)) code = int(upload_classify_response(folder, answer));
+  if (code == int(ResponseKind::kResponseJob)) {
     job_file = folder_file(folder, answer);
-    return kXferOk;
+    return int(TransferCode::kXferOk);
   }
-  if (code == kResponseNothing) return kXferOk;
+  if (code == int(ResponseKind::kResponseNothing)) return int(TransferCode::kXferOk);
   char line[1024];
   std::snprintf(line, sizeof line, "Sorry, unable to execute Host=%s Path=%s Proxy=%s", site.c_str(), path.c_str(),
                 vhttp_proxy().c_str());
@@ -167,12 +168,12 @@ int HTTPGetFile(int channel, std::string_view site, const std::string* body, std
     code = vhttp_openURL(channel, site, object_path);
   }
 
-  int result = kXferOk;
+  int result = int(TransferCode::kXferOk);
   if (code == 0) {
     FileHandle* out = vfh_open(folder_file(folder, file_name), "wb");
     if (!out) {
       vhttp_closerequest(channel);
-      return kXferNoResponseFile;
+      return int(TransferCode::kXferNoResponseFile);
     }
     char buffer[kBlock + 1];
     bool ok = true;
@@ -193,10 +194,10 @@ int HTTPGetFile(int channel, std::string_view site, const std::string* body, std
     if (out->stream && std::fflush(out->stream) != 0) ok = false;
     vfh_close(out);
     vhttp_closerequest(channel);
-    if (ok) return kXferOk;
-    code = vhttp_lasterror(channel) ? vhttp_lasterror(channel) : kXferFailed;
+    if (ok) return int(TransferCode::kXferOk);
+    code = vhttp_lasterror(channel) ? vhttp_lasterror(channel) : int(TransferCode::kXferFailed);
   }
-  result = status_failure ? code : kXferFailed;
+  result = status_failure ? code : int(TransferCode::kXferFailed);
 
   log_message("HTTPGetFile: " + std::to_string(code));
   log_message(std::string(site));
@@ -212,10 +213,10 @@ int upload_post_request(std::string_view site, std::string_view path, const std:
   const std::string& proxy = vhttp_proxy();
   int channel = vhttp_create(0, "Brindlemarch", proxy.empty() ? kHttpAccessDefault : kHttpAccessNamedProxy, 0, proxy,
                              vhttp_proxy_bypass());
-  if (channel == 0) return kXferNotRecognised;
-  if (vhttp_open(channel) != kHttpOk) {
+  if (channel == 0) return int(TransferCode::kXferNotRecognised);
+  if (vhttp_open(channel) != int(HttpCode::kHttpOk)) {
     vhttp_destroy(channel);
-    return kXferNotRecognised;
+    return int(TransferCode::kXferNotRecognised);
   }
   std::string object_path = path.empty() ? std::string(kDefaultHandlerPath) : txt_copy(path, kPathMax);
   int code = HTTPGetFile(channel, site, &body, object_path, folder, file_name);
@@ -224,13 +225,13 @@ int upload_post_request(std::string_view site, std::string_view path, const std:
   return code;
 }
 
-int upload_classify_response(std::string_view folder, std::string_view file_name) {
+ResponseKind upload_classify_response(std::string_view folder, std::string_view file_name) {
   FileHandle* fh = vfh_open(folder_file(folder, file_name), "rb");
-  if (!fh) return kResponseUnknown;
+  if (!fh) return ResponseKind::kResponseUnknown;
   std::string tag;
   bool in_tag = false;
   bool any_byte = false;
-  int result = kResponseUnknown;
+  ResponseKind result = ResponseKind::kResponseUnknown;
   for (bool done = false; !done;) {
     char* block = vfh_read(fh, kVfhSharedBuffer);
     long n = block ? vfh_lastcount(fh) : 0;
@@ -248,20 +249,20 @@ int upload_classify_response(std::string_view folder, std::string_view file_name
       if (c != '>' && tag.size() < kTagMax) continue;
       in_tag = false;
       if (tag.rfind(kJobDocumentHead, 0) == 0) {
-        result = kResponseJob;
+        result = ResponseKind::kResponseJob;
         done = true;
       } else if (tag.rfind("<No information available>", 0) == 0) {
-        result = kResponseNothing;
+        result = ResponseKind::kResponseNothing;
         done = true;
       } else if (tag.rfind("<error ", 0) == 0) {
         log_message(tag);
-        result = kResponseError;
+        result = ResponseKind::kResponseError;
         done = true;
       }
     }
   }
   vfh_close(fh);
-  if (!any_byte) return kResponseNothing;
+  if (!any_byte) return ResponseKind::kResponseNothing;
   return result;
 }
 
@@ -336,7 +337,7 @@ int vImport(std::string_view user, std::string_view data_file, std::string_view 
   std::string folder = temp_folder();
   if (!make_temp_folder(folder)) {
     log_message("Can't create path " + folder);
-    return kXferNoTempFolder;
+    return int(TransferCode::kXferNoTempFolder);
   }
   UploadSettings settings = upload_settings(user);
 
@@ -380,7 +381,7 @@ int vImport(std::string_view user, std::string_view data_file, std::string_view 
   log_message("sMode=" + m);
   if (!txt_equal_nocase(m, "UPLOAD")) {
     log_message("Sorry, the -mode value is not recognized");
-    return kXferBadMode;
+    return int(TransferCode::kXferBadMode);
   }
 
   std::string copy = folder + unique_name("d_");

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Result codes of the transfer.
-enum TransferCode {
+enum class TransferCode {
   kXferNotCopied = -1,  // the data file could not be copied
   kXferOk = 0,
   kXferNoTempFolder = 1,     // the temporary folder could not be made
@@ -18,7 +18,7 @@ enum TransferCode {
 };
 
 // Classification of a stored response.
-enum ResponseKind { kResponseJob = 0, kResponseNothing = 1, kResponseError = 2, kResponseUnknown = 99 };
+enum class ResponseKind { kResponseJob = 0, kResponseNothing = 1, kResponseError = 2, kResponseUnknown = 99 };
 
 inline constexpr const char* kDefaultHandlerPath = "/Brindlemarch.ashx";
 inline constexpr const char* kJobDocumentHead = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>";
@@ -37,7 +37,7 @@ int HTTPGetFile(int channel, std::string_view site, const std::string* body, std
 int upload_post_request(std::string_view site, std::string_view path, const std::string& body, std::string_view folder,
                         std::string_view file_name);
 // 0 job document, 1 nothing to do (also an empty file), 2 server error, 99 otherwise.
-int upload_classify_response(std::string_view folder, std::string_view file_name);
+ResponseKind upload_classify_response(std::string_view folder, std::string_view file_name);
 
 // The settings for user: the user's record when it exists and has its own connection,
 // otherwise the first record of "tovsetup.t". The password comes back readable.

@@ -40,25 +40,25 @@ std::string hex8(uint32_t v) {
 
 AutoValue AutoValue::I2(int16_t v) {
   AutoValue a;
-  a.type = kAutoI2;
+  a.type = AutoType::kAutoI2;
   a.i2 = v;
   return a;
 }
 AutoValue AutoValue::I4(int32_t v) {
   AutoValue a;
-  a.type = kAutoI4;
+  a.type = AutoType::kAutoI4;
   a.i4 = v;
   return a;
 }
 AutoValue AutoValue::String(const std::string& s) {
   AutoValue a;
-  a.type = kAutoString;
+  a.type = AutoType::kAutoString;
   a.text = s;
   return a;
 }
 AutoValue AutoValue::Object(std::shared_ptr<AutoObject> o) {
   AutoValue a;
-  a.type = kAutoObjectType;
+  a.type = AutoType::kAutoObjectType;
   a.object = std::move(o);
   return a;
 }
@@ -66,7 +66,7 @@ AutoValue AutoValue::Object(std::shared_ptr<AutoObject> o) {
 void auto_set_end(AutoEnd end) { g_end = std::move(end); }
 void auto_set_factory(AutoFactory factory) { g_factory = std::move(factory); }
 
-int32_t AutoWrap(int kind, AutoValue* result, const std::shared_ptr<AutoObject>& object, const std::string& member,
+int32_t AutoWrap(AutoKind kind, AutoValue* result, const std::shared_ptr<AutoObject>& object, const std::string& member,
                  const std::vector<AutoValue>& values) {
   if (!object) {
     error_box("Error", "NULL IDispatch passed to AutoWrap()");
@@ -80,7 +80,7 @@ int32_t AutoWrap(int kind, AutoValue* result, const std::shared_ptr<AutoObject>&
     end_now();
   }
   std::vector<int32_t> named;
-  if (kind & kAutoPropertyPut) named.push_back(kDispIdPropertyPut);
+  if (has_flags(kind, AutoKind::kAutoPropertyPut)) named.push_back(kDispIdPropertyPut);
   hr = object->Invoke(dispid, kind, values, named, result);
   if (hr < 0) {
     error_box("AutoWrap()", "IDispatch::Invoke(\"" + name + "\"=" + hex8(uint32_t(dispid)) + ") failed w/err 0x" +
@@ -117,7 +117,7 @@ bool OfficeDriverBase::CreateApplication() {
 void OfficeDriverBase::open(bool visible) {
   StartAutomation();
   CreateApplication();
-  if (visible) AutoWrap(kAutoPropertyPut, nullptr, app_, "Visible", {AutoValue::I4(1)});
+  if (visible) AutoWrap(AutoKind::kAutoPropertyPut, nullptr, app_, "Visible", {AutoValue::I4(1)});
 }
 
 void OfficeDriverBase::end_automation() { app_.reset(); }

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/enum_flags.h"
+
 class AutoObject;
 
 // Value type codes and invocation kinds as the automation interface numbers them.
-enum AutoType { kAutoEmpty = 0, kAutoI2 = 2, kAutoI4 = 3, kAutoR8 = 5, kAutoString = 8, kAutoObjectType = 9 };
-enum AutoKind { kAutoMethod = 1, kAutoPropertyGet = 2, kAutoPropertyPut = 4 };
+enum class AutoType { kAutoEmpty = 0, kAutoI2 = 2, kAutoI4 = 3, kAutoR8 = 5, kAutoString = 8, kAutoObjectType = 9 };
+enum class AutoKind : int { kAutoMethod = 1, kAutoPropertyGet = 2, kAutoPropertyPut = 4 };
+constexpr bool enum_flags(AutoKind) { return true; }  // a member may be of several kinds
 constexpr int32_t kDispIdPropertyPut = -3;
 
 // Status codes of calls.
@@ -24,7 +27,7 @@ constexpr int32_t kAutoBadParamCount = int32_t(0x8002000Eu);   // wrong number o
 constexpr int32_t kAutoException = int32_t(0x80020009u);       // the application refused
 
 struct AutoValue {
-  int type = kAutoEmpty;
+  AutoType type = AutoType::kAutoEmpty;
   int16_t i2 = 0;
   int32_t i4 = 0;
   double r8 = 0;
@@ -43,12 +46,12 @@ class AutoObject {
   virtual ~AutoObject() = default;
   virtual int32_t GetIDsOfNames(const std::string& name, int32_t* dispid) = 0;
   // args in the order the caller gave them; named holds the ids of named arguments.
-  virtual int32_t Invoke(int32_t dispid, int kind, const std::vector<AutoValue>& args,
+  virtual int32_t Invoke(int32_t dispid, AutoKind kind, const std::vector<AutoValue>& args,
                          const std::vector<int32_t>& named, AutoValue* result) = 0;
 };
 
 // One call: any failure shows its message box and ends the program at once.
-int32_t AutoWrap(int kind, AutoValue* result, const std::shared_ptr<AutoObject>& object, const std::string& member,
+int32_t AutoWrap(AutoKind kind, AutoValue* result, const std::shared_ptr<AutoObject>& object, const std::string& member,
                  const std::vector<AutoValue>& values = {});
 
 // How the program ends after a failed call; tests put a function here that throws.

@@ -6,9 +6,9 @@ bool ExcelDriver::create_and_save(const std::string& document_path) {
   if (!app) return false;
   AutoValue path = AutoValue::String(document_path);
   AutoValue books, book, saved;
-  AutoWrap(kAutoPropertyGet, &books, app, "Workbooks");
-  int32_t hr = AutoWrap(kAutoMethod, &book, books.object, "Add");
-  if (hr == kAutoOk) AutoWrap(kAutoMethod, &saved, book.object, "SaveAs", {path});
+  AutoWrap(AutoKind::kAutoPropertyGet, &books, app, "Workbooks");
+  int32_t hr = AutoWrap(AutoKind::kAutoMethod, &book, books.object, "Add");
+  if (hr == kAutoOk) AutoWrap(AutoKind::kAutoMethod, &saved, book.object, "SaveAs", {path});
   return true;
 }
 
@@ -17,9 +17,9 @@ bool ExcelDriver::open_document(const std::string& document_path) {
   if (!app || document_path.empty()) return false;
   AutoValue path = AutoValue::String(document_path);
   AutoValue books, book, sheets;
-  AutoWrap(kAutoPropertyGet, &books, app, "Workbooks");
-  AutoWrap(kAutoMethod, &book, books.object, "Open", {path});
-  AutoWrap(kAutoPropertyGet, &sheets, book.object, "WorkSheets");
+  AutoWrap(AutoKind::kAutoPropertyGet, &books, app, "Workbooks");
+  AutoWrap(AutoKind::kAutoMethod, &book, books.object, "Open", {path});
+  AutoWrap(AutoKind::kAutoPropertyGet, &sheets, book.object, "WorkSheets");
   book_ = book.object;
   sheets_ = sheets.object;
   return true;

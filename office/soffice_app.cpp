@@ -87,7 +87,7 @@ class MemberObject : public AutoObject {
   using Handler = std::function<int32_t(const std::vector<AutoValue>&, AutoValue*)>;
   struct Member {
     std::string name;
-    int kinds;
+    AutoKind kinds;
     size_t argc;
     Handler handler;
   };
@@ -102,19 +102,20 @@ class MemberObject : public AutoObject {
     return kAutoUnknownName;
   }
 
-  int32_t Invoke(int32_t dispid, int kind, const std::vector<AutoValue>& args, const std::vector<int32_t>& named,
+  int32_t Invoke(int32_t dispid, AutoKind kind, const std::vector<AutoValue>& args, const std::vector<int32_t>& named,
                  AutoValue* result) override {
     if (dispid < 1 || size_t(dispid) > members_.size()) return kAutoMemberNotFound;
     const Member& m = members_[size_t(dispid - 1)];
-    if (!(m.kinds & kind)) return kAutoMemberNotFound;
-    if ((kind & kAutoPropertyPut) && (named.size() != 1 || named[0] != kDispIdPropertyPut)) return kAutoBadParamCount;
+    if (!has_any_flag(m.kinds, kind)) return kAutoMemberNotFound;
+    if (has_flags(kind, AutoKind::kAutoPropertyPut) && (named.size() != 1 || named[0] != kDispIdPropertyPut))
+      return kAutoBadParamCount;
     if (args.size() != m.argc) return kAutoBadParamCount;
     AutoValue ignored;
     return m.handler(args, result ? result : &ignored);
   }
 
  protected:
-  void add(std::string name, int kinds, size_t argc, Handler h) {
+  void add(std::string name, AutoKind kinds, size_t argc, Handler h) {
     members_.push_back({std::move(name), kinds, argc, std::move(h)});
   }
 
@@ -123,7 +124,7 @@ class MemberObject : public AutoObject {
 };
 
 int32_t string_argument(const std::vector<AutoValue>& args, std::string* out) {
-  if (args[0].type != kAutoString) return kAutoTypeMismatch;
+  if (args[0].type != AutoType::kAutoString) return kAutoTypeMismatch;
   *out = args[0].text;
   return out->empty() ? kAutoException : kAutoOk;
 }
@@ -133,7 +134,8 @@ int32_t string_argument(const std::vector<AutoValue>& args, std::string* out) {
 // office that runs already is handed the document by the launcher, which then ends.
 int32_t open_for_user(const Session& s, const std::string& path) {
   int pid = 0;
-  if (!platform::process_start({s.program, "--norestore", "-o", file_argument(path)}, platform::kShowNormal, &pid))
+  if (!platform::process_start({s.program, "--norestore", "-o", file_argument(path)}, platform::ShowMode::kShowNormal,
+                               &pid))
     return kAutoException;
   for (int waited = 0; waited < kStartWaitMs; waited += 20) {
     if (platform::process_wait(pid, 20) || application_of_ours()) break;
@@ -178,7 +180,7 @@ int32_t convert(const Session& s, const std::string& source, const std::string& 
                                    "--outdir",
                                    (tmp / "out").string(),
                                    input.string()};
-  bool started = !ec && platform::process_start(argv, platform::kShowHidden, &pid);
+  bool started = !ec && platform::process_start(argv, platform::ShowMode::kShowHidden, &pid);
   bool ended = started && wait_for(pid, kConvertWaitMs);
   if (started && !ended) {
     // A conversion that hangs is ended; our own child, not yet reaped, so its id is still its.
@@ -201,7 +203,7 @@ class DocumentObject : public MemberObject {
  public:
   DocumentObject(std::shared_ptr<Session> s, std::string path, bool workbook)
       : session_(std::move(s)), path_(std::move(path)) {
-    add("SaveAs", kAutoMethod, 1, [this](const std::vector<AutoValue>& a, AutoValue*) {
+    add("SaveAs", AutoKind::kAutoMethod, 1, [this](const std::vector<AutoValue>& a, AutoValue*) {
       std::string target;
       if (int32_t hr = string_argument(a, &target); hr != kAutoOk) return hr;
       int32_t hr = convert(*session_, path_, target);
@@ -210,7 +212,7 @@ class DocumentObject : public MemberObject {
       return open_for_user(*session_, path_);
     });
     if (workbook) {
-      add("WorkSheets", kAutoPropertyGet, 0, [](const std::vector<AutoValue>&, AutoValue* r) {
+      add("WorkSheets", AutoKind::kAutoPropertyGet, 0, [](const std::vector<AutoValue>&, AutoValue* r) {
         *r = AutoValue::Object(std::make_shared<MemberObject>());
         return kAutoOk;
       });
@@ -227,13 +229,13 @@ class CollectionObject : public MemberObject {
  public:
   using Active = std::function<void(std::shared_ptr<AutoObject>)>;
   CollectionObject(std::shared_ptr<Session> s, bool workbooks, Active active) {
-    add("Add", kAutoMethod, 0, [s, workbooks, active](const std::vector<AutoValue>&, AutoValue* r) {
+    add("Add", AutoKind::kAutoMethod, 0, [s, workbooks, active](const std::vector<AutoValue>&, AutoValue* r) {
       auto doc = std::make_shared<DocumentObject>(s, "", workbooks);
       active(doc);
       *r = AutoValue::Object(doc);
       return kAutoOk;
     });
-    add("Open", kAutoMethod, 1, [s, workbooks, active](const std::vector<AutoValue>& a, AutoValue* r) {
+    add("Open", AutoKind::kAutoMethod, 1, [s, workbooks, active](const std::vector<AutoValue>& a, AutoValue* r) {
       std::string path;
       if (int32_t hr = string_argument(a, &path); hr != kAutoOk) return hr;
       std::error_code ec;
@@ -250,28 +252,30 @@ class CollectionObject : public MemberObject {
 class ApplicationObject : public MemberObject {
  public:
   explicit ApplicationObject(std::shared_ptr<Session> s) : session_(std::move(s)) {
-    add("Visible", kAutoPropertyPut | kAutoPropertyGet, 1, [this](const std::vector<AutoValue>& a, AutoValue*) {
-      session_->visible = (a[0].type == kAutoI4 && a[0].i4 != 0) || (a[0].type == kAutoI2 && a[0].i2 != 0);
-      return kAutoOk;
-    });
+    add("Visible", AutoKind::kAutoPropertyPut | AutoKind::kAutoPropertyGet, 1,
+        [this](const std::vector<AutoValue>& a, AutoValue*) {
+          session_->visible =
+              (a[0].type == AutoType::kAutoI4 && a[0].i4 != 0) || (a[0].type == AutoType::kAutoI2 && a[0].i2 != 0);
+          return kAutoOk;
+        });
     auto active = [this](std::shared_ptr<AutoObject> doc) { active_ = std::move(doc); };
     if (session_->writer) {
-      add("Dialogs", kAutoPropertyGet, 0, [](const std::vector<AutoValue>&, AutoValue* r) {
+      add("Dialogs", AutoKind::kAutoPropertyGet, 0, [](const std::vector<AutoValue>&, AutoValue* r) {
         auto dialogs = std::make_shared<DialogsObject>();
         *r = AutoValue::Object(dialogs);
         return kAutoOk;
       });
-      add("Documents", kAutoPropertyGet, 0, [this, active](const std::vector<AutoValue>&, AutoValue* r) {
+      add("Documents", AutoKind::kAutoPropertyGet, 0, [this, active](const std::vector<AutoValue>&, AutoValue* r) {
         *r = AutoValue::Object(std::make_shared<CollectionObject>(session_, false, active));
         return kAutoOk;
       });
-      add("ActiveDocument", kAutoPropertyGet, 0, [this](const std::vector<AutoValue>&, AutoValue* r) {
+      add("ActiveDocument", AutoKind::kAutoPropertyGet, 0, [this](const std::vector<AutoValue>&, AutoValue* r) {
         if (!active_) return kAutoException;  // no document open
         *r = AutoValue::Object(active_);
         return kAutoOk;
       });
     } else {
-      add("Workbooks", kAutoPropertyGet, 0, [this, active](const std::vector<AutoValue>&, AutoValue* r) {
+      add("Workbooks", AutoKind::kAutoPropertyGet, 0, [this, active](const std::vector<AutoValue>&, AutoValue* r) {
         *r = AutoValue::Object(std::make_shared<CollectionObject>(session_, true, active));
         return kAutoOk;
       });
@@ -282,7 +286,7 @@ class ApplicationObject : public MemberObject {
   class DialogObject : public MemberObject {
    public:
     DialogObject() {
-      add("Show", kAutoMethod, 0, [](const std::vector<AutoValue>&, AutoValue* r) {
+      add("Show", AutoKind::kAutoMethod, 0, [](const std::vector<AutoValue>&, AutoValue* r) {
         *r = AutoValue::I4(0);
         return kAutoOk;
       });
@@ -291,10 +295,11 @@ class ApplicationObject : public MemberObject {
   class DialogsObject : public MemberObject {
    public:
     DialogsObject() {
-      add("Item", kAutoMethod | kAutoPropertyGet, 1, [](const std::vector<AutoValue>&, AutoValue* r) {
-        *r = AutoValue::Object(std::make_shared<DialogObject>());
-        return kAutoOk;
-      });
+      add("Item", AutoKind::kAutoMethod | AutoKind::kAutoPropertyGet, 1,
+          [](const std::vector<AutoValue>&, AutoValue* r) {
+            *r = AutoValue::Object(std::make_shared<DialogObject>());
+            return kAutoOk;
+          });
     }
   };
 

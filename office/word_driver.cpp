@@ -6,20 +6,20 @@ bool WordDriver::create_and_save(const std::string& document_path) {
   std::shared_ptr<AutoObject>& app = application();
   if (!app) return false;
   AutoValue dialogs, dialog, shown;
-  AutoWrap(kAutoPropertyGet, &dialogs, app, "Dialogs");
-  AutoWrap(kAutoMethod, &dialog, dialogs.object, "Item", {AutoValue::I4(kWordFileNewDialog)});
-  AutoWrap(kAutoMethod, &shown, dialog.object, "Show");
+  AutoWrap(AutoKind::kAutoPropertyGet, &dialogs, app, "Dialogs");
+  AutoWrap(AutoKind::kAutoMethod, &dialog, dialogs.object, "Item", {AutoValue::I4(kWordFileNewDialog)});
+  AutoWrap(AutoKind::kAutoMethod, &shown, dialog.object, "Show");
   // Accepted is a 16-bit -1, whichever way its bits are read.
-  bool accepted = shown.type == kAutoI2 && (shown.i2 == -1 || uint16_t(shown.i2) == 0xFFFF);
+  bool accepted = shown.type == AutoType::kAutoI2 && (shown.i2 == -1 || uint16_t(shown.i2) == 0xFFFF);
   if (!accepted) {
     AutoValue documents, added;
-    AutoWrap(kAutoPropertyGet, &documents, app, "Documents");
-    AutoWrap(kAutoMethod, &added, documents.object, "Add");
+    AutoWrap(AutoKind::kAutoPropertyGet, &documents, app, "Documents");
+    AutoWrap(AutoKind::kAutoMethod, &added, documents.object, "Add");
   }
   AutoValue path = AutoValue::String(document_path);
   AutoValue active, saved;
-  AutoWrap(kAutoPropertyGet, &active, app, "ActiveDocument");
-  AutoWrap(kAutoMethod, &saved, active.object, "SaveAs", {path});
+  AutoWrap(AutoKind::kAutoPropertyGet, &active, app, "ActiveDocument");
+  AutoWrap(AutoKind::kAutoMethod, &saved, active.object, "SaveAs", {path});
   return true;
 }
 
@@ -28,8 +28,8 @@ bool WordDriver::open_document(const std::string& document_path) {
   if (!app) return false;
   AutoValue path = AutoValue::String(document_path);
   AutoValue documents, opened;
-  AutoWrap(kAutoPropertyGet, &documents, app, "Documents");
-  AutoWrap(kAutoMethod, &opened, documents.object, "Open", {path});
+  AutoWrap(AutoKind::kAutoPropertyGet, &documents, app, "Documents");
+  AutoWrap(AutoKind::kAutoMethod, &opened, documents.object, "Open", {path});
   return true;
 }
 

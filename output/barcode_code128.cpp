@@ -18,7 +18,7 @@ constexpr const char* kWidths[107] = {
     "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112",
 };
 
-enum Set { kA, kB, kC };
+enum class Set { kA, kB, kC };
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -30,17 +30,17 @@ size_t digit_run(std::string_view t, size_t i) {
 
 // The start set when no mode forces one.
 Set choose_start(std::string_view t) {
-  if (t.size() >= 4 && digit_run(t, 0) >= 4) return kC;
+  if (t.size() >= 4 && digit_run(t, 0) >= 4) return Set::kC;
   for (unsigned char c : t) {
-    if (c < 32 || c >= 128) return kA;
-    if (c >= 'a') return kB;
+    if (c < 32 || c >= 128) return Set::kA;
+    if (c >= 'a') return Set::kB;
   }
-  return kB;
+  return Set::kB;
 }
 
 // Value of a character in set A or B (after the low seven bits have been taken).
 int value_in(Set set, unsigned char c) {
-  if (set == kA) return c < 32 ? c + 64 : c - 32;
+  if (set == Set::kA) return c < 32 ? c + 64 : c - 32;
   return c - 32;
 }
 
@@ -52,24 +52,24 @@ std::string_view bc_code128_widths(int value) {
 }
 
 std::vector<int> bc_code128_symbols(std::string_view text, int mode, bool fnc1) {
-  Set set = mode == 10 ? kA : mode == 11 ? kB : mode == 12 ? kC : choose_start(text);
+  Set set = mode == 10 ? Set::kA : mode == 11 ? Set::kB : mode == 12 ? Set::kC : choose_start(text);
   std::vector<int> out;
-  out.push_back(set == kA ? kC128StartA : set == kB ? kC128StartB : kC128StartC);
+  out.push_back(set == Set::kA ? kC128StartA : set == Set::kB ? kC128StartB : kC128StartC);
   if (fnc1) out.push_back(kC128Fnc1);
   size_t i = 0;
   while (i < text.size()) {
-    if (set == kC) {
+    if (set == Set::kC) {
       if (i + 1 < text.size() && is_digit(text[i]) && is_digit(text[i + 1])) {
         out.push_back((text[i] - '0') * 10 + (text[i + 1] - '0'));
         i += 2;
         continue;
       }
       out.push_back(kC128CodeB);
-      set = kB;
+      set = Set::kB;
       // The character that did not pair is sent in B, without a check for a digit run.
       unsigned char c = static_cast<unsigned char>(text[i]) & 0x7F;
       if (c < 32) out.push_back(kC128Shift);
-      out.push_back(value_in(c < 32 ? kA : kB, c));
+      out.push_back(value_in(c < 32 ? Set::kA : Set::kB, c));
       ++i;
       continue;
     } else if (i == 0 || !is_digit(text[i - 1])) {
@@ -77,17 +77,17 @@ std::vector<int> bc_code128_symbols(std::string_view text, int mode, bool fnc1) 
       size_t run = digit_run(text, i);
       if (run > 5 || (run == 4 && i + run == text.size())) {
         out.push_back(kC128CodeC);
-        set = kC;
+        set = Set::kC;
         continue;
       }
     }
     unsigned char c = static_cast<unsigned char>(text[i]) & 0x7F;
-    if (set == kA && c > 95) {
+    if (set == Set::kA && c > 95) {
       out.push_back(kC128Shift);
-      out.push_back(value_in(kB, c));
-    } else if (set == kB && c < 32) {
+      out.push_back(value_in(Set::kB, c));
+    } else if (set == Set::kB && c < 32) {
       out.push_back(kC128Shift);
-      out.push_back(value_in(kA, c));
+      out.push_back(value_in(Set::kA, c));
     } else {
       out.push_back(value_in(set, c));
     }

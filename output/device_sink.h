@@ -11,7 +11,7 @@
 struct PrintDevice;
 
 // Device kinds.
-enum DeviceKind {
+enum class DeviceKind : int {
   kKindGdi = 0,
   kKindPassThrough = 1,
   kKindStream = 2,
@@ -34,17 +34,18 @@ struct DeviceKindTraits {
 
 constexpr DeviceKindTraits kDeviceKindTraits[] = {
     // draws, feeds_pages, takes_codes, takes_raw_bytes, elements, has_queue
-    {true, false, false, false, false, true},   // kKindGdi
-    {false, true, false, true, false, true},    // kKindPassThrough
-    {false, true, true, true, false, false},    // kKindStream
-    {false, true, true, true, false, false},    // kKindStream2
-    {false, false, true, true, false, false},   // kKindSerial
-    {false, false, false, false, true, false},  // kKindXml
+    {true, false, false, false, false, true},   // DeviceKind::kKindGdi
+    {false, true, false, true, false, true},    // DeviceKind::kKindPassThrough
+    {false, true, true, true, false, false},    // DeviceKind::kKindStream
+    {false, true, true, true, false, false},    // DeviceKind::kKindStream2
+    {false, false, true, true, false, false},   // DeviceKind::kKindSerial
+    {false, false, false, false, true, false},  // DeviceKind::kKindXml
 };
 
 // The traits of a kind; an unknown kind has none of them.
-constexpr DeviceKindTraits device_kind_traits(int kind) {
-  return kind >= 0 && kind < int(std::size(kDeviceKindTraits)) ? kDeviceKindTraits[kind] : DeviceKindTraits{};
+constexpr DeviceKindTraits device_kind_traits(DeviceKind kind) {
+  const int n = int(kind);
+  return n >= 0 && n < int(std::size(kDeviceKindTraits)) ? kDeviceKindTraits[n] : DeviceKindTraits{};
 }
 
 class DeviceSink {
@@ -71,4 +72,4 @@ class DeviceSink {
 };
 
 // The sink of a kind, not yet open.
-std::unique_ptr<DeviceSink> make_device_sink(int kind);
+std::unique_ptr<DeviceSink> make_device_sink(DeviceKind kind);

@@ -442,7 +442,7 @@ int form_read(FormDescription& form, std::string_view cache_name, std::string_vi
   elem_register(0, "bar", 0, "baritem", 1, handler);
   elem_register(0, "form", 1, "formitem", 1, handler);
   elem_register(0, "images", 0, "", 0, nullptr);
-  int result = elem_read(form_text);
+  int result = int(elem_read(form_text));
   // The handler refers to this reader; nothing may call it after the read.
   elem_clear();
   if (reader.failed()) {

@@ -88,7 +88,7 @@ void fr_make_objects(FormDescription& form, platform::DeviceContext& dc) {
     } else if (b.type == 1 || b.type == 2) {
       // The picture is needed only until the brush holds it.
       std::optional<platform::PixelBuffer> pixels =
-          fr_load_bitmap(path_resolve(platform::text_to_system(b.pattern), kDirBMP));
+          fr_load_bitmap(path_resolve(platform::text_to_system(b.pattern), LogicalDir::kDirBMP));
       if (pixels) {
         spec.kind = platform::BrushKind::Pattern;
         spec.pattern = std::move(*pixels);

@@ -101,7 +101,8 @@ void fr_bitmap(PrintDevice& d, std::string_view file_name) {
     r.right = w;
     r.bottom = h;
   }
-  std::optional<platform::PixelBuffer> px = fr_load_bitmap(path_resolve(platform::text_to_system(file_name), kDirBMP));
+  std::optional<platform::PixelBuffer> px =
+      fr_load_bitmap(path_resolve(platform::text_to_system(file_name), LogicalDir::kDirBMP));
   if (!px) return;
   int cx = px->width, cy = px->height;
   if (item.flags & kItemBitmapC) {

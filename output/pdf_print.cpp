@@ -49,14 +49,14 @@ int print_through_lp(const PdfPrintJob& job) {
   std::string device = (job.printer.flags & kPrDefaultPrinter) ? std::string() : job.printer.device;
   std::string where = job.printer.name + (device.empty() ? std::string() : " (queue " + device + ")");
   std::string message;
-  int rc = platform::pdf_print_lp(job.file_name, device, job.copies, true, &message);
-  if (rc == platform::kPdfPrinted)
+  const platform::PdfPrintResult rc = platform::pdf_print_lp(job.file_name, device, job.copies, true, &message);
+  if (rc == platform::PdfPrintResult::kPdfPrinted)
     log_message("No PDF component: printed through lp on " + where + ": " + job.file_name);
-  else if (rc == platform::kPdfNoProgram)
+  else if (rc == platform::PdfPrintResult::kPdfNoProgram)
     log_message("Can't print PDF on " + where + ": no print server answers and there is no lp: " + job.file_name);
   else
     log_message("Can't print PDF on " + where + " through lp: " + message);
-  return rc;
+  return int(rc);
 }
 
 // Takes the print lock: the lock file opened unshared. Waits pdfsleep milliseconds up to
@@ -79,7 +79,7 @@ FileHandle* take_print_lock(const std::string& name) {
     r.buttons = platform::BoxButtons::RetryCancel;
     r.icon = platform::BoxIcon::Exclamation;
     r.task_modal = true;
-    if (platform::msgbox_show(r) != platform::kBoxRetry) return nullptr;
+    if (platform::msgbox_show(r) != platform::BoxAnswer::kBoxRetry) return nullptr;
     lock = vfh_open(name, "hlw+b");
     if (lock) return lock;
   }
@@ -161,7 +161,7 @@ int vpdf_print(int handle) {
           (job->printer.flags & kPrDefaultPrinter) ? platform::pdf_default_printer() : job->printer.device;
       if (!device.empty()) vprn_check_queue(job->printer.name, device);
     }
-    job->result = platform::pdf_print(job->file_name, "", job->command);
+    job->result = int(platform::pdf_print(job->file_name, "", job->command));
   }
   vfh_close(lock);
   vfh_delete(lock_name);

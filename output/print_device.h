@@ -94,7 +94,7 @@ struct PrintDevice : DevicePage {
   std::string form_text;
   std::string document_name;  // at most 31 characters
   std::vector<std::shared_ptr<BarcodeQueueItem>> barcode_queue;
-  int kind = kKindGdi;  // chosen from the printer's flags at open
+  DeviceKind kind = DeviceKind::kKindGdi;  // chosen from the printer's flags at open
   DeviceKindTraits traits() const { return device_kind_traits(kind); }
   int open = 0;
   bool write_failed = false;  // a write to the port lost bytes

@@ -7,18 +7,18 @@
 #include "output/printer_select.h"
 #include "output/printer_state.h"
 
-std::unique_ptr<DeviceSink> make_device_sink(int kind) {
+std::unique_ptr<DeviceSink> make_device_sink(DeviceKind kind) {
   switch (kind) {
-    case kKindGdi:
+    case DeviceKind::kKindGdi:
       return make_gdi_sink();
-    case kKindPassThrough:
+    case DeviceKind::kKindPassThrough:
       return make_spool_sink();
-    case kKindStream:
-    case kKindStream2:
+    case DeviceKind::kKindStream:
+    case DeviceKind::kKindStream2:
       return make_stream_sink();
-    case kKindSerial:
+    case DeviceKind::kKindSerial:
       return make_serial_sink();
-    case kKindXml:
+    case DeviceKind::kKindXml:
       return make_xml_sink();
     default:
       return nullptr;

@@ -31,7 +31,7 @@ std::string queue_state_line(std::string_view printer_name, const std::string& q
   std::string reasons;
   for (const std::string& r : status.reasons)
     if (worth_telling(r)) reasons += (reasons.empty() ? "" : ",") + r;
-  bool stopped = status.state == platform::kQueueStopped;
+  bool stopped = status.state == platform::QueueState::kQueueStopped;
   if (!stopped && reasons.empty() && status.accepting) return {};
   std::string line = "Printer " + std::string(printer_name) + " (queue " + queue + ")";
   line += stopped ? " is stopped" : " reports a problem";

@@ -196,25 +196,34 @@ void condition_item(const PrintDevice& d, SectionRun& run, ItemAction action, st
   // passed over after a taken branch keeps its taken flag but is not active.
   auto parent_taken = [&](int level) { return level - 1 <= 0 ? true : run.active[size_t(level - 1)]; };
   int L = run.level;
-  if (action == ItemAction::kIf) {
-    if (L >= kConditionLevels - 1) return;
-    ++run.level;
-    bool v = parent_taken(run.level) && sect_condition(d, text);
-    run.active[size_t(run.level)] = run.taken[size_t(run.level)] = v;
-  } else if (action == ItemAction::kElseIf) {
-    if (L <= 0) return;
-    if (!run.taken[size_t(L)]) {
-      bool v = parent_taken(L) && sect_condition(d, text);
-      run.active[size_t(L)] = run.taken[size_t(L)] = v;
-    } else {
-      run.active[size_t(L)] = false;
+  switch (action) {
+    case ItemAction::kIf: {
+      if (L >= kConditionLevels - 1) return;
+      ++run.level;
+      bool v = parent_taken(run.level) && sect_condition(d, text);
+      run.active[size_t(run.level)] = run.taken[size_t(run.level)] = v;
+      break;
     }
-  } else if (action == ItemAction::kElse) {
-    if (L <= 0) return;
-    bool v = parent_taken(L) && !run.taken[size_t(L)];
-    run.active[size_t(L)] = run.taken[size_t(L)] = v;
-  } else if (action == ItemAction::kEndIf) {
-    if (run.level > 0) --run.level;
+    case ItemAction::kElseIf:
+      if (L <= 0) return;
+      if (!run.taken[size_t(L)]) {
+        bool v = parent_taken(L) && sect_condition(d, text);
+        run.active[size_t(L)] = run.taken[size_t(L)] = v;
+      } else {
+        run.active[size_t(L)] = false;
+      }
+      break;
+    case ItemAction::kElse: {
+      if (L <= 0) return;
+      bool v = parent_taken(L) && !run.taken[size_t(L)];
+      run.active[size_t(L)] = run.taken[size_t(L)] = v;
+      break;
+    }
+    case ItemAction::kEndIf:
+      if (run.level > 0) --run.level;
+      break;
+    default:
+      break;  // not a condition
   }
 }
 

@@ -21,6 +21,7 @@ enum class SectionSlot : int {
   kMain = 8,       // a body; the job's "MAIN"
   kLastBody = 9,
 };
+static_assert(int(SectionSlot::kLastBody) + 1 == kSectionSlots, "every slot of the paper copy has a role");
 constexpr SectionSlot kMarginHeadSlots[] = {SectionSlot::kMarginHead, SectionSlot::kMarginHead2};
 constexpr SectionSlot kFootSlots[] = {SectionSlot::kFoot, SectionSlot::kFoot2, SectionSlot::kFoot3};
 constexpr bool sect_is_slot(int slot) { return slot >= 0 && slot <= int(SectionSlot::kLastBody); }

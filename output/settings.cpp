@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "app/text.h"
+#include "output/device_sink.h"
 
 namespace {
 
@@ -192,19 +193,19 @@ uint32_t paper_flags_compose(std::string_view name, int fixwidth, int fixheight,
   return flags;
 }
 
-int printer_device_kind(uint32_t flags) {
+DeviceKind printer_device_kind(uint32_t flags) {
   switch (flags & kPrKindMask) {
     case 0x01:
-      return 1;
+      return DeviceKind::kKindPassThrough;
     case 0x02:
-      return 2;
+      return DeviceKind::kKindStream;
     case 0x04:
-      return 3;
+      return DeviceKind::kKindStream2;
     case 0x11:
-      return 4;
+      return DeviceKind::kKindSerial;
     case 0x14:
-      return 5;
+      return DeviceKind::kKindXml;
     default:
-      return 0;
+      return DeviceKind::kKindGdi;
   }
 }

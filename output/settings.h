@@ -118,4 +118,5 @@ uint32_t paper_flags_compose(std::string_view name, int fixwidth, int fixheight,
 
 // Device kind from the printer flags: 0 Windows printer, 1 pass-through, 2 and 3 byte stream,
 // 4 serial port, 5 XML file.
-int printer_device_kind(uint32_t flags);
+enum class DeviceKind : int;
+DeviceKind printer_device_kind(uint32_t flags);

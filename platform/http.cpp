@@ -16,19 +16,19 @@ HttpSessionPtr http_session_open(const std::string& agent, int access_type, cons
                                  const std::string& bypass, int* error) {
   if (HttpClient* h = backend<HttpClient>())
     return HttpSessionPtr(h->session_open(agent, access_type, proxy, bypass, error));
-  if (error) *error = kHttpErrInternal;
+  if (error) *error = int(HttpError::kHttpErrInternal);
   return nullptr;
 }
 HttpConnectionPtr http_connect(HttpSession* session, const std::string& host, int port, int* error) {
   if (HttpClient* h = backend<HttpClient>()) return HttpConnectionPtr(h->connect(session, host, port, error));
-  if (error) *error = kHttpErrInternal;
+  if (error) *error = int(HttpError::kHttpErrInternal);
   return nullptr;
 }
 HttpRequestPtr http_request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
                                  bool secure, bool bypass_cache, int* error) {
   if (HttpClient* h = backend<HttpClient>())
     return HttpRequestPtr(h->request_open(connection, verb, path, secure, bypass_cache, error));
-  if (error) *error = kHttpErrInternal;
+  if (error) *error = int(HttpError::kHttpErrInternal);
   return nullptr;
 }
 
@@ -37,7 +37,7 @@ bool http_request_add_header(HttpRequest* request, const std::string& header) {
   return request && backend<HttpClient>()->add_header(request, header);
 }
 int http_request_send(HttpRequest* request, const char* body, size_t length) {
-  return request ? backend<HttpClient>()->send(request, body, length) : kHttpErrIncorrectHandleType;
+  return request ? backend<HttpClient>()->send(request, body, length) : int(HttpError::kHttpErrIncorrectHandleType);
 }
 int http_request_status(const HttpRequest* request) { return request ? backend<HttpClient>()->status(request) : 0; }
 uint32_t http_request_secure_failure(const HttpRequest* request) {

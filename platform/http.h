@@ -9,7 +9,7 @@
 namespace platform {
 
 // Error numbers of the HTTP layer, as the callers log and return them.
-enum HttpError {
+enum class HttpError {
   kHttpErrOutOfHandles = 12001,
   kHttpErrTimeout = 12002,
   kHttpErrInternal = 12004,
@@ -39,7 +39,7 @@ struct HttpLimits {
 };
 
 // Why a secure connection was refused (one of these, or 0 when it was not refused).
-enum HttpSecureFlag : uint32_t {
+enum class HttpSecureFlag : uint32_t {
   kSecureRevocationFailed = 1,
   kSecureInvalidCert = 2,
   kSecureCertRevoked = 4,
@@ -50,7 +50,7 @@ enum HttpSecureFlag : uint32_t {
 };
 
 // Access types of a session.
-enum HttpAccess { kHttpAccessDefault = 0, kHttpAccessNoProxy = 1, kHttpAccessNamedProxy = 3 };
+enum class HttpAccess { kHttpAccessDefault = 0, kHttpAccessNoProxy = 1, kHttpAccessNamedProxy = 3 };
 
 struct HttpSession;
 struct HttpConnection;
@@ -67,7 +67,7 @@ using HttpSessionPtr = std::unique_ptr<HttpSession, HttpClose>;
 using HttpConnectionPtr = std::unique_ptr<HttpConnection, HttpClose>;
 using HttpRequestPtr = std::unique_ptr<HttpRequest, HttpClose>;
 
-// A session for the user agent. With kHttpAccessNamedProxy the proxy ("host:port", or
+// A session for the user agent. With HttpAccess::kHttpAccessNamedProxy the proxy ("host:port", or
 // per-scheme entries "http=host:port;https=host:port") carries every request except those to
 // hosts of the bypass list (entries separated by ";", "," or blanks: host names, "*.domain",
 // and "<local>" for host names without a dot). The default access type takes the proxy of
@@ -76,7 +76,7 @@ HttpSessionPtr http_session_open(const std::string& agent, int access_type, cons
                                  const std::string& bypass, int* error);
 
 // A connection to host and port (nothing is sent yet). The host must be a plain host name or
-// address; anything else gives kHttpErrInvalidUrl. Null and *error on failure.
+// address; anything else gives HttpError::kHttpErrInvalidUrl. Null and *error on failure.
 HttpConnectionPtr http_connect(HttpSession* session, const std::string& host, int port, int* error);
 
 // A request for verb and object path (Windows-1252; other than plain characters it travels
@@ -91,7 +91,7 @@ bool http_request_add_header(HttpRequest* request, const std::string& header);
 void http_request_set_limits(HttpRequest* request, const HttpLimits& limits);
 // Sends the request with the body and receives the response head and body; 0 or an error.
 // A redirect on the same host is followed (at most 10); one to another host is refused with
-// kHttpErrRedirectFailed, so that neither the body nor credentials travel elsewhere. A large
+// HttpError::kHttpErrRedirectFailed, so that neither the body nor credentials travel elsewhere. A large
 // body is kept in a temporary file, not in memory.
 int http_request_send(HttpRequest* request, const char* body, size_t length);
 // What went wrong beyond the error number: the host of a refused redirect ("redirect to

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,19 +28,19 @@ BoxHooks& hooks() {
 // The answer script of the environment is the run's: read at the first box after a reset.
 struct BoxScript : PlatformState {
   bool loaded = false;
-  std::vector<int> answers;
+  std::vector<std::optional<BoxAnswer>> answers;  // none: the default answer
   size_t next = 0;
 };
 
-int answer_from_word(std::string_view w) {
-  if (w == "ok") return kBoxOk;
-  if (w == "cancel") return kBoxCancel;
-  if (w == "abort") return kBoxAbort;
-  if (w == "retry") return kBoxRetry;
-  if (w == "ignore") return kBoxIgnore;
-  if (w == "yes") return kBoxYes;
-  if (w == "no") return kBoxNo;
-  return 0;
+std::optional<BoxAnswer> answer_from_word(std::string_view w) {
+  if (w == "ok") return BoxAnswer::kBoxOk;
+  if (w == "cancel") return BoxAnswer::kBoxCancel;
+  if (w == "abort") return BoxAnswer::kBoxAbort;
+  if (w == "retry") return BoxAnswer::kBoxRetry;
+  if (w == "ignore") return BoxAnswer::kBoxIgnore;
+  if (w == "yes") return BoxAnswer::kBoxYes;
+  if (w == "no") return BoxAnswer::kBoxNo;
+  return std::nullopt;
 }
 
 BoxScript& script() {
@@ -56,35 +57,35 @@ BoxScript& script() {
     if (comma == std::string_view::npos) break;
     all.remove_prefix(comma + 1);
   }
-  if (script.answers.empty()) script.answers.push_back(0);
+  if (script.answers.empty()) script.answers.push_back(std::nullopt);
   return script;
 }
 
-const char* answer_word(int a) {
+const char* answer_word(BoxAnswer a) {
   switch (a) {
-    case kBoxOk:
+    case BoxAnswer::kBoxOk:
       return "ok";
-    case kBoxCancel:
+    case BoxAnswer::kBoxCancel:
       return "cancel";
-    case kBoxAbort:
+    case BoxAnswer::kBoxAbort:
       return "abort";
-    case kBoxRetry:
+    case BoxAnswer::kBoxRetry:
       return "retry";
-    case kBoxIgnore:
+    case BoxAnswer::kBoxIgnore:
       return "ignore";
-    case kBoxYes:
+    case BoxAnswer::kBoxYes:
       return "yes";
-    case kBoxNo:
+    case BoxAnswer::kBoxNo:
       return "no";
   }
   return "?";
 }
 
-int unattended(const BoxRequest& r) {
-  int answer = 0;
+BoxAnswer unattended(const BoxRequest& r) {
+  std::optional<BoxAnswer> scripted;
   BoxScript& s = script();
-  if (s.next < s.answers.size()) answer = s.answers[s.next++];
-  if (answer == 0) answer = msgbox_default_answer(r);
+  if (s.next < s.answers.size()) scripted = s.answers[s.next++];
+  const BoxAnswer answer = scripted ? *scripted : msgbox_default_answer(r);
   std::string line = "message box [" + r.caption + "] " + r.text + " -> " + answer_word(answer);
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
@@ -94,30 +95,31 @@ int unattended(const BoxRequest& r) {
 }
 }  // namespace
 
-int msgbox_default_answer(const BoxRequest& r) {
+BoxAnswer msgbox_default_answer(const BoxRequest& r) {
   switch (r.buttons) {
     case BoxButtons::Ok:
-      return kBoxOk;
+      return BoxAnswer::kBoxOk;
     case BoxButtons::OkCancel:
-      return kBoxCancel;
+      return BoxAnswer::kBoxCancel;
     case BoxButtons::YesNo:
-      return kBoxNo;
+      return BoxAnswer::kBoxNo;
     case BoxButtons::YesNoCancel:
-      return kBoxCancel;
+      return BoxAnswer::kBoxCancel;
     case BoxButtons::RetryCancel:
-      return kBoxCancel;
+      return BoxAnswer::kBoxCancel;
   }
-  return kBoxOk;
+  return BoxAnswer::kBoxOk;
 }
 
 void msgbox_set_answerer(BoxAnswerer answerer) { hooks().answerer = std::move(answerer); }
 void msgbox_set_log_sink(std::function<void(const std::string&)> sink) { hooks().sink = std::move(sink); }
 
-int msgbox_show(const BoxRequest& r) {
+BoxAnswer msgbox_show(const BoxRequest& r) {
   if (hooks().answerer) return hooks().answerer(r);
   if (!script().answers.empty() || !ev_ready() || ev_headless()) return unattended(r);
   Gui* gui = ev_start_gui();
-  return gui ? gui->show_box(r) : unattended(r);
+  // The module answers with the answer's number.
+  return gui ? BoxAnswer(gui->show_box(r)) : unattended(r);
 }
 
 }  // namespace platform

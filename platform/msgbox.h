@@ -6,7 +6,15 @@
 namespace platform {
 
 // Answers, numbered as the callers compare them.
-enum BoxAnswer { kBoxOk = 1, kBoxCancel = 2, kBoxAbort = 3, kBoxRetry = 4, kBoxIgnore = 5, kBoxYes = 6, kBoxNo = 7 };
+enum class BoxAnswer {
+  kBoxOk = 1,
+  kBoxCancel = 2,
+  kBoxAbort = 3,
+  kBoxRetry = 4,
+  kBoxIgnore = 5,
+  kBoxYes = 6,
+  kBoxNo = 7
+};
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class BoxIcon { None, Information, Question, Exclamation, Error };
 
@@ -16,7 +24,7 @@ struct BoxRequest {
   std::string text;
   BoxButtons buttons = BoxButtons::Ok;
   BoxIcon icon = BoxIcon::None;
-  int default_answer = 0;  // 0: the first button
+  int default_answer = 0;  // 0: the first button; else the number of a BoxAnswer
   bool task_modal = true;
 };
 
@@ -24,13 +32,13 @@ struct BoxRequest {
 // BM_MSGBOX_ANSWERS holds a comma-separated script such as "retry,cancel"), nothing is
 // shown: the text goes to the log sink and to stderr and the scripted or default
 // answer is returned. The default answer without a display is No or Cancel.
-int msgbox_show(const BoxRequest& request);
+BoxAnswer msgbox_show(const BoxRequest& request);
 
 // The answer taken when nobody answers: No or Cancel where the box has them, else OK.
-int msgbox_default_answer(const BoxRequest& request);
+BoxAnswer msgbox_default_answer(const BoxRequest& request);
 
 // Tests replace the user with a scripted answerer; an empty function restores the normal way.
-using BoxAnswerer = std::function<int(const BoxRequest&)>;
+using BoxAnswerer = std::function<BoxAnswer(const BoxRequest&)>;
 void msgbox_set_answerer(BoxAnswerer answerer);
 
 // Where headless boxes are recorded (the program log); set once at start-up.

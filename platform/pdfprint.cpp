@@ -10,9 +10,10 @@ bool pdf_component_start() {
   Spooler* s = backend<Spooler>();
   return s && s->pdf_component_start();
 }
-int pdf_print(const std::string& file, const std::string& empty, const std::string& command) {
+PdfPrintResult pdf_print(const std::string& file, const std::string& empty, const std::string& command) {
   Spooler* s = backend<Spooler>();
-  return s ? s->pdf_print(file, empty, command) : kPdfRefused;
+  // The module answers with the result's number.
+  return s ? PdfPrintResult(s->pdf_print(file, empty, command)) : PdfPrintResult::kPdfRefused;
 }
 std::string pdf_default_printer() {
   Spooler* s = backend<Spooler>();

@@ -11,7 +11,7 @@
 namespace platform {
 
 // Results of pdf_print.
-enum PdfPrintResult {
+enum class PdfPrintResult {
   kPdfPrinted = 0,
   kPdfCancelled = 1,  // the print dialog was cancelled (always so without a display)
   kPdfNoFile = 2,     // the PDF file cannot be read or the target file not written
@@ -22,18 +22,18 @@ enum PdfPrintResult {
 
 // The component start: true when it can print, that is when a print server answers.
 bool pdf_component_start();
-// Prints file; empty is the component's unused second text. Returns a PdfPrintResult.
-int pdf_print(const std::string& file, const std::string& empty, const std::string& command);
+// Prints file; empty is the component's unused second text.
+PdfPrintResult pdf_print(const std::string& file, const std::string& empty, const std::string& command);
 // The print server's default printer, empty when there is none.
 std::string pdf_default_printer();
 // True for a port that names a PDF file ("/path/out.pdf", any case of the extension).
 bool pdf_is_file_port(const std::string& port);
 // Printing without the component: the spooler's own command "lp" gets the file (printer
-// empty: the spooler's default), and is waited for at most timeout_ms. kPdfPrinted when lp
-// took the job, kPdfRefused when it did not (*message then holds what lp said), kPdfNoProgram
-// when there is no lp.
-int pdf_print_lp(const std::string& file, const std::string& printer, int copies, bool fit_to_page,
-                 std::string* message, int timeout_ms = 30000);
+// empty: the spooler's default), and is waited for at most timeout_ms. PdfPrintResult::kPdfPrinted when lp
+// took the job, PdfPrintResult::kPdfRefused when it did not (*message then holds what lp said),
+// PdfPrintResult::kPdfNoProgram when there is no lp.
+PdfPrintResult pdf_print_lp(const std::string& file, const std::string& printer, int copies, bool fit_to_page,
+                            std::string* message, int timeout_ms = 30000);
 
 // The print server's id of the last job pdf_print submitted (0 when none), for logs and checks.
 int pdf_last_job_id();

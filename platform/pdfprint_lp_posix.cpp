@@ -30,8 +30,8 @@ std::string one_line(std::string text) {
 
 }  // namespace
 
-int pdf_print_lp(const std::string& file, const std::string& printer, int copies, bool fit_to_page,
-                 std::string* message, int timeout_ms) {
+PdfPrintResult pdf_print_lp(const std::string& file, const std::string& printer, int copies, bool fit_to_page,
+                            std::string* message, int timeout_ms) {
   message->clear();
   std::vector<std::string> args = {"lp"};
   if (!printer.empty()) args.insert(args.end(), {"-d", printer});
@@ -43,7 +43,7 @@ int pdf_print_lp(const std::string& file, const std::string& printer, int copies
   argv.push_back(nullptr);
 
   int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return kPdfRefused;
+  if (pipe2(out, O_CLOEXEC) != 0) return PdfPrintResult::kPdfRefused;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -55,7 +55,7 @@ int pdf_print_lp(const std::string& file, const std::string& printer, int copies
   close(out[1]);
   if (rc != 0) {
     close(out[0]);
-    return kPdfNoProgram;
+    return PdfPrintResult::kPdfNoProgram;
   }
 
   // Read what it says until it ends or the time is up.
@@ -89,13 +89,13 @@ int pdf_print_lp(const std::string& file, const std::string& printer, int copies
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     *message = "lp did not finish within " + std::to_string(timeout_ms / 1000) + " s";
-    return kPdfRefused;
+    return PdfPrintResult::kPdfRefused;
   }
   *message = one_line(said);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return kPdfPrinted;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return PdfPrintResult::kPdfPrinted;
   if (message->empty())
     message->assign("lp ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
-  return kPdfRefused;
+  return PdfPrintResult::kPdfRefused;
 }
 
 }  // namespace platform

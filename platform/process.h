@@ -7,7 +7,7 @@
 namespace platform {
 
 // Show modes (the low two bits of a start mode); a mode of 20 or more waits for the end.
-enum ShowMode { kShowNormal = 0, kShowMinimised = 1, kShowMaximised = 2, kShowHidden = 3 };
+enum class ShowMode : int { kShowNormal = 0, kShowMinimised = 1, kShowMaximised = 2, kShowHidden = 3 };
 constexpr int kStartWait = 20;
 
 // Starts argv[0] (looked up on PATH when it holds no slash) with the inherited environment
@@ -15,6 +15,9 @@ constexpr int kStartWait = 20;
 // a waiting mode the call returns when the program has ended. pid receives the process
 // id (0 when the start failed). True when the program was started.
 bool process_start(const std::vector<std::string>& argv, int mode, int* pid = nullptr);
+inline bool process_start(const std::vector<std::string>& argv, ShowMode show, int* pid = nullptr) {
+  return process_start(argv, int(show), pid);
+}
 // True while a process with that id exists and has not ended (our own ended children
 // are reaped here, so they do not count as alive).
 bool process_alive(int pid);

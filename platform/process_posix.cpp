@@ -25,7 +25,7 @@ bool process_start(const std::vector<std::string>& argv, int mode, int* pid) {
   args.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  if ((mode & 3) == kShowHidden) {
+  if ((mode & 3) == int(ShowMode::kShowHidden)) {
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);

@@ -52,6 +52,7 @@ void spool_paper_size(const std::string& queue, int* width, int* length) {
   if (Spooler* s = backend<Spooler>()) s->paper_size(queue, width, length);
 }
 int spool_pending_jobs(const std::string& queue) {
+  // No module, no spooler: nothing can be pending (see the header).
   Spooler* s = backend<Spooler>();
   return s ? s->pending_jobs(queue) : 0;
 }

@@ -29,7 +29,7 @@ int spool_print_file(const std::string& queue, const std::string& path, const st
 // The default queue's name, empty when there is none.
 std::string spool_default_printer();
 // IPP printer-state of a queue.
-enum QueueState { kQueueUnknown = 0, kQueueIdle = 3, kQueueProcessing = 4, kQueueStopped = 5 };
+enum class QueueState : int { kQueueUnknown = 0, kQueueIdle = 3, kQueueProcessing = 4, kQueueStopped = 5 };
 
 // Every queue the spooler offers, default first.
 struct PrinterInfo {
@@ -37,7 +37,7 @@ struct PrinterInfo {
   std::string driver;       // make and model, "raw" for raw queues
   std::string port;         // the device URI when known
   std::string description;  // printer-info, what the administrator called the queue
-  int state = kQueueUnknown;
+  QueueState state = QueueState::kQueueUnknown;
   std::vector<std::string> reasons;  // printer-state-reasons, without "none"
   std::string message;               // printer-state-message ("Paper out", why it was stopped)
   bool accepting = true;             // printer-is-accepting-jobs
@@ -52,7 +52,7 @@ bool spool_printer_exists(const std::string& queue);
 struct QueueStatus {
   bool answered = false;  // the spooler answered at all
   bool found = false;     // ... and knows the queue
-  int state = kQueueUnknown;
+  QueueState state = QueueState::kQueueUnknown;
   std::vector<std::string> reasons;  // without "none"
   std::string message;
   bool accepting = true;
@@ -64,7 +64,8 @@ QueueStatus spool_queue_status(const std::string& queue);
 void spool_paper_size(const std::string& queue, int* width, int* length);
 
 // Jobs of the queue that are not finished yet (pending, held or printing); -1 when the
-// spooler cannot be asked.
+// spooler was asked and did not answer. Without the print module there is no spooler, so no
+// job can wait in it: 0.
 int spool_pending_jobs(const std::string& queue);
 
 // The spooler's last error text, for the program log.

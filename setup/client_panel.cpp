@@ -29,7 +29,7 @@ void open_list(const char* resource, QWidget* parent) {
 
 ClientPanel::ClientPanel(QMainWindow* window) : QWidget(window), window_(window) {
   setObjectName("CLIENT");
-  setup_set_pane_kind(this, kPaneClient);
+  setup_set_pane_kind(this, PaneKind::kPaneClient);
   auto* outer = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
   auto* right = new QVBoxLayout;
@@ -51,7 +51,7 @@ ClientPanel::ClientPanel(QMainWindow* window) : QWidget(window), window_(window)
   version->addStretch();
   left->addLayout(version);
 
-  auto button = [this, right](const QString& text, int id) {
+  auto button = [this, right](const QString& text, ControlId id) {
     auto* b = setup_id(new QPushButton(text, this), id);
     b->setAutoDefault(false);
     right->addWidget(b);
@@ -87,7 +87,7 @@ ClientPanel::ClientPanel(QMainWindow* window) : QWidget(window), window_(window)
 
 ClientPanel* setup_open_panel(QMainWindow* window) {
   for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (setup_pane_kind(child) == kPaneClient) delete child;
+    if (setup_pane_kind(child) == int(PaneKind::kPaneClient)) delete child;
   auto* panel = new ClientPanel(window);
   window->setCentralWidget(panel);
   panel->setFocus();

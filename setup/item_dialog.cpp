@@ -23,23 +23,23 @@ ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table,
   outer->addLayout(body_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  auto button = [this, buttons](const QString& text, int id) {
+  auto button = [this, buttons](const QString& text, ControlId id) {
     auto* b = setup_id(new QPushButton(text, this), id);
     b->setAutoDefault(false);
     buttons->addWidget(b);
     return b;
   };
-  ok_ = button(tr("OK"), kIdOk);
-  cancel_ = button(tr("Avbryt"), kIdCancel);
-  apply_ = button(tr("Utför"), kIdApply);
+  ok_ = button(tr("OK"), SetupButtonId::kIdOk);
+  cancel_ = button(tr("Avbryt"), SetupButtonId::kIdCancel);
+  apply_ = button(tr("Utför"), SetupButtonId::kIdApply);
   // Enter anywhere in the dialog is OK.
   ok_->setDefault(true);
   outer->addLayout(buttons);
 
   // A refused apply leaves the result as it was, so that the list learns only of what was
   // written; the field it was refused for gets the focus (the key, unless said otherwise).
-  auto run_apply = [this](int result) {
-    int before = result_;
+  auto run_apply = [this](ItemResult result) {
+    ItemResult before = result_;
     result_ = result;
     refused_field_ = nullptr;
     if (apply()) return true;
@@ -54,9 +54,9 @@ ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table,
     return false;
   };
   connect(ok_, &QPushButton::clicked, this, [this, run_apply] {
-    if (run_apply(kItemByOk)) accept();
+    if (run_apply(ItemResult::kItemByOk)) accept();
   });
-  connect(apply_, &QPushButton::clicked, this, [run_apply] { run_apply(kItemByApply); });
+  connect(apply_, &QPushButton::clicked, this, [run_apply] { run_apply(ItemResult::kItemByApply); });
   // Anything applied earlier with Utför stays.
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 
 // Results of an item dialog.
-enum ItemResult { kItemNothing = 0, kItemByOk = 1, kItemByApply = 2 };
+enum class ItemResult { kItemNothing = 0, kItemByOk = 1, kItemByApply = 2 };
 
 class ItemDialog : public SetupDialog {
   Q_DECLARE_TR_FUNCTIONS(ItemDialog)
@@ -19,7 +19,7 @@ class ItemDialog : public SetupDialog {
  public:
   // table holds the record to modify in its record buffer (add false) or gets a new one.
   ItemDialog(const char* resource, const QString& title, Table* table, bool add, QWidget* parent);
-  int result_code() const { return result_; }
+  ItemResult result_code() const { return result_; }
   bool add_mode() const { return add_; }
   Table* table() const { return table_; }
   QPushButton* apply_button() const { return apply_; }
@@ -56,7 +56,7 @@ class ItemDialog : public SetupDialog {
 
   Table* table_;
   bool add_;
-  int result_ = kItemNothing;
+  ItemResult result_ = ItemResult::kItemNothing;
   QBoxLayout* body_ = nullptr;
   QLineEdit* key_ = nullptr;
   std::string key_field_;

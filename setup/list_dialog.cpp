@@ -95,7 +95,7 @@ ListDialog::ListDialog(const ListDialogSpec& spec, QWidget* parent)
   // Enter in the list opens the current line, as a double click does.
   list_->installEventFilter(this);
 
-  auto button = [this, right](const QString& text, int id) {
+  auto button = [this, right](const QString& text, ControlId id) {
     QString t = text;
     if (!spec_.mnemonics) t.remove('&');
     auto* b = setup_id(new QPushButton(t, this), id);
@@ -103,14 +103,14 @@ ListDialog::ListDialog(const ListDialogSpec& spec, QWidget* parent)
     right->addWidget(b);
     return b;
   };
-  modify_ = button(tr("&Modifiera"), kIdModify);
-  add_ = button(tr("&Addera"), kIdAdd);
-  delete_ = button(tr("&Radera"), kIdDelete);
+  modify_ = button(tr("&Modifiera"), SetupButtonId::kIdModify);
+  add_ = button(tr("&Addera"), SetupButtonId::kIdAdd);
+  delete_ = button(tr("&Radera"), SetupButtonId::kIdDelete);
   extra_ = new QVBoxLayout;
   right->addLayout(extra_);
   right->addStretch();
-  QPushButton* ok = button(tr("OK"), kIdOk);
-  QPushButton* cancel = button(tr("Avbryt"), kIdCancel);
+  QPushButton* ok = button(tr("OK"), SetupButtonId::kIdOk);
+  QPushButton* cancel = button(tr("Avbryt"), SetupButtonId::kIdCancel);
   ok->setDefault(true);
 
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { select(row); });

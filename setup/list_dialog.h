@@ -13,7 +13,7 @@ class QPushButton;
 class QVBoxLayout;
 
 // Button ids shared by the setup dialogs.
-enum SetupButtonId {
+enum class SetupButtonId {
   kIdOk = 1,
   kIdCancel = 2,
   kIdModify = 10002,

@@ -27,37 +27,51 @@ struct Watched {
   bool is_log;  // the editor of the log (a failure of the file manager is not worth a box)
   QString what;
 };
-std::vector<Watched> g_watched;
-QTimer* g_timer = nullptr;
-
-// Looks at the started programs every little while; the first that ends with a failure
-// says so. The editor may run for as long as the user reads.
-void look() {
-  for (size_t i = 0; i < g_watched.size();) {
-    int code = 0;
-    if (!platform::child_ended(g_watched[i].pid, &code)) {
-      ++i;
-      continue;
-    }
-    Watched w = g_watched[i];
-    g_watched.erase(g_watched.begin() + long(i));
-    if (code != 0 && w.is_log)
-      setup_tell(LogViewer::tr("Loggen kunde inte öppnas: inget program för textfiler öppnade %1 (slutstatus %2).")
-                     .arg(w.what)
-                     .arg(code),
-                 true);
+// The started programs still watched, with the timer that looks at them every little while.
+// A child of the window's QApplication, Qt owns it: the watch goes with that application.
+class ProgramWatch : public QTimer {
+ public:
+  explicit ProgramWatch(QObject* parent) : QTimer(parent) {
+    setInterval(200);
+    connect(this, &QTimer::timeout, this, [this] { look(); });
   }
-  if (g_watched.empty() && g_timer) g_timer->stop();
+  std::vector<Watched> programs;
+
+ private:
+  // The first program that ends with a failure says so. The editor may run for as long as
+  // the user reads.
+  void look() {
+    for (size_t i = 0; i < programs.size();) {
+      int code = 0;
+      if (!platform::child_ended(programs[i].pid, &code)) {
+        ++i;
+        continue;
+      }
+      Watched w = programs[i];
+      programs.erase(programs.begin() + long(i));
+      if (code != 0 && w.is_log)
+        setup_tell(LogViewer::tr("Loggen kunde inte öppnas: inget program för textfiler öppnade %1 (slutstatus %2).")
+                       .arg(w.what)
+                       .arg(code),
+                   true);
+    }
+    if (programs.empty()) stop();
+  }
+};
+
+// The application's watch; made when asked for one to add to.
+ProgramWatch* program_watch(bool make) {
+  if (!qApp) return nullptr;
+  for (QObject* child : qApp->children())
+    if (auto* w = dynamic_cast<ProgramWatch*>(child)) return w;
+  return make ? new ProgramWatch(qApp) : nullptr;
 }
 
 void watch(int pid, bool is_log, const QString& what) {
-  g_watched.push_back({pid, is_log, what});
-  if (!g_timer) {
-    g_timer = new QTimer(qApp);
-    g_timer->setInterval(200);
-    QObject::connect(g_timer, &QTimer::timeout, [] { look(); });
-  }
-  if (!g_timer->isActive()) g_timer->start();
+  ProgramWatch* w = program_watch(true);
+  if (!w) return;
+  w->programs.push_back({pid, is_log, what});
+  if (!w->isActive()) w->start();
 }
 
 // "Cannot run " and the program, as the log viewer has always said it.
@@ -71,15 +85,18 @@ void cannot_run(const char* program) {
 
 bool start(const std::string& command_text, const std::string& path, int* pid) {
   std::vector<std::string> argv = platform::command_arguments(command_text, {{"%1", path}});
-  return platform::process_start(argv, platform::kShowNormal, pid) && *pid > 0;
+  return platform::process_start(argv, platform::ShowMode::kShowNormal, pid) && *pid > 0;
 }
 }  // namespace
 
-bool setup_log_viewer_busy() { return !g_watched.empty(); }
+bool setup_log_viewer_busy() {
+  ProgramWatch* w = program_watch(false);
+  return w && !w->programs.empty();
+}
 
 void setup_show_log(QWidget* owner) {
   if (owner) owner->setCursor(Qt::WaitCursor);
-  std::string data = ld_get(kDirDAT);
+  std::string data = ld_get(LogicalDir::kDirDAT);
   std::string log = data + "plog.txt";
   int pid = 0;
   if (vfh_exists(log) != 0) {

@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int kKeyReadLen = 29;
-enum Control {
+enum class Control {
   kName = 10013,
   kText = 10014,
   kType = 10015,
@@ -37,15 +37,24 @@ enum Control {
   kRight = 10029,
 };
 struct EditField {
-  int id;
+  Control id;
   const char* field;
 };
 // Every edit with its field, in the order the fields are written.
 constexpr EditField kEdits[] = {
-    {kName, "NAME"},     {kText, "TEXT"},      {kHeight, "ROWS"},          {kWidth, "COLS"},
-    {kDown, "VERTNOS"},  {kAcross, "HORZNOS"}, {kLabelHeight, "VERTROWS"}, {kLabelWidth, "HORZCOLS"},
-    {kTop, "TMARG"},     {kLeft, "LMARG"},     {kRight, "RMARG"},          {kBottom, "BMARG"},
-    {kOffset, "OFFSET"},
+    {Control::kName, "NAME"},
+    {Control::kText, "TEXT"},
+    {Control::kHeight, "ROWS"},
+    {Control::kWidth, "COLS"},
+    {Control::kDown, "VERTNOS"},
+    {Control::kAcross, "HORZNOS"},
+    {Control::kLabelHeight, "VERTROWS"},
+    {Control::kLabelWidth, "HORZCOLS"},
+    {Control::kTop, "TMARG"},
+    {Control::kLeft, "LMARG"},
+    {Control::kRight, "RMARG"},
+    {Control::kBottom, "BMARG"},
+    {Control::kOffset, "OFFSET"},
 };
 }  // namespace
 
@@ -75,19 +84,19 @@ QString PapersListDialog::delete_note() {
 int PapersListDialog::run_item(bool add) {
   return setup_run_dialog(
       "WPAPITEM", [this, add] { return std::make_unique<PaperItemDialog>(table(), add, this); },
-      [](QDialog& d) { return static_cast<PaperItemDialog&>(d).result_code(); });
+      [](QDialog& d) { return int(static_cast<PaperItemDialog&>(d).result_code()); });
 }
 
 PaperItemDialog::PaperItemDialog(Table* papers, bool add, QWidget* parent)
     : ItemDialog("WPAPITEM", tr("Papper, egenskaper"), papers, add, parent) {
   auto* grid = new QGridLayout;
   body()->addLayout(grid);
-  auto edit = [this](int id) { return setup_id(new QLineEdit(this), id); };
+  auto edit = [this](Control id) { return setup_id(new QLineEdit(this), id); };
   auto label = [this](const QString& text) { return new QLabel(text, this); };
   int row = 0;
   QLabel* key_label = label(tr("Namn"));
   grid->addWidget(key_label, row, 0);
-  QLineEdit* key = edit(kName);
+  QLineEdit* key = edit(Control::kName);
   key_label->setBuddy(key);
   setup_upper_case(key);
   grid->addWidget(key, row, 1);
@@ -95,16 +104,16 @@ PaperItemDialog::PaperItemDialog(Table* papers, bool add, QWidget* parent)
   grid->addWidget(new PictureButton(10010, "", this), row, 3, 2, 1);
   ++row;
   grid->addWidget(label(tr("Beskrivning")), row, 0);
-  grid->addWidget(edit(kText), row, 1, 1, 2);
+  grid->addWidget(edit(Control::kText), row, 1, 1, 2);
   ++row;
   grid->addWidget(label(tr("Formulärtyp")), row, 0);
-  auto* type = setup_id(new QComboBox(this), kType);
+  auto* type = setup_id(new QComboBox(this), Control::kType);
   type->addItems({tr("T - Termo label"), tr("L - Laser label"), tr("F - Laser form")});
   grid->addWidget(type, row, 1);
-  grid->addWidget(setup_id(new QCheckBox(tr("Liggande"), this), kOrient), row, 2);
+  grid->addWidget(setup_id(new QCheckBox(tr("Liggande"), this), Control::kOrient), row, 2);
   ++row;
-  auto pair = [&](const QString& title, const QString& first, int first_id, const QString& second, int second_id,
-                  const QString& unit) {
+  auto pair = [&](const QString& title, const QString& first, Control first_id, const QString& second,
+                  Control second_id, const QString& unit) {
     if (!title.isEmpty()) grid->addWidget(label(title), row++, 0, 1, 3);
     grid->addWidget(label(first), row, 0);
     grid->addWidget(edit(first_id), row, 1);
@@ -115,17 +124,17 @@ PaperItemDialog::PaperItemDialog(Table* papers, bool add, QWidget* parent)
     if (!unit.isEmpty()) grid->addWidget(label(unit), row, 2);
     ++row;
   };
-  pair({}, tr("Höjd"), kHeight, tr("Bredd"), kWidth, tr("mm"));
-  pair(tr("Antal etiketter"), tr("Vertikalt"), kDown, tr("Horizontellt"), kAcross, {});
-  pair(tr("Storlek per etikett"), tr("Höjd"), kLabelHeight, tr("Bredd"), kLabelWidth, {});
-  pair(tr("Marginaler, mm"), tr("Topp"), kTop, tr("Vänster"), kLeft, {});
+  pair({}, tr("Höjd"), Control::kHeight, tr("Bredd"), Control::kWidth, tr("mm"));
+  pair(tr("Antal etiketter"), tr("Vertikalt"), Control::kDown, tr("Horizontellt"), Control::kAcross, {});
+  pair(tr("Storlek per etikett"), tr("Höjd"), Control::kLabelHeight, tr("Bredd"), Control::kLabelWidth, {});
+  pair(tr("Marginaler, mm"), tr("Topp"), Control::kTop, tr("Vänster"), Control::kLeft, {});
   grid->addWidget(label(tr("Höger")), row, 0);
-  grid->addWidget(edit(kRight), row++, 1);
+  grid->addWidget(edit(Control::kRight), row++, 1);
   grid->addWidget(label(tr("Botten")), row, 0);
-  grid->addWidget(edit(kBottom), row++, 1);
-  grid->addWidget(setup_id(new QCheckBox(tr("Etiketten har meddelandedel"), this), kMessage), row++, 0, 1, 3);
+  grid->addWidget(edit(Control::kBottom), row++, 1);
+  grid->addWidget(setup_id(new QCheckBox(tr("Etiketten har meddelandedel"), this), Control::kMessage), row++, 0, 1, 3);
   grid->addWidget(label(tr("Offset till huvudetikett")), row, 0);
-  grid->addWidget(edit(kOffset), row, 1);
+  grid->addWidget(edit(Control::kOffset), row, 1);
   grid->addWidget(label(tr("mm")), row++, 2);
 
   type->setCurrentIndex(0);
@@ -134,12 +143,13 @@ PaperItemDialog::PaperItemDialog(Table* papers, bool add, QWidget* parent)
   } else {
     for (const EditField& e : kEdits) control<QLineEdit>(e.id)->setText(setup_qt(field_text(table(), e.field)));
     setup_select_starting(type, field_text(table(), "TYPE"));
-    control<QCheckBox>(kOrient)->setChecked(field_number(table(), "ORIENT") != 0);
-    control<QCheckBox>(kMessage)->setChecked(field_number(table(), "MSGAREA") != 0);
+    control<QCheckBox>(Control::kOrient)->setChecked(field_number(table(), "ORIENT") != 0);
+    control<QCheckBox>(Control::kMessage)->setChecked(field_number(table(), "MSGAREA") != 0);
   }
   // The label sizes are limited too: a longer value would be cut when stored.
   for (const EditField& e : kEdits) setup_limit(control<QLineEdit>(e.id), table(), e.field);
-  for (int id : {kHeight, kWidth, kDown, kAcross, kLabelHeight, kLabelWidth})
+  for (Control id : {Control::kHeight, Control::kWidth, Control::kDown, Control::kAcross, Control::kLabelHeight,
+                     Control::kLabelWidth})
     control<QLineEdit>(id)->installEventFilter(this);
   type_rules();
   connect(type, &QComboBox::currentIndexChanged, this, [this] { type_rules(); });
@@ -147,33 +157,34 @@ PaperItemDialog::PaperItemDialog(Table* papers, bool add, QWidget* parent)
 }
 
 void PaperItemDialog::type_rules() {
-  std::string type = setup_cp(control<QComboBox>(kType)->currentText().left(1));
+  std::string type = setup_cp(control<QComboBox>(Control::kType)->currentText().left(1));
   tb_set(table(), "TYPE", type);
   bool form = type == "F";
-  for (int id : {kDown, kAcross, kLabelHeight, kLabelWidth, kOffset}) control<QLineEdit>(id)->setEnabled(!form);
-  control<QCheckBox>(kMessage)->setEnabled(!form);
-  control<QCheckBox>(kOrient)->setEnabled(type != "T");
+  for (Control id : {Control::kDown, Control::kAcross, Control::kLabelHeight, Control::kLabelWidth, Control::kOffset})
+    control<QLineEdit>(id)->setEnabled(!form);
+  control<QCheckBox>(Control::kMessage)->setEnabled(!form);
+  control<QCheckBox>(Control::kOrient)->setEnabled(type != "T");
 }
 
 void PaperItemDialog::compute_label_size(bool vertical) {
-  long page = txt_to_long(setup_cp(control<QLineEdit>(vertical ? kHeight : kWidth)->text()));
-  long count = txt_to_long(setup_cp(control<QLineEdit>(vertical ? kDown : kAcross)->text()));
+  long page = txt_to_long(setup_cp(control<QLineEdit>(vertical ? Control::kHeight : Control::kWidth)->text()));
+  long count = txt_to_long(setup_cp(control<QLineEdit>(vertical ? Control::kDown : Control::kAcross)->text()));
   std::string size = std::to_string(paper_label_size(page, count));
   tb_set(table(), vertical ? "VERTROWS" : "HORZCOLS", size);
-  control<QLineEdit>(vertical ? kLabelHeight : kLabelWidth)->setText(QString::fromStdString(size));
+  control<QLineEdit>(vertical ? Control::kLabelHeight : Control::kLabelWidth)->setText(QString::fromStdString(size));
 }
 
 bool PaperItemDialog::eventFilter(QObject* watched, QEvent* event) {
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-    int id = edit->objectName().toInt();
+    const Control id = Control(edit->objectName().toInt());
     long value = txt_to_long(setup_cp(edit->text()));
     if (event->type() == QEvent::FocusIn) {
       entered_value_ = value;
-    } else if (id == kLabelHeight || id == kLabelWidth) {
-      if (value <= 0) compute_label_size(id == kLabelHeight);
+    } else if (id == Control::kLabelHeight || id == Control::kLabelWidth) {
+      if (value <= 0) compute_label_size(id == Control::kLabelHeight);
     } else if (value != entered_value_) {
-      compute_label_size(id == kHeight || id == kDown);
+      compute_label_size(id == Control::kHeight || id == Control::kDown);
     }
   }
   return ItemDialog::eventFilter(watched, event);
@@ -182,9 +193,9 @@ bool PaperItemDialog::eventFilter(QObject* watched, QEvent* event) {
 bool PaperItemDialog::store_controls() {
   Table* t = table();
   for (const EditField& e : kEdits) tb_set(t, e.field, setup_cp(control<QLineEdit>(e.id)->text()));
-  tb_set(t, "TYPE", setup_cp(control<QComboBox>(kType)->currentText().left(1)));
-  tb_set(t, "ORIENT", control<QCheckBox>(kOrient)->isChecked() ? "1" : "0");
-  tb_set(t, "MSGAREA", control<QCheckBox>(kMessage)->isChecked() ? "1" : "0");
+  tb_set(t, "TYPE", setup_cp(control<QComboBox>(Control::kType)->currentText().left(1)));
+  tb_set(t, "ORIENT", control<QCheckBox>(Control::kOrient)->isChecked() ? "1" : "0");
+  tb_set(t, "MSGAREA", control<QCheckBox>(Control::kMessage)->isChecked() ? "1" : "0");
   tb_set(t, "FIXWIDTH", "1");
   tb_set(t, "FIXHEIGHT", "1");
   tb_set(t, "MM", "1");

@@ -92,7 +92,7 @@ PrintersListDialog::PrintersListDialog(QWidget* parent)
 int PrintersListDialog::run_item(bool add) {
   return setup_run_dialog(
       "WPRITEM", [this, add] { return std::make_unique<PrinterItemDialog>(table(), add, this); },
-      [](QDialog& d) { return static_cast<PrinterItemDialog&>(d).result_code(); });
+      [](QDialog& d) { return int(static_cast<PrinterItemDialog&>(d).result_code()); });
 }
 
 void PrintersListDialog::prepare_details() { queues_ = platform::spool_printers(); }
@@ -160,7 +160,7 @@ PrinterItemDialog::PrinterItemDialog(Table* printers, bool add, QWidget* parent)
   auto* advanced = setup_id(new QPushButton(tr("Avancerat"), this), 10034);
   advanced->setEnabled(false);
   advanced->setAutoDefault(false);
-  auto* test = setup_id(new QPushButton(tr("Testutskrift"), this), kTestPrintId);
+  auto* test = setup_id(new QPushButton(tr("Testutskrift"), this), PrinterTargetId::kTestPrintId);
   test->setAutoDefault(false);
   row->addWidget(advanced);
   row->addWidget(test);
@@ -187,9 +187,9 @@ PrinterItemDialog::PrinterItemDialog(Table* printers, bool add, QWidget* parent)
   show_target(target_read(fields_of(table())));
   setup_limit(key, table(), "NAME");
   setup_limit(text, table(), "TEXT");
-  setup_limit(control<QLineEdit>(kTargetValueId), table(), "UNIT");
-  setup_limit(control<QComboBox>(kTargetSerialId)->lineEdit(), table(), "UNIT");
-  setup_limit(control<QLineEdit>(kTargetSettingsId), table(), "DRIVER");
+  setup_limit(control<QLineEdit>(PrinterTargetId::kTargetValueId), table(), "UNIT");
+  setup_limit(control<QComboBox>(PrinterTargetId::kTargetSerialId)->lineEdit(), table(), "UNIT");
+  setup_limit(control<QLineEdit>(PrinterTargetId::kTargetSettingsId), table(), "DRIVER");
   enable_controls();
   connect(kind, &QComboBox::currentIndexChanged, this, [this] {
     enable_controls();
@@ -201,19 +201,21 @@ PrinterItemDialog::PrinterItemDialog(Table* printers, bool add, QWidget* parent)
   });
   connect(choose, &QPushButton::clicked, this, [this] { choose_printer(); });
   connect(test, &QPushButton::clicked, this, [this] { test_print(); });
-  connect(control<QComboBox>(kTargetKindId), &QComboBox::currentIndexChanged, this, [this] { kind_changed(); });
-  connect(control<QComboBox>(kTargetQueueId), &QComboBox::currentIndexChanged, this, [this] { queue_chosen(); });
+  connect(control<QComboBox>(PrinterTargetId::kTargetKindId), &QComboBox::currentIndexChanged, this,
+          [this] { kind_changed(); });
+  connect(control<QComboBox>(PrinterTargetId::kTargetQueueId), &QComboBox::currentIndexChanged, this,
+          [this] { queue_chosen(); });
   finish_opening(key, "NAME", kKeyReadLen);
 }
 
 void PrinterItemDialog::build_target(QFormLayout* form) {
   target_form_ = form;
-  auto* kind = setup_id(new QComboBox(this), kTargetKindId);
+  auto* kind = setup_id(new QComboBox(this), PrinterTargetId::kTargetKindId);
   kind->addItems({tr("CUPS-kö"), tr("Fil"), tr("Nätverk (socket://)"), tr("Enhetsfil"), tr("Serieport")});
   form->addRow(tr("Mål"), kind);
 
   // The server's queues with what they are called and how they are.
-  auto* queue = setup_id(new QComboBox(this), kTargetQueueId);
+  auto* queue = setup_id(new QComboBox(this), PrinterTargetId::kTargetQueueId);
   queue->setMinimumContentsLength(40);
   queue->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   queues_ = platform::spool_printers();
@@ -221,21 +223,21 @@ void PrinterItemDialog::build_target(QFormLayout* form) {
   form->addRow(tr("Kö"), queue);
 
   value_label_ = new QLabel(tr("Fil"), this);
-  auto* value = setup_id(new QLineEdit(this), kTargetValueId);
+  auto* value = setup_id(new QLineEdit(this), PrinterTargetId::kTargetValueId);
   form->addRow(value_label_, value);
 
-  auto* serial = setup_id(new QComboBox(this), kTargetSerialId);
+  auto* serial = setup_id(new QComboBox(this), PrinterTargetId::kTargetSerialId);
   serial->setEditable(true);
   for (const platform::SerialPortInfo& p : platform::serial_ports())
     serial->addItem(setup_qt(p.name + (p.name.rfind("COM:", 0) == 0 ? "" : "  (" + p.path + ")")), setup_qt(p.name));
   form->addRow(tr("Port"), serial);
-  auto* settings = setup_id(new QLineEdit(this), kTargetSettingsId);
+  auto* settings = setup_id(new QLineEdit(this), PrinterTargetId::kTargetSettingsId);
   settings->setPlaceholderText("9600,n,8,1/xon");
   form->addRow(tr("Inställningar"), settings);
 }
 
 void PrinterItemDialog::select_queue(const std::string& name) {
-  auto* queue = control<QComboBox>(kTargetQueueId);
+  auto* queue = control<QComboBox>(PrinterTargetId::kTargetQueueId);
   QSignalBlocker block(queue);
   QString value = setup_qt(name);
   int at = find_data(queue, value);
@@ -248,31 +250,31 @@ void PrinterItemDialog::select_queue(const std::string& name) {
 }
 
 void PrinterItemDialog::show_target(const TargetChoice& c) {
-  QSignalBlocker block(control<QComboBox>(kTargetKindId));
-  control<QComboBox>(kTargetKindId)->setCurrentIndex(int(c.kind));
+  QSignalBlocker block(control<QComboBox>(PrinterTargetId::kTargetKindId));
+  control<QComboBox>(PrinterTargetId::kTargetKindId)->setCurrentIndex(int(c.kind));
   if (c.kind == TargetKind::Queue) select_queue(c.value);
   if (c.kind == TargetKind::File || c.kind == TargetKind::Network || c.kind == TargetKind::Device)
-    control<QLineEdit>(kTargetValueId)->setText(setup_qt(c.value));
+    control<QLineEdit>(PrinterTargetId::kTargetValueId)->setText(setup_qt(c.value));
   if (c.kind == TargetKind::Serial) {
-    auto* serial = control<QComboBox>(kTargetSerialId);
+    auto* serial = control<QComboBox>(PrinterTargetId::kTargetSerialId);
     int at = find_data(serial, setup_qt(c.value));
     if (at >= 0)
       serial->setCurrentIndex(at);
     else
       serial->setEditText(setup_qt(c.value));
-    control<QLineEdit>(kTargetSettingsId)->setText(setup_qt(c.settings));
+    control<QLineEdit>(PrinterTargetId::kTargetSettingsId)->setText(setup_qt(c.settings));
   }
   show_kind_rows();
 }
 
 void PrinterItemDialog::show_kind_rows() {
-  auto kind = TargetKind(control<QComboBox>(kTargetKindId)->currentIndex());
+  auto kind = TargetKind(control<QComboBox>(PrinterTargetId::kTargetKindId)->currentIndex());
   bool value = kind == TargetKind::File || kind == TargetKind::Network || kind == TargetKind::Device;
-  target_form_->setRowVisible(control<QComboBox>(kTargetQueueId), kind == TargetKind::Queue);
-  target_form_->setRowVisible(control<QLineEdit>(kTargetValueId), value);
-  target_form_->setRowVisible(control<QComboBox>(kTargetSerialId), kind == TargetKind::Serial);
-  target_form_->setRowVisible(control<QLineEdit>(kTargetSettingsId), kind == TargetKind::Serial);
-  auto* edit = control<QLineEdit>(kTargetValueId);
+  target_form_->setRowVisible(control<QComboBox>(PrinterTargetId::kTargetQueueId), kind == TargetKind::Queue);
+  target_form_->setRowVisible(control<QLineEdit>(PrinterTargetId::kTargetValueId), value);
+  target_form_->setRowVisible(control<QComboBox>(PrinterTargetId::kTargetSerialId), kind == TargetKind::Serial);
+  target_form_->setRowVisible(control<QLineEdit>(PrinterTargetId::kTargetSettingsId), kind == TargetKind::Serial);
+  auto* edit = control<QLineEdit>(PrinterTargetId::kTargetValueId);
   bool passthru = control<QCheckBox>(10042)->isChecked();
   if (kind == TargetKind::File) {
     value_label_->setText(tr("Fil"));
@@ -288,22 +290,22 @@ void PrinterItemDialog::show_kind_rows() {
 
 TargetChoice PrinterItemDialog::target_choice() const {
   TargetChoice c;
-  c.kind = TargetKind(control<QComboBox>(kTargetKindId)->currentIndex());
+  c.kind = TargetKind(control<QComboBox>(PrinterTargetId::kTargetKindId)->currentIndex());
   switch (c.kind) {
     case TargetKind::Queue:
-      c.value = setup_cp(control<QComboBox>(kTargetQueueId)->currentData().toString());
+      c.value = setup_cp(control<QComboBox>(PrinterTargetId::kTargetQueueId)->currentData().toString());
       break;
     case TargetKind::Serial: {
-      auto* serial = control<QComboBox>(kTargetSerialId);
+      auto* serial = control<QComboBox>(PrinterTargetId::kTargetSerialId);
       // A port picked from the list is stored by its name; a typed one as typed.
       int at = find_data(serial, serial->currentData().toString());
       bool picked = at >= 0 && serial->itemText(at) == serial->currentText();
       c.value = setup_cp(picked ? serial->currentData().toString() : serial->currentText().trimmed());
-      c.settings = setup_cp(control<QLineEdit>(kTargetSettingsId)->text().trimmed());
+      c.settings = setup_cp(control<QLineEdit>(PrinterTargetId::kTargetSettingsId)->text().trimmed());
       break;
     }
     default:
-      c.value = setup_cp(control<QLineEdit>(kTargetValueId)->text().trimmed());
+      c.value = setup_cp(control<QLineEdit>(PrinterTargetId::kTargetValueId)->text().trimmed());
       break;
   }
   return c;
@@ -322,9 +324,10 @@ void PrinterItemDialog::enable_controls() {
   bool own_language = control<QCheckBox>(10042)->isChecked();
   control<QComboBox>(10039)->setEnabled(own_language);
   control<QComboBox>(10040)->setEnabled(own_language);
-  for (int id : {kTargetKindId, kTargetQueueId, kTargetSerialId})
+  for (PrinterTargetId id :
+       {PrinterTargetId::kTargetKindId, PrinterTargetId::kTargetQueueId, PrinterTargetId::kTargetSerialId})
     if (auto* w = control<QComboBox>(id)) w->setEnabled(editable);
-  for (int id : {kTargetValueId, kTargetSettingsId})
+  for (PrinterTargetId id : {PrinterTargetId::kTargetValueId, PrinterTargetId::kTargetSettingsId})
     if (auto* w = control<QLineEdit>(id)) w->setEnabled(editable);
 }
 
@@ -346,7 +349,7 @@ void PrinterItemDialog::kind_changed() {
 void PrinterItemDialog::kind_from_type() {
   if (syncing_ || !target_editable(type_code())) return;
   int code = type_code();
-  auto* kind = control<QComboBox>(kTargetKindId);
+  auto* kind = control<QComboBox>(PrinterTargetId::kTargetKindId);
   auto now = TargetKind(kind->currentIndex());
   bool passthru = control<QCheckBox>(10042)->isChecked();
   TargetKind wanted = now;
@@ -367,7 +370,7 @@ void PrinterItemDialog::kind_from_type() {
 void PrinterItemDialog::queue_chosen() {
   // The queue's driver and port come with it, as from the print dialog.
   Table* t = table();
-  std::string name = setup_cp(control<QComboBox>(kTargetQueueId)->currentData().toString());
+  std::string name = setup_cp(control<QComboBox>(PrinterTargetId::kTargetQueueId)->currentData().toString());
   for (const platform::PrinterInfo& q : queues_)
     if (q.name == name) {
       tb_set(t, "DEVICE", q.name);
@@ -396,7 +399,7 @@ void PrinterItemDialog::choose_printer() {
   tb_set(t, "PORT", parts[2]);
   control<QLineEdit>(10041)->setText(setup_qt(field_text(t, "DEVICE")));
   // The chosen printer is a queue.
-  control<QComboBox>(kTargetKindId)->setCurrentIndex(int(TargetKind::Queue));
+  control<QComboBox>(PrinterTargetId::kTargetKindId)->setCurrentIndex(int(TargetKind::Queue));
   select_queue(field_text(t, "DEVICE"));
 }
 
@@ -405,9 +408,10 @@ bool PrinterItemDialog::store_controls() {
   bool passthru = control<QCheckBox>(10042)->isChecked();
   if (target_editable(type_code())) {
     TargetChoice c = target_choice();
-    QWidget* field = c.kind == TargetKind::Queue    ? static_cast<QWidget*>(control<QComboBox>(kTargetQueueId))
-                     : c.kind == TargetKind::Serial ? static_cast<QWidget*>(control<QComboBox>(kTargetSerialId))
-                                                    : static_cast<QWidget*>(control<QLineEdit>(kTargetValueId));
+    QWidget* field =
+        c.kind == TargetKind::Queue    ? static_cast<QWidget*>(control<QComboBox>(PrinterTargetId::kTargetQueueId))
+        : c.kind == TargetKind::Serial ? static_cast<QWidget*>(control<QComboBox>(PrinterTargetId::kTargetSerialId))
+                                       : static_cast<QWidget*>(control<QLineEdit>(PrinterTargetId::kTargetValueId));
     switch (target_check(c, passthru)) {
       case TargetProblem::Ok:
         break;

@@ -30,7 +30,7 @@ class PrintersListDialog : public ListDialog {
 };
 
 // Control ids of the output target and the test print (beside the ids of the printer item).
-enum PrinterTargetId {
+enum class PrinterTargetId {
   kTargetKindId = 10201,
   kTargetQueueId = 10202,
   kTargetValueId = 10203,

@@ -12,17 +12,17 @@ struct QueueText {
 };
 }  // namespace
 
-QString queue_state_text(int state, const std::vector<std::string>& reasons, bool accepting,
+QString queue_state_text(platform::QueueState state, const std::vector<std::string>& reasons, bool accepting,
                          const std::string& message) {
   QString text;
   switch (state) {
-    case platform::kQueueIdle:
+    case platform::QueueState::kQueueIdle:
       text = QueueText::tr("Redo");
       break;
-    case platform::kQueueProcessing:
+    case platform::QueueState::kQueueProcessing:
       text = QueueText::tr("Skriver ut");
       break;
-    case platform::kQueueStopped:
+    case platform::QueueState::kQueueStopped:
       text = QueueText::tr("Stoppad");
       break;
     default:
@@ -32,7 +32,7 @@ QString queue_state_text(int state, const std::vector<std::string>& reasons, boo
   QString why;
   for (const std::string& r : reasons)
     if (r.rfind("cups-", 0) != 0 && r != "paused") why += (why.isEmpty() ? "" : ", ") + setup_qt(r);
-  if (why.isEmpty() && state == platform::kQueueStopped) why = setup_qt(message);
+  if (why.isEmpty() && state == platform::QueueState::kQueueStopped) why = setup_qt(message);
   if (!why.isEmpty()) text += ": " + why;
   if (!accepting) text += ", " + QueueText::tr("tar inte emot jobb");
   return text;

@@ -18,6 +18,7 @@
 #include "store/vfh.h"
 
 namespace {
+// Installed by a program or a test for as long as the window's QApplication lives.
 DialogShownHook g_hook;
 }  // namespace
 
@@ -26,7 +27,7 @@ int setup_pane_kind(const QWidget* w) {
   return v.isValid() ? v.toInt() : 0;
 }
 
-void setup_set_pane_kind(QWidget* w, int kind) { w->setProperty(kToolbarMessage, kind); }
+void setup_set_pane_kind(QWidget* w, PaneKind kind) { w->setProperty(kToolbarMessage, int(kind)); }
 
 std::string setup_string(int id) {
   switch (id) {
@@ -102,7 +103,7 @@ std::string setup_cp(const QString& text) { return platform::utf8_to_cp1252(text
 SetupDialog::SetupDialog(const char* resource_name, const QString& title, QWidget* parent) : QDialog(parent) {
   setObjectName(resource_name);
   setWindowTitle(title);
-  setup_set_pane_kind(this, kPaneDialog);
+  setup_set_pane_kind(this, PaneKind::kPaneDialog);
 }
 
 QWidget* setup_focus_first_field(QWidget* dialog) {

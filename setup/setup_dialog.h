@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/msgbox.h"
@@ -16,13 +17,23 @@ class QLineEdit;
 class QWidget;
 struct Table;
 
+// A control's id: the number that names it among its dialog's children. A dialog names its
+// ids in a scoped enum; a plain number is an id the resource gives.
+struct ControlId {
+  int value;
+  constexpr ControlId(int id) : value(id) {}
+  template <class Id>
+  requires std::is_enum_v<Id>
+  constexpr ControlId(Id id) : value(static_cast<int>(id)) {}
+};
+
 // Pane kinds answered to "BLDToolbarMessage".
-enum PaneKind { kPaneTop = 1, kPaneBottom = 2, kPaneLeft = 3, kPaneRight = 4, kPaneClient = 5, kPaneDialog = 6 };
+enum class PaneKind { kPaneTop = 1, kPaneBottom = 2, kPaneLeft = 3, kPaneRight = 4, kPaneClient = 5, kPaneDialog = 6 };
 inline constexpr const char* kToolbarMessage = "BLDToolbarMessage";
 inline constexpr const char* kHelpMessage = "BLDHelpMessage";
 // The pane kind a window of the main window answers (0 for one that does not answer).
 int setup_pane_kind(const QWidget* w);
-void setup_set_pane_kind(QWidget* w, int kind);
+void setup_set_pane_kind(QWidget* w, PaneKind kind);
 
 // The string resources of the setup window (4000 to 4005); empty when there is no such string.
 std::string setup_string(int id);
@@ -70,8 +81,8 @@ class SetupDialog : public QDialog {
  public:
   SetupDialog(const char* resource_name, const QString& title, QWidget* parent);
   template <class W>
-  W* control(int id) const {
-    return findChild<W*>(QString::number(id));
+  W* control(ControlId id) const {
+    return findChild<W*>(QString::number(id.value));
   }
 
  protected:
@@ -97,8 +108,8 @@ int setup_run_dialog(const char* resource_name, const std::function<std::unique_
 
 // Gives a control its id as object name (tests and lookups find it by that).
 template <class W>
-W* setup_id(W* w, int id) {
-  w->setObjectName(QString::number(id));
+W* setup_id(W* w, ControlId id) {
+  w->setObjectName(QString::number(id.value));
   return w;
 }
 // An edit that turns what is typed into upper case.

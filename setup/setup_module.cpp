@@ -10,6 +10,7 @@ class MainWindowModule final : public SetupModule {
 };
 }  // namespace
 
+// The module's one object, for the process: it keeps nothing of a run.
 extern "C" SetupModule* bm_setup() {
   static MainWindowModule setup;
   return &setup;

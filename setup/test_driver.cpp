@@ -17,12 +17,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 
 namespace {
-std::deque<std::string> g_commands;
-std::string g_partial;
-bool g_running = false;
+// The commands read from standard input and not yet run; the reader owns it.
+struct Commands {
+  std::deque<std::string> waiting;
+  std::string partial;  // a line still without its end
+  bool running = false;
+};
 
 QWidget* target() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -103,14 +107,14 @@ void perform(const std::string& line) {
 
 // One command per turn of the loop; the next is queued first, so that a command that opens a
 // modal dialog lets the following ones act on that dialog.
-void run_next() {
-  if (g_commands.empty()) {
-    g_running = false;
+void run_next(const std::shared_ptr<Commands>& commands) {
+  if (commands->waiting.empty()) {
+    commands->running = false;
     return;
   }
-  std::string line = g_commands.front();
-  g_commands.pop_front();
-  QTimer::singleShot(0, run_next);
+  std::string line = commands->waiting.front();
+  commands->waiting.pop_front();
+  QTimer::singleShot(0, [commands] { run_next(commands); });
   perform(line);
 }
 }  // namespace
@@ -119,19 +123,21 @@ void setup_start_test_driver() {
   const char* mode = std::getenv("BM_TEST_DRIVER");
   if (!mode || std::string(mode) != "stdin") return;
   auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+  auto commands = std::make_shared<Commands>();
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, commands] {
     char buf[4096];
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) {
       notifier->setEnabled(false);
       return;
     }
-    g_partial.append(buf, size_t(n));
-    for (size_t nl; (nl = g_partial.find('\n')) != std::string::npos; g_partial.erase(0, nl + 1))
-      if (nl > 0) g_commands.push_back(g_partial.substr(0, nl));
-    if (!g_running && !g_commands.empty()) {
-      g_running = true;
-      QTimer::singleShot(0, run_next);
+    std::string& partial = commands->partial;
+    partial.append(buf, size_t(n));
+    for (size_t nl; (nl = partial.find('\n')) != std::string::npos; partial.erase(0, nl + 1))
+      if (nl > 0) commands->waiting.push_back(partial.substr(0, nl));
+    if (!commands->running && !commands->waiting.empty()) {
+      commands->running = true;
+      QTimer::singleShot(0, [commands] { run_next(commands); });
     }
   });
 }

@@ -39,15 +39,15 @@ std::string now_text() {
 
 // Where the device sends its output, in the user's words; queue gets the queue's name and
 // file tells whether the output is a file.
-QString destination(const PrinterSetting& p, int kind, std::string* queue, bool* file) {
+QString destination(const PrinterSetting& p, DeviceKind kind, std::string* queue, bool* file) {
   queue->clear();
   *file = false;
-  if (kind == kKindGdi && platform::is_pdf_target(p.port)) {
+  if (kind == DeviceKind::kKindGdi && platform::is_pdf_target(p.port)) {
     *file = true;
     return setup_qt(p.port);
   }
-  if (kind == kKindGdi || kind == kKindPassThrough) {
-    *queue = p.device.empty() && kind == kKindGdi ? platform::spool_default_printer() : p.device;
+  if (kind == DeviceKind::kKindGdi || kind == DeviceKind::kKindPassThrough) {
+    *queue = p.device.empty() && kind == DeviceKind::kKindGdi ? platform::spool_default_printer() : p.device;
     return TestPrint::tr("kön %1").arg(setup_qt(*queue));
   }
   *file = !platform::bytestream_is_socket(p.port) && platform::serial_device_path(p.port).empty() &&
@@ -61,7 +61,7 @@ QString queue_state_note(const std::string& queue) {
   QString reasons;
   for (const std::string& r : s.reasons)
     if (r.rfind("cups-", 0) != 0 && r != "paused") reasons += (reasons.isEmpty() ? "" : ", ") + setup_qt(r);
-  if (s.state == platform::kQueueStopped) {
+  if (s.state == platform::QueueState::kQueueStopped) {
     QString why = !reasons.isEmpty() ? reasons : !s.message.empty() ? setup_qt(s.message) : QString("paused");
     return " " + TestPrint::tr("Kön är stoppad (%1): utskriften väntar i kön tills kön startas igen.").arg(why);
   }
@@ -147,7 +147,8 @@ TestPrintResult setup_test_print(const std::string& printer, const std::string& 
     return r;
   }
   std::string when = now_text();
-  std::string text = d->kind == kKindGdi ? test_page(printer, paper, when) : test_label(language, printer, when);
+  std::string text =
+      d->kind == DeviceKind::kKindGdi ? test_page(printer, paper, when) : test_label(language, printer, when);
   vprn_write(h, 1, -1, text);
   vprn_close(h);
   vprn_destroy(h);

@@ -12,6 +12,7 @@
 
 namespace {
 constexpr const char* kEnglishFile = "brindlemarch_en.qm";
+// Installed in the QApplication, which holds it until it is removed: it lives with Qt's.
 std::unique_ptr<QTranslator> g_translator;
 
 std::string folder_of(const std::string& file) {

@@ -105,15 +105,15 @@ UserPropDialog::UserPropDialog(QWidget* parent) : SetupDialog("USERPROP", tr("St
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  auto button = [this, buttons](const QString& text, int id) {
+  auto button = [this, buttons](const QString& text, ControlId id) {
     auto* b = setup_id(new QPushButton(text, this), id);
     b->setAutoDefault(false);
     buttons->addWidget(b);
     return b;
   };
-  QPushButton* ok = button(tr("OK"), kIdOk);
-  QPushButton* cancel = button(tr("Avbryt"), kIdCancel);
-  apply_ = button(tr("Utför"), kIdApply);
+  QPushButton* ok = button(tr("OK"), SetupButtonId::kIdOk);
+  QPushButton* cancel = button(tr("Avbryt"), SetupButtonId::kIdCancel);
+  apply_ = button(tr("Utför"), SetupButtonId::kIdApply);
   // Enter anywhere in the dialog is OK.
   ok->setDefault(true);
   outer->addLayout(buttons);

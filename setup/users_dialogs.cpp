@@ -61,7 +61,7 @@ UsersListDialog::UsersListDialog(QWidget* parent)
 int UsersListDialog::run_item(bool add) {
   return setup_run_dialog(
       "USERITEM", [this, add] { return std::make_unique<UserItemDialog>(table(), add, this); },
-      [](QDialog& d) { return static_cast<UserItemDialog&>(d).result_code(); });
+      [](QDialog& d) { return int(static_cast<UserItemDialog&>(d).result_code()); });
 }
 
 UserItemDialog::UserItemDialog(Table* users, bool add, QWidget* parent)

@@ -55,7 +55,7 @@ WorkstationsListDialog::WorkstationsListDialog(QWidget* parent)
 int WorkstationsListDialog::run_item(bool add) {
   return setup_run_dialog(
       "WKSTITEM", [this, add] { return std::make_unique<WorkstationItemDialog>(table(), add, this); },
-      [](QDialog& d) { return static_cast<WorkstationItemDialog&>(d).result_code(); });
+      [](QDialog& d) { return int(static_cast<WorkstationItemDialog&>(d).result_code()); });
 }
 
 WorkstationItemDialog::WorkstationItemDialog(Table* wkst, bool add, QWidget* parent)

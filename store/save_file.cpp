@@ -53,7 +53,7 @@ int lock_with_retry(const std::string& resolved, std::string_view shown) {
     r.buttons = platform::BoxButtons::RetryCancel;
     r.icon = platform::BoxIcon::Exclamation;
     r.task_modal = true;
-    if (platform::msgbox_show(r) != platform::kBoxRetry) return -1;
+    if (platform::msgbox_show(r) != platform::BoxAnswer::kBoxRetry) return -1;
   }
 }
 
@@ -83,7 +83,7 @@ int save_file(std::string_view path, std::string_view bytes) {
 
 int save_file_with(std::string_view path, const std::function<bool(std::string& bytes)>& produce,
                    const std::function<void()>& saved) {
-  std::string resolved = path_resolve(path, kDirDAT);
+  std::string resolved = path_resolve(path, LogicalDir::kDirDAT);
   // Two descriptors (the lock and the new file) come out of the file layer's reserve.
   vfh_release();
   vfh_release();

@@ -78,7 +78,7 @@ Table* tb_open(std::string_view description_path, std::string_view alias, int ca
   t->used = 0;
   t->current = 0;
   // What the records were read from, for a save that another process may have preceded.
-  t->loaded_path = path_resolve(t->kind == 'X' || t->kind == 'Z' ? data_path + ".xml" : data_path, kDirDAT);
+  t->loaded_path = path_resolve(t->kind == 'X' || t->kind == 'Z' ? data_path + ".xml" : data_path, LogicalDir::kDirDAT);
   t->loaded_stamp = tb_file_stamp(t->loaded_path);
   t->changes.clear();
   if (t->kind == 'X' || t->kind == 'Z') {
@@ -105,7 +105,7 @@ int tb_save(Table* t, std::string_view suffix) {
     tb_savexml(t, data_path);
     return 0;
   }
-  std::string resolved = path_resolve(data_path, kDirDAT);
+  std::string resolved = path_resolve(data_path, LogicalDir::kDirDAT);
   const bool own = !t->loaded_path.empty() && resolved == t->loaded_path;
   auto produce = [&](std::string& bytes) {
     if (own) tb_merge_changes(t, resolved);

@@ -458,7 +458,7 @@ int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
 
 int tb_savexml(Table* t, std::string_view data_path) {
   if (!tb_valid(t)) return kTbNotTable;
-  std::string resolved = path_resolve(std::string(data_path) + ".xml", kDirDAT);
+  std::string resolved = path_resolve(std::string(data_path) + ".xml", LogicalDir::kDirDAT);
   const bool own = !t->loaded_path.empty() && resolved == t->loaded_path;
   auto produce = [&](std::string& out) {
     if (own) tb_merge_changes(t, resolved);

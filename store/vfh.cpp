@@ -90,7 +90,7 @@ FileHandle* vfh_open(std::string_view path, std::string_view mode) {
   if (path.empty()) return nullptr;
   int old_mode = platform::file_set_error_mode(1);
   vfh_release();
-  std::string resolved = path_resolve(path, kDirDAT);
+  std::string resolved = path_resolve(path, LogicalDir::kDirDAT);
   // A name with a zero byte in it would be cut there and name another file (often the
   // folder itself); a folder is never a file to read or write.
   std::error_code ec;
@@ -242,10 +242,12 @@ long long vfh_size(FileHandle* fh) {
   return size;
 }
 
-int vfh_delete(std::string_view path) { return platform::file_remove(path_resolve(path, kDirDAT)) ? 0 : -1; }
+int vfh_delete(std::string_view path) {
+  return platform::file_remove(path_resolve(path, LogicalDir::kDirDAT)) ? 0 : -1;
+}
 
 int vfh_exists(std::string_view path, int access_mode) {
-  return platform::file_access(txt_copy(path_resolve(path, kDirDAT), 255), access_mode) ? 0 : -1;
+  return platform::file_access(txt_copy(path_resolve(path, LogicalDir::kDirDAT), 255), access_mode) ? 0 : -1;
 }
 
 bool vfh_read_all(std::string_view path, std::string& bytes) {
@@ -263,8 +265,8 @@ bool vfh_read_all(std::string_view path, std::string& bytes) {
 }
 
 int vfh_copy(std::string_view source, std::string_view destination) {
-  std::string from = path_resolve(source, kDirDAT);
-  std::string to = path_resolve(destination, kDirDAT);
+  std::string from = path_resolve(source, LogicalDir::kDirDAT);
+  std::string to = path_resolve(destination, LogicalDir::kDirDAT);
   // Truncating the destination would empty a source that is the same file.
   if (platform::file_same(from, to)) return -1;
   vfh_release();

@@ -55,7 +55,7 @@ int job_sequence() {
   rj_fold_left_over();
 
   // Step 5: a registration written in this start, or one that failed, opens the setup window.
-  if (registration_check() != kRegInPlace) return 1;
+  if (registration_check() != RegistrationResult::kRegInPlace) return 1;
 
   job_take_arguments(run);
   jf_decide_reply_mode(run.args.wid);
@@ -68,7 +68,7 @@ int job_sequence() {
     int code = vImport(run.args.user, run.args.datafile, run.args.mode, fetched);
     if (code != 0) {
       log_message("vImport: " + std::to_string(code));
-      run.result_code = kJobImportFailed;
+      run.result_code = JobResult::kJobImportFailed;
       return 0;
     }
     if (fetched.empty()) return 0;
@@ -79,7 +79,7 @@ int job_sequence() {
   // Step 10: the system table; step 11: the job reader.
   if (!vsys_build()) {
     log_message("Could not create xml-sys-table");
-    run.result_code = kJobSysTable;
+    run.result_code = JobResult::kJobSysTable;
     return 0;
   }
   jr_read_job(run.args.file);

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   job_run().argument_string = options.job_argument_string;
 
   if (job_phase() == 0) {
-    int code = job_run().result_code;
+    int code = int(job_run().result_code);
     app_release();
     // A job start ends here; tearing a Qt application down (when a box or a drawn
     // printer made one) would only cost time, and the process is gone a moment later.

@@ -58,9 +58,9 @@ void fresh_context(const std::string& folder) {
   for (int i = 0; i < AppContext::kDirectoryCount; ++i) ld_set(i, dir);
   platform::msgbox_set_answerer([](const platform::BoxRequest& request) {
     if (request.buttons == platform::BoxButtons::YesNo || request.buttons == platform::BoxButtons::YesNoCancel)
-      return static_cast<int>(platform::kBoxNo);
-    if (request.buttons == platform::BoxButtons::Ok) return static_cast<int>(platform::kBoxOk);
-    return static_cast<int>(platform::kBoxCancel);
+      return platform::BoxAnswer::kBoxNo;
+    if (request.buttons == platform::BoxButtons::Ok) return platform::BoxAnswer::kBoxOk;
+    return platform::BoxAnswer::kBoxCancel;
   });
 }
 

@@ -53,6 +53,9 @@ class CupsSpooler final : public Spooler {
   int next_job_ = 1;
   // Errors are set by any call, inside the jobs' lock or outside it, so the text has a lock
   // of its own.
+  // The object is the module's, for the process: these answer for the last call (its caller
+  // reads them right after it), and the open jobs and their handles outlive a release of the
+  // program's context.
   std::mutex error_lock_;
   std::string error_;
   int last_pdf_job_ = 0;

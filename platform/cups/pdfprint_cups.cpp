@@ -110,29 +110,30 @@ int CupsSpooler::pdf_last_job_id() { return last_pdf_job_; }
 int CupsSpooler::pdf_print(const std::string& file, const std::string& /*empty*/, const std::string& command) {
   last_pdf_job_ = 0;
   CommandPairs pairs = parse_command(command);
-  if (access(file.c_str(), R_OK) != 0) return kPdfNoFile;
+  if (access(file.c_str(), R_OK) != 0) return int(PdfPrintResult::kPdfNoFile);
   if (pairs.dialog) {
     PrinterChoice choice;
     choice.device = pairs.printer;
     choice.copies = pairs.copies;
-    if (!printdialog_run(&choice, false)) return kPdfCancelled;
+    if (!printdialog_run(&choice, false)) return int(PdfPrintResult::kPdfCancelled);
     if (!choice.device.empty() && choice.device != pairs.printer) {
       pairs.printer = choice.device;
       pairs.file.clear();  // another printer was chosen: it is a queue, not the file
     }
     pairs.copies = choice.copies > 0 ? choice.copies : 1;
   }
-  if (!pairs.file.empty()) return copy_file(file, pairs.file) ? kPdfPrinted : kPdfNoFile;
-  if (pairs.printer.empty()) return kPdfNoPrinter;
+  if (!pairs.file.empty())
+    return copy_file(file, pairs.file) ? int(PdfPrintResult::kPdfPrinted) : int(PdfPrintResult::kPdfNoFile);
+  if (pairs.printer.empty()) return int(PdfPrintResult::kPdfNoPrinter);
 
   Options options;
   options.add("copies", std::to_string(pairs.copies).c_str());
   if (pairs.stretch) options.add("fit-to-page", "true");
   std::string title = file.substr(file.rfind('/') + 1);
   int job = cupsPrintFile(pairs.printer.c_str(), file.c_str(), title.c_str(), options.count(), options.get());
-  if (job <= 0) return kPdfRefused;
+  if (job <= 0) return int(PdfPrintResult::kPdfRefused);
   last_pdf_job_ = job;
-  return kPdfPrinted;
+  return int(PdfPrintResult::kPdfPrinted);
 }
 
 }  // namespace platform::cups

@@ -154,7 +154,7 @@ std::vector<PrinterInfo> CupsSpooler::printers() {
     const char* text = cupsGetOption("printer-info", d.num_options, d.options);
     info.description = text ? utf8_to_cp1252(text) : "";  // the server's texts are UTF-8
     const char* state = cupsGetOption("printer-state", d.num_options, d.options);
-    info.state = state ? std::atoi(state) : kQueueUnknown;
+    info.state = state ? QueueState(std::atoi(state)) : QueueState::kQueueUnknown;  // the IPP number
     info.reasons = split_reasons(cupsGetOption("printer-state-reasons", d.num_options, d.options));
     const char* message = cupsGetOption("printer-state-message", d.num_options, d.options);
     info.message = message ? utf8_to_cp1252(message) : "";
@@ -162,7 +162,7 @@ std::vector<PrinterInfo> CupsSpooler::printers() {
     info.accepting = !accepting || std::strcmp(accepting, "false") != 0;
     info.is_default = d.is_default != 0;
     // The list leaves out why a queue was stopped; the queue itself says.
-    if (info.state == kQueueStopped && info.message.empty()) info.message = queue_status(info.name).message;
+    if (info.state == QueueState::kQueueStopped && info.message.empty()) info.message = queue_status(info.name).message;
     if (info.is_default)
       list.insert(list.begin(), info);
     else
@@ -236,7 +236,7 @@ QueueStatus CupsSpooler::queue_status(const std::string& queue) {
   if (rc <= IPP_STATUS_OK_EVENTS_COMPLETE) {
     status.found = true;
     if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
-      status.state = ippGetInteger(a, 0);
+      status.state = QueueState(ippGetInteger(a, 0));
     if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD))
       for (int i = 0; i < ippGetCount(a); ++i) {
         const char* r = ippGetString(a, i, nullptr);

@@ -52,38 +52,40 @@ int QtGui::show_box(const BoxRequest& r) {
   }
   struct B {
     QMessageBox::StandardButton qt;
-    int answer;
+    BoxAnswer answer;
   };
   std::vector<B> buttons;
   switch (r.buttons) {
     case BoxButtons::Ok:
-      buttons = {{QMessageBox::Ok, kBoxOk}};
+      buttons = {{QMessageBox::Ok, BoxAnswer::kBoxOk}};
       break;
     case BoxButtons::OkCancel:
-      buttons = {{QMessageBox::Ok, kBoxOk}, {QMessageBox::Cancel, kBoxCancel}};
+      buttons = {{QMessageBox::Ok, BoxAnswer::kBoxOk}, {QMessageBox::Cancel, BoxAnswer::kBoxCancel}};
       break;
     case BoxButtons::YesNo:
-      buttons = {{QMessageBox::Yes, kBoxYes}, {QMessageBox::No, kBoxNo}};
+      buttons = {{QMessageBox::Yes, BoxAnswer::kBoxYes}, {QMessageBox::No, BoxAnswer::kBoxNo}};
       break;
     case BoxButtons::YesNoCancel:
-      buttons = {{QMessageBox::Yes, kBoxYes}, {QMessageBox::No, kBoxNo}, {QMessageBox::Cancel, kBoxCancel}};
+      buttons = {{QMessageBox::Yes, BoxAnswer::kBoxYes},
+                 {QMessageBox::No, BoxAnswer::kBoxNo},
+                 {QMessageBox::Cancel, BoxAnswer::kBoxCancel}};
       break;
     case BoxButtons::RetryCancel:
-      buttons = {{QMessageBox::Retry, kBoxRetry}, {QMessageBox::Cancel, kBoxCancel}};
+      buttons = {{QMessageBox::Retry, BoxAnswer::kBoxRetry}, {QMessageBox::Cancel, BoxAnswer::kBoxCancel}};
       break;
   }
   QMessageBox::StandardButtons set;
   for (auto& b : buttons) set |= b.qt;
   box.setStandardButtons(set);
   if (ui_language_swedish()) name_buttons_in_swedish(box);
-  int wanted = r.default_answer ? r.default_answer : buttons.front().answer;
+  int wanted = r.default_answer ? r.default_answer : int(buttons.front().answer);
   for (auto& b : buttons)
-    if (b.answer == wanted) box.setDefaultButton(b.qt);
+    if (int(b.answer) == wanted) box.setDefaultButton(b.qt);
   box.setWindowModality(r.task_modal ? Qt::ApplicationModal : Qt::WindowModal);
   int result = box.exec();
   for (auto& b : buttons)
-    if (b.qt == result) return b.answer;
-  return msgbox_default_answer(r);
+    if (b.qt == result) return int(b.answer);
+  return int(msgbox_default_answer(r));
 }
 
 }  // namespace platform::gui

@@ -25,7 +25,7 @@ namespace platform {
 
 struct HttpSession {
   std::string agent;
-  int access_type = kHttpAccessDefault;
+  HttpAccess access_type = HttpAccess::kHttpAccessDefault;
   std::string proxy;
   std::vector<std::string> bypass;
 };
@@ -154,8 +154,8 @@ std::string encode_path(const std::string& path) {
 
 // The proxy for a request to host: nullptr to take the environment's, "" for none.
 const char* proxy_for(const HttpSession* s, const std::string& host, bool secure, std::string& storage) {
-  if (s->access_type == kHttpAccessNoProxy) return "";
-  if (s->access_type != kHttpAccessNamedProxy) return nullptr;
+  if (s->access_type == HttpAccess::kHttpAccessNoProxy) return "";
+  if (s->access_type != HttpAccess::kHttpAccessNamedProxy) return nullptr;
   for (const std::string& entry : s->bypass) {
     if (entry == "<local>") {
       if (host.find('.') == std::string::npos) return "";
@@ -227,16 +227,16 @@ int error_of(CURLcode code) {
     case CURLE_OK:
       return 0;
     case CURLE_UNSUPPORTED_PROTOCOL:
-      return kHttpErrUnrecognizedScheme;
+      return int(HttpError::kHttpErrUnrecognizedScheme);
     case CURLE_URL_MALFORMAT:
-      return kHttpErrInvalidUrl;
+      return int(HttpError::kHttpErrInvalidUrl);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-      return kHttpErrNameNotResolved;
+      return int(HttpError::kHttpErrNameNotResolved);
     case CURLE_COULDNT_CONNECT:
-      return kHttpErrCannotConnect;
+      return int(HttpError::kHttpErrCannotConnect);
     case CURLE_OPERATION_TIMEDOUT:
-      return kHttpErrTimeout;
+      return int(HttpError::kHttpErrTimeout);
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -250,20 +250,20 @@ int error_of(CURLcode code) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_USE_SSL_FAILED:
-      return kHttpErrSecureFailure;
+      return int(HttpError::kHttpErrSecureFailure);
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE:
-      return kHttpErrConnectionError;
+      return int(HttpError::kHttpErrConnectionError);
     case CURLE_WEIRD_SERVER_REPLY:
-      return kHttpErrInvalidServerResponse;
+      return int(HttpError::kHttpErrInvalidServerResponse);
     case CURLE_TOO_MANY_REDIRECTS:
-      return kHttpErrRedirectFailed;
+      return int(HttpError::kHttpErrRedirectFailed);
     case CURLE_OUT_OF_MEMORY:
-      return kHttpErrOutOfHandles;
+      return int(HttpError::kHttpErrOutOfHandles);
     default:
-      return kHttpErrInternal;
+      return int(HttpError::kHttpErrInternal);
   }
 }
 
@@ -298,7 +298,7 @@ uint32_t secure_reason(CURL* easy, CURLcode code) {
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_CACERT_BADFILE:
-      return kSecureChannelError;
+      return uint32_t(HttpSecureFlag::kSecureChannelError);
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_INVALIDCERTSTATUS:
@@ -313,24 +313,24 @@ uint32_t secure_reason(CURL* easy, CURLcode code) {
     case 0:
     case 1:   // the chain was good and curl's own host-name check refused the name
     case 62:  // host name mismatch
-      return kSecureCertCnInvalid;
+      return uint32_t(HttpSecureFlag::kSecureCertCnInvalid);
     case 9:   // not yet valid
     case 10:  // expired
-      return kSecureCertDateInvalid;
+      return uint32_t(HttpSecureFlag::kSecureCertDateInvalid);
     case 23:
-      return kSecureCertRevoked;
+      return uint32_t(HttpSecureFlag::kSecureCertRevoked);
     case 2:
     case 18:
     case 19:
     case 20:
     case 21:
-      return kSecureInvalidCa;
+      return uint32_t(HttpSecureFlag::kSecureInvalidCa);
     case 3:
     case 11:
     case 12:
-      return kSecureRevocationFailed;
+      return uint32_t(HttpSecureFlag::kSecureRevocationFailed);
     default:
-      return kSecureInvalidCert;
+      return uint32_t(HttpSecureFlag::kSecureInvalidCert);
   }
 }
 
@@ -359,20 +359,23 @@ class CurlClient final : public HttpClient {
 HttpSession* CurlClient::session_open(const std::string& agent, int access_type, const std::string& proxy,
                                       const std::string& bypass, int* error) {
   if (!global_ready()) {
-    if (error) *error = kHttpErrInternal;
+    if (error) *error = int(HttpError::kHttpErrInternal);
     return nullptr;
   }
-  if (access_type != kHttpAccessDefault && access_type != kHttpAccessNoProxy && access_type != kHttpAccessNamedProxy) {
-    if (error) *error = kHttpErrInvalidOption;
+  // The access type comes over as its number.
+  const HttpAccess access = HttpAccess(access_type);
+  if (access != HttpAccess::kHttpAccessDefault && access != HttpAccess::kHttpAccessNoProxy &&
+      access != HttpAccess::kHttpAccessNamedProxy) {
+    if (error) *error = int(HttpError::kHttpErrInvalidOption);
     return nullptr;
   }
-  if (access_type == kHttpAccessNamedProxy && split_list(proxy).empty()) {
-    if (error) *error = kHttpErrInvalidOption;
+  if (access == HttpAccess::kHttpAccessNamedProxy && split_list(proxy).empty()) {
+    if (error) *error = int(HttpError::kHttpErrInvalidOption);
     return nullptr;
   }
   auto* s = new HttpSession;
   s->agent = agent;
-  s->access_type = access_type;
+  s->access_type = access;
   s->proxy = proxy;
   s->bypass = split_list(bypass);
   if (error) *error = 0;
@@ -382,11 +385,11 @@ HttpSession* CurlClient::session_open(const std::string& agent, int access_type,
 HttpConnection* CurlClient::connect(HttpSession* session, const std::string& host, int port, int* error) {
   int e = 0;
   if (!session)
-    e = kHttpErrIncorrectHandleType;
+    e = int(HttpError::kHttpErrIncorrectHandleType);
   else if (!plain_host(host) || port <= 0 || port > 65535)
-    e = kHttpErrInvalidUrl;
+    e = int(HttpError::kHttpErrInvalidUrl);
   CURL* easy = e ? nullptr : curl_easy_init();
-  if (!e && !easy) e = kHttpErrOutOfHandles;
+  if (!e && !easy) e = int(HttpError::kHttpErrOutOfHandles);
   if (error) *error = e;
   if (e) return nullptr;
   auto* c = new HttpConnection;
@@ -400,12 +403,13 @@ HttpConnection* CurlClient::connect(HttpSession* session, const std::string& hos
 HttpRequest* CurlClient::request_open(HttpConnection* connection, const std::string& verb, const std::string& path,
                                       bool secure, bool bypass_cache, int* error) {
   if (!connection || verb.empty()) {
-    if (error) *error = connection ? kHttpErrInvalidOption : kHttpErrIncorrectHandleType;
+    if (error)
+      *error = connection ? int(HttpError::kHttpErrInvalidOption) : int(HttpError::kHttpErrIncorrectHandleType);
     return nullptr;
   }
   for (char c : verb)
     if (!std::isupper(static_cast<unsigned char>(c))) {
-      if (error) *error = kHttpErrInvalidOption;
+      if (error) *error = int(HttpError::kHttpErrInvalidOption);
       return nullptr;
     }
   auto* r = new HttpRequest;
@@ -435,8 +439,8 @@ bool CurlClient::add_header(HttpRequest* request, const std::string& header) {
 }
 
 int CurlClient::send(HttpRequest* request, const char* body, size_t length) {
-  if (!request) return kHttpErrIncorrectHandleType;
-  if (request->received) return kHttpErrIncorrectHandleState;
+  if (!request) return int(HttpError::kHttpErrIncorrectHandleType);
+  if (request->received) return int(HttpError::kHttpErrIncorrectHandleState);
   HttpConnection* c = request->connection;
   CURL* easy = c->easy.get();
   request->clear_body();
@@ -540,7 +544,7 @@ int CurlClient::send(HttpRequest* request, const char* body, size_t length) {
     if (request->too_large) {
       request->detail = "answer larger than " + std::to_string(request->limits.max_body_bytes) + " bytes";
       request->clear_body();
-      return kHttpErrAnswerTooLarge;
+      return int(HttpError::kHttpErrAnswerTooLarge);
     }
     if (code == CURLE_OPERATION_TIMEDOUT && request->detail.empty()) {
       const HttpLimits& lim = request->limits;
@@ -590,6 +594,7 @@ long CurlClient::read(HttpRequest* request, char* buffer, size_t size) {
 
 }  // namespace platform::curl
 
+// The module's one object, for the process: it keeps nothing of a run.
 extern "C" platform::HttpClient* bm_http_client() {
   static platform::curl::CurlClient client;
   return &client;

@@ -48,6 +48,7 @@ bool QpdfJoiner::join(const std::string& first, const std::string& second, const
 
 }  // namespace platform::qpdf
 
+// The module's one object, for the process: it keeps nothing of a run.
 extern "C" platform::PdfJoiner* bm_pdf_joiner() {
   static platform::qpdf::QpdfJoiner joiner;
   return &joiner;

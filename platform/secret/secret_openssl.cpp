@@ -135,6 +135,7 @@ bool OpensslSealer::open(const std::string& value, std::string* plain) {
 
 }  // namespace platform::secret
 
+// The module's one object, for the process: it keeps nothing of a run.
 extern "C" platform::Sealer* bm_sealer() {
   static platform::secret::OpensslSealer sealer;
   return &sealer;

@@ -94,6 +94,7 @@ bool ZintEncoder::encode(const Symbol2DRequest& request, ModuleGrid* grid, std::
 
 }  // namespace platform::zint
 
+// The module's one object, for the process: it keeps nothing of a run.
 extern "C" platform::Barcode2DEncoder* bm_barcode2d_encoder() {
   static platform::zint::ZintEncoder encoder;
   return &encoder;

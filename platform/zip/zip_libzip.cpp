@@ -130,6 +130,7 @@ int LibzipUnzipper::unpack(const std::string& archive_path, const std::string& f
 
 }  // namespace platform::libzip
 
+// The module's one object, for the process: it keeps nothing of a run.
 extern "C" platform::Unzipper* bm_unzipper() {
   static platform::libzip::LibzipUnzipper unzipper;
   return &unzipper;

@@ -13,7 +13,7 @@ using namespace platform;
 namespace {
 class Recorder {
  public:
-  explicit Recorder(int answer) {
+  explicit Recorder(BoxAnswer answer) {
     msgbox_set_answerer([this, answer](const BoxRequest& r) {
       seen.push_back(r);
       return answer;
@@ -27,18 +27,18 @@ class Recorder {
 TEST(Boxes, QuestionIsYesNoWithTheChosenDefault) {
   struct Case {
     bool default_yes;
-    int answer;
+    BoxAnswer answer;
     bool want;
-    int want_default;
+    BoxAnswer want_default;
   };
   const Case cases[] = {
-      {true, kBoxYes, true, kBoxYes},
-      {false, kBoxYes, true, kBoxNo},
-      {true, kBoxNo, false, kBoxYes},
-      {false, kBoxCancel, false, kBoxNo},  // anything but Yes is no
+      {true, BoxAnswer::kBoxYes, true, BoxAnswer::kBoxYes},
+      {false, BoxAnswer::kBoxYes, true, BoxAnswer::kBoxNo},
+      {true, BoxAnswer::kBoxNo, false, BoxAnswer::kBoxYes},
+      {false, BoxAnswer::kBoxCancel, false, BoxAnswer::kBoxNo},  // anything but Yes is no
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.default_yes) + "/" + std::to_string(c.answer));
+    SCOPED_TRACE(std::to_string(c.default_yes) + "/" + std::to_string(int(c.answer)));
     Recorder rec(c.answer);
     EXPECT_EQ(box_question("Radera skrivaren?", c.default_yes), c.want);
     ASSERT_EQ(rec.seen.size(), 1u);
@@ -47,7 +47,7 @@ TEST(Boxes, QuestionIsYesNoWithTheChosenDefault) {
     EXPECT_EQ(r.caption, "");
     EXPECT_EQ(r.buttons, BoxButtons::YesNo);
     EXPECT_EQ(r.icon, BoxIcon::Question);
-    EXPECT_EQ(r.default_answer, c.want_default);
+    EXPECT_EQ(r.default_answer, int(c.want_default));
     EXPECT_TRUE(r.task_modal);
   }
 }
@@ -64,7 +64,7 @@ TEST(Boxes, NoticeJoinsTextsWithin255) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want.size());
-    Recorder rec(kBoxOk);
+    Recorder rec(BoxAnswer::kBoxOk);
     box_notice(c.text, c.appended);
     ASSERT_EQ(rec.seen.size(), 1u);
     EXPECT_EQ(rec.seen[0].text, c.want);

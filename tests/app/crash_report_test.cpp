@@ -7,6 +7,7 @@
 
 #include <regex>
 
+#include "app/context.h"
 #include "platform/msgbox.h"
 #include "tests/support/test_support.h"
 
@@ -58,6 +59,20 @@ TEST(AppError, WarningWritesOneLineAndGoesOn) {
       << log;
 }
 
+TEST(AppError, WarningWithoutAContextMakesNone) {
+  // Its guard is the context's; a warning while there is none (a release in progress) still
+  // writes its line and leaves the program without a context.
+  app_release();
+  InTempCwd cwd;
+  app_warning(7, 105, {"late"});
+  EXPECT_FALSE(app_exists());
+  EXPECT_NE(bmtest::read_file(cwd / "log.txt").find(" / E0070069 /late/\r\n"), std::string::npos);
+  app();
+  app_warning(7, 118, {"again"});  // a new context's guard starts open
+  EXPECT_NE(bmtest::read_file(cwd / "log.txt").find(" / E0070076 /again/\r\n"), std::string::npos);
+  app_release();
+}
+
 TEST(AppErrorDeathTest, FatalErrorWritesDumpAndEndsWithZero) {
   // The child shares the folder made here, so it must be forked, not started anew.
   GTEST_FLAG_SET(death_test_style, "fast");
@@ -67,7 +82,7 @@ TEST(AppErrorDeathTest, FatalErrorWritesDumpAndEndsWithZero) {
         if (chdir(dir.path().c_str()) != 0) _exit(3);
         platform::msgbox_set_answerer([](const platform::BoxRequest& r) {
           std::fprintf(stderr, "box: %s\n", r.text.c_str());
-          return int(platform::kBoxOk);
+          return platform::BoxAnswer::kBoxOk;
         });
         app_fatal_error(16, 2002, [](std::FILE* f) { std::fputs("stack dump line\r\n", f); },
                         {"vs_pop", "stack underflow"});
@@ -90,7 +105,7 @@ TEST(AppErrorDeathTest, FatalErrorInsideFatalErrorIsShownAndEndsWithZero) {
         if (chdir(dir.path().c_str()) != 0) _exit(3);
         platform::msgbox_set_answerer([](const platform::BoxRequest& r) {
           std::fprintf(stderr, "box: %s\n", r.text.c_str());
-          return int(platform::kBoxOk);
+          return platform::BoxAnswer::kBoxOk;
         });
         app_fatal_error(16, 2001, [](std::FILE*) { app_fatal_error(16, 2002, nullptr, {"again"}); }, {"first"});
       },

@@ -90,7 +90,7 @@ TEST(ProgramLog, BlockRotatesToo) {
 
 TEST(ProgramLog, UnwritableFolderLosesTheMessageQuietly) {
   bmtest::ScopedContext ctx;
-  ASSERT_EQ(ld_set(kDirMDD, ctx / "missing"), 0);
+  ASSERT_EQ(ld_set(LogicalDir::kDirMDD, ctx / "missing"), 0);
   log_message("lost");
   EXPECT_FALSE(bmtest::file_exists(ctx / "missing/plog.txt"));
 }

@@ -44,8 +44,8 @@ bool is_folder(const std::string& p) {
 
 TEST(LogicalDirs, ResolvePrefixesAndDefaults) {
   bmtest::ScopedContext ctx;
-  ASSERT_EQ(ld_set(kDirMFD, "/opt/brindlemarch"), 0);
-  ASSERT_EQ(ld_set(kDirBMP, "/srv/pictures\\"), 0);
+  ASSERT_EQ(ld_set(LogicalDir::kDirMFD, "/opt/brindlemarch"), 0);
+  ASSERT_EQ(ld_set(LogicalDir::kDirBMP, "/srv/pictures\\"), 0);
   const std::string dat = ctx.dir() + "/";
   struct Case {
     std::string path;
@@ -53,19 +53,19 @@ TEST(LogicalDirs, ResolvePrefixesAndDefaults) {
     std::string want;
   };
   const Case cases[] = {
-      {"paper.t", kDirDAT, dat + "paper.t"},  // bare name into "DAT:"
-      {"MFD:pdfinit.pdf", kDirDAT, "/opt/brindlemarch/pdfinit.pdf"},
-      {"mfd:pdfinit.pdf", kDirDAT, "/opt/brindlemarch/pdfinit.pdf"},  // prefix case
-      {"MfD:x", kDirDAT, "/opt/brindlemarch/x"},
-      {"CWD:job.xml", kDirDAT, "./job.xml"},
-      {"cwd:job.xml", kDirDAT, "./job.xml"},
-      {"logo.bmp", kDirBMP, "/srv/pictures/logo.bmp"},  // backslash stored as slash
-      {"logo.bmp", kNoDefaultDir, "logo.bmp"},          // no default folder
+      {"paper.t", ld_index(LogicalDir::kDirDAT), dat + "paper.t"},  // bare name into "DAT:"
+      {"MFD:pdfinit.pdf", ld_index(LogicalDir::kDirDAT), "/opt/brindlemarch/pdfinit.pdf"},
+      {"mfd:pdfinit.pdf", ld_index(LogicalDir::kDirDAT), "/opt/brindlemarch/pdfinit.pdf"},  // prefix case
+      {"MfD:x", ld_index(LogicalDir::kDirDAT), "/opt/brindlemarch/x"},
+      {"CWD:job.xml", ld_index(LogicalDir::kDirDAT), "./job.xml"},
+      {"cwd:job.xml", ld_index(LogicalDir::kDirDAT), "./job.xml"},
+      {"logo.bmp", ld_index(LogicalDir::kDirBMP), "/srv/pictures/logo.bmp"},  // backslash stored as slash
+      {"logo.bmp", kNoDefaultDir, "logo.bmp"},                                // no default folder
       {"logo.bmp", 14, "logo.bmp"},
-      {"/abs/dir/file.txt", kDirDAT, "/abs/dir/file.txt"},
-      {"sub\\dir\\file.txt", kDirDAT, "sub/dir/file.txt"},  // backslashes become slashes
-      {"MFD:sub/file.txt", kDirDAT, "MFD:sub/file.txt"},    // prefix not directly before the name
-      {"XYZ:file", kDirDAT, "XYZ:file"},                    // unknown prefix unchanged
+      {"/abs/dir/file.txt", ld_index(LogicalDir::kDirDAT), "/abs/dir/file.txt"},
+      {"sub\\dir\\file.txt", ld_index(LogicalDir::kDirDAT), "sub/dir/file.txt"},  // backslashes become slashes
+      {"MFD:sub/file.txt", ld_index(LogicalDir::kDirDAT), "MFD:sub/file.txt"},    // prefix not directly before the name
+      {"XYZ:file", ld_index(LogicalDir::kDirDAT), "XYZ:file"},                    // unknown prefix unchanged
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " default " + std::to_string(c.default_index));
@@ -80,18 +80,18 @@ TEST(LogicalDirs, ResolvePrefixesAndDefaults) {
 
 TEST(LogicalDirs, SetterPrefixesSlashesAndCode601) {
   bmtest::ScopedContext ctx;
-  ASSERT_EQ(ld_set(kDirMFD, "/opt/bm"), 0);
-  EXPECT_EQ(ld_get(kDirMFD), "/opt/bm/");
+  ASSERT_EQ(ld_set(LogicalDir::kDirMFD, "/opt/bm"), 0);
+  EXPECT_EQ(ld_get(LogicalDir::kDirMFD), "/opt/bm/");
 
-  EXPECT_EQ(ld_set(kDirPRG, "MFD:bin"), 0);
-  EXPECT_EQ(ld_get(kDirPRG), "/opt/bm/bin/");
-  EXPECT_EQ(ld_set(kDirETC, "mfd:"), 0);
-  EXPECT_EQ(ld_get(kDirETC), "/opt/bm/");
-  EXPECT_EQ(ld_set(kDirTMP, "CWD:tmp"), 0);
-  EXPECT_EQ(ld_get(kDirTMP), "./tmp/");
+  EXPECT_EQ(ld_set(LogicalDir::kDirPRG, "MFD:bin"), 0);
+  EXPECT_EQ(ld_get(LogicalDir::kDirPRG), "/opt/bm/bin/");
+  EXPECT_EQ(ld_set(LogicalDir::kDirETC, "mfd:"), 0);
+  EXPECT_EQ(ld_get(LogicalDir::kDirETC), "/opt/bm/");
+  EXPECT_EQ(ld_set(LogicalDir::kDirTMP, "CWD:tmp"), 0);
+  EXPECT_EQ(ld_get(LogicalDir::kDirTMP), "./tmp/");
 
   int code = -1;
-  EXPECT_EQ(ld_get(kDirMDX, &code), ctx.dir() + "/");
+  EXPECT_EQ(ld_get(ld_index(LogicalDir::kDirMDX), &code), ctx.dir() + "/");
   EXPECT_EQ(code, 0);
 
   struct Case {
@@ -99,7 +99,7 @@ TEST(LogicalDirs, SetterPrefixesSlashesAndCode601) {
     std::string value;
   };
   const Case bad[] = {
-      {14, "/x"}, {-1, "/x"}, {kDirUSR, "/" + std::string(255, 'u')},  // 256 characters
+      {14, "/x"}, {-1, "/x"}, {ld_index(LogicalDir::kDirUSR), "/" + std::string(255, 'u')},  // 256 characters
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.index);
@@ -115,22 +115,22 @@ TEST(LogicalDirs, SetterPrefixesSlashesAndCode601) {
 
   // 254 characters get their closing slash; 255 stay as they are and still fit.
   std::string p254 = "/" + std::string(253, 'a');
-  EXPECT_EQ(ld_set(kDirUP1, p254), 0);
-  EXPECT_EQ(ld_get(kDirUP1), p254 + "/");
+  EXPECT_EQ(ld_set(LogicalDir::kDirUP1, p254), 0);
+  EXPECT_EQ(ld_get(LogicalDir::kDirUP1), p254 + "/");
   std::string p255 = "/" + std::string(254, 'a');
-  EXPECT_EQ(ld_set(kDirUP2, p255), 0);
-  EXPECT_EQ(ld_get(kDirUP2), p255);
+  EXPECT_EQ(ld_set(LogicalDir::kDirUP2, p255), 0);
+  EXPECT_EQ(ld_get(LogicalDir::kDirUP2), p255);
 }
 
 TEST(LogicalDirs, ProgramFolderCarriesDataDirWithoutDocumentsFolder) {
   bmtest::ScopedContext ctx;
   app().documents_folder_flag = 1;
-  ASSERT_EQ(ld_set(kDirMFD, "/opt/one"), 0);
-  EXPECT_EQ(ld_get(kDirMDD), ctx.dir() + "/");
+  ASSERT_EQ(ld_set(LogicalDir::kDirMFD, "/opt/one"), 0);
+  EXPECT_EQ(ld_get(LogicalDir::kDirMDD), ctx.dir() + "/");
   app().documents_folder_flag = 0;
-  ASSERT_EQ(ld_set(kDirMFD, "/opt/two"), 0);
-  EXPECT_EQ(ld_get(kDirMDD), "/opt/two/");
-  EXPECT_EQ(ld_get(kDirMDX), "/opt/two/");
+  ASSERT_EQ(ld_set(LogicalDir::kDirMFD, "/opt/two"), 0);
+  EXPECT_EQ(ld_get(LogicalDir::kDirMDD), "/opt/two/");
+  EXPECT_EQ(ld_get(LogicalDir::kDirMDX), "/opt/two/");
 }
 
 TEST(PathParts, DirectoryFileBaseExtension) {
@@ -173,16 +173,18 @@ TEST(LogicalDirs, StartupLayoutPutsDataUnderDocuments) {
   ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
   std::string program_folder = path_dir_part(exe);
 
-  for (int i : {kDirDAT, kDirSHA, kDirUSR, kDirEXT, kDirTMP, kDirUP1, kDirUP2, kDirMDD, kDirMDX}) {
-    SCOPED_TRACE(i);
+  for (LogicalDir i :
+       {LogicalDir::kDirDAT, LogicalDir::kDirSHA, LogicalDir::kDirUSR, LogicalDir::kDirEXT, LogicalDir::kDirTMP,
+        LogicalDir::kDirUP1, LogicalDir::kDirUP2, LogicalDir::kDirMDD, LogicalDir::kDirMDX}) {
+    SCOPED_TRACE(ld_index(i));
     EXPECT_EQ(ld_get(i), data);
   }
-  for (int i : {kDirPRG, kDirMFD, kDirBIN, kDirETC}) {
-    SCOPED_TRACE(i);
+  for (LogicalDir i : {LogicalDir::kDirPRG, LogicalDir::kDirMFD, LogicalDir::kDirBIN, LogicalDir::kDirETC}) {
+    SCOPED_TRACE(ld_index(i));
     EXPECT_EQ(ld_get(i), program_folder);
   }
   // The pictures a job brings stay in the data directory; the program folder is not written.
-  EXPECT_EQ(ld_get(kDirBMP), data + "pictures/");
+  EXPECT_EQ(ld_get(LogicalDir::kDirBMP), data + "pictures/");
   EXPECT_EQ(path_resolve("users.t"), data + "users.t");
   // Only its owner may enter the data directory.
   struct stat st;
@@ -194,11 +196,11 @@ TEST(LogicalDirs, StartupWithoutDocumentsFolderUsesProgramFolder) {
   ScopedEnv h("HOME", nullptr);
   bmtest::ScopedContext ctx;
   ld_setup_startup();
-  std::string mfd = ld_get(kDirMFD);
+  std::string mfd = ld_get(LogicalDir::kDirMFD);
   ASSERT_FALSE(mfd.empty());
-  EXPECT_EQ(ld_get(kDirMDD), mfd);
-  EXPECT_EQ(ld_get(kDirMDX), mfd);
-  EXPECT_EQ(ld_get(kDirDAT), mfd);
+  EXPECT_EQ(ld_get(LogicalDir::kDirMDD), mfd);
+  EXPECT_EQ(ld_get(LogicalDir::kDirMDX), mfd);
+  EXPECT_EQ(ld_get(LogicalDir::kDirDAT), mfd);
 }
 
 TEST(LogicalDirs, StartupWithOverlongDocumentsFolderUsesProgramFolder) {
@@ -210,8 +212,8 @@ TEST(LogicalDirs, StartupWithOverlongDocumentsFolderUsesProgramFolder) {
   ScopedEnv x("XDG_CONFIG_HOME", nullptr);
   bmtest::ScopedContext ctx;
   ld_setup_startup();
-  std::string mfd = ld_get(kDirMFD);
+  std::string mfd = ld_get(LogicalDir::kDirMFD);
   ASSERT_FALSE(mfd.empty());
-  EXPECT_EQ(ld_get(kDirMDD), mfd);
-  EXPECT_EQ(ld_get(kDirDAT), mfd);
+  EXPECT_EQ(ld_get(LogicalDir::kDirMDD), mfd);
+  EXPECT_EQ(ld_get(LogicalDir::kDirDAT), mfd);
 }

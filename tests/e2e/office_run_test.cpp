@@ -128,7 +128,7 @@ TEST_F(OfficeRun, AnOfficeThatRanBeforeIsWatchedThroughTheLockFile) {
   bmtest::write_file(state_ + "/running", "");
   setenv("STANDIN_STATE", state_.c_str(), 1);
   int office = 0;
-  ASSERT_TRUE(platform::process_start({bin_ + "/soffice.bin"}, platform::kShowHidden, &office));
+  ASSERT_TRUE(platform::process_start({bin_ + "/soffice.bin"}, platform::ShowMode::kShowHidden, &office));
   bmtest::write_file(doc(), "original");
   user("sleep 0.2; printf 'saved in the running office' > \"$DOC\"; sleep 1.5");
   bmtest::RunResult r = run(args("wd", "edit"));

@@ -108,13 +108,13 @@ TEST(Compare, EveryOperatorKeyword) {
 }
 
 TEST(Compare, OperatorNumbers) {
-  EXPECT_EQ(cmp_operator("equal"), 0);
-  EXPECT_EQ(cmp_operator("NSEARCHING"), 30);
-  EXPECT_EQ(cmp_operator("lessthan_or_equal"), 5);
-  EXPECT_EQ(cmp_operator("encrypt0zx"), 15);
-  EXPECT_EQ(cmp_operator("less than"), 0);
-  EXPECT_EQ(cmp_mode("Modulus"), kCmpModulus);
-  EXPECT_EQ(cmp_mode("num "), kCmpText);
+  EXPECT_EQ(int(cmp_operator("equal")), 0);
+  EXPECT_EQ(int(cmp_operator("NSEARCHING")), 30);
+  EXPECT_EQ(int(cmp_operator("lessthan_or_equal")), 5);
+  EXPECT_EQ(int(cmp_operator("encrypt0zx")), 15);
+  EXPECT_EQ(int(cmp_operator("less than")), 0);
+  EXPECT_EQ(cmp_mode("Modulus"), CmpMode::kCmpModulus);
+  EXPECT_EQ(cmp_mode("num "), CmpMode::kCmpText);
 }
 
 TEST(Compare, Wildcard) {

@@ -27,7 +27,7 @@ class ElementReaderTest : public ::testing::Test {
     elem_clear();
     pictures_ = ctx_ / "pictures";
     std::filesystem::create_directories(pictures_);
-    ASSERT_EQ(ld_set(kDirBMP, pictures_), 0);
+    ASSERT_EQ(ld_set(LogicalDir::kDirBMP, pictures_), 0);
   }
 
   ElemHandler recorder() {
@@ -115,7 +115,7 @@ TEST_F(ElementReaderTest, WalkResults) {
     elem_clear();
     calls_.clear();
     register_form_shape();
-    EXPECT_EQ(elem_read(c.doc), c.result);
+    EXPECT_EQ(int(elem_read(c.doc)), c.result);
     EXPECT_EQ(containers(), c.delivered);
   }
 }
@@ -138,7 +138,7 @@ TEST_F(ElementReaderTest, RequiredContainers) {
     elem_register(1, "r", 0, "", 0, nullptr);
     elem_register(1, "head", 0, "", 0, nullptr);
     elem_register(0, "body", 0, "item", 1, nullptr);
-    EXPECT_EQ(elem_read(c.doc), c.result);
+    EXPECT_EQ(int(elem_read(c.doc)), c.result);
   }
 }
 
@@ -149,7 +149,7 @@ TEST_F(ElementReaderTest, PairsAndAttributes) {
       "  <fontitem>\n    <id>1</id>\n    <name>Arial &amp; Co &lt;b&gt;</name>\n    <empty/>\n"
       "    <text>a\tb</text>\n  </fontitem>\n</font>"
       "<note> one &quot;two&quot; </note></vformat>";
-  ASSERT_EQ(elem_read(doc), 0);
+  ASSERT_EQ(int(elem_read(doc)), 0);
   ASSERT_EQ(calls_.size(), 2u);
   EXPECT_EQ(calls_[0].pairs, "id=1,name=Arial & Co <b>,empty=,text=ab,");
   const ElemAttributes& a = calls_[0].attributes;
@@ -176,7 +176,7 @@ TEST_F(ElementReaderTest, Bounds) {
   for (int i = 0; i < 12; ++i) attrs += " a" + std::to_string(i) + "=\"" + std::string(50, char('a' + i)) + "\"";
   std::string doc = "<vformat><font" + attrs + "><fontitem><label>" + long_value + "</label><id>2</id></fontitem>" +
                     "<fontitem>" + many + "</fontitem></font></vformat>";
-  ASSERT_EQ(elem_read(doc), 0);
+  ASSERT_EQ(int(elem_read(doc)), 0);
   ASSERT_EQ(calls_.size(), 2u);
   // Content is cut at 255 characters and the rest passed over; the walk goes on.
   EXPECT_EQ(calls_[0].pairs, "label=" + std::string(255, 'v') + ",id=2,");
@@ -195,9 +195,9 @@ TEST_F(ElementReaderTest, Bounds) {
   calls_.clear();
   register_form_shape();
   std::string name(256, 'n');
-  EXPECT_EQ(elem_read("<vformat><" + name + "></" + name + "></vformat>"), 2);
+  EXPECT_EQ(int(elem_read("<vformat><" + name + "></" + name + "></vformat>")), 2);
   std::string fits(254, 'n');  // its end tag has 255 characters
-  EXPECT_EQ(elem_read("<vformat><" + fits + "></" + fits + "></vformat>"), 0);
+  EXPECT_EQ(int(elem_read("<vformat><" + fits + "></" + fits + "></vformat>")), 0);
 }
 
 TEST_F(ElementReaderTest, RegistrationTableHoldsFortyNine) {
@@ -207,9 +207,9 @@ TEST_F(ElementReaderTest, RegistrationTableHoldsFortyNine) {
   EXPECT_EQ(elem_seen(49), -1);
   elem_clear();
   EXPECT_EQ(elem_register(1, "r", 0, "", 0, nullptr), 0);
-  EXPECT_EQ(elem_read("<r></r>"), 0);
+  EXPECT_EQ(int(elem_read("<r></r>")), 0);
   elem_clear();
-  EXPECT_EQ(elem_read("<r></r>"), 2);  // no root registered
+  EXPECT_EQ(int(elem_read("<r></r>")), 2);  // no root registered
 }
 
 TEST_F(ElementReaderTest, PicturesGoIntoThePictureFolder) {
@@ -261,7 +261,7 @@ TEST_F(ElementReaderTest, PicturesGoIntoThePictureFolder) {
       {"an image without a name writes nothing", image("size=\"4\"", "Qk1B"), "", ""},
   };
   bmtest::TempDir program;
-  ASSERT_EQ(ld_set(kDirPRG, program.path()), 0);
+  ASSERT_EQ(ld_set(LogicalDir::kDirPRG, program.path()), 0);
   // Files of a folder, the program log left out.
   auto count = [](const std::string& folder) {
     int n = 0;
@@ -274,7 +274,7 @@ TEST_F(ElementReaderTest, PicturesGoIntoThePictureFolder) {
     calls_.clear();
     register_form_shape();
     auto before = count(pictures_) + count(ctx_.dir());
-    ASSERT_EQ(elem_read("<vformat><images>" + c.image + "</images></vformat>"), 0);
+    ASSERT_EQ(int(elem_read("<vformat><images>" + c.image + "</images></vformat>")), 0);
     EXPECT_TRUE(calls_.empty());  // the handler of "images" is not called
     if (!c.file.empty()) {
       EXPECT_EQ(bmtest::read_file(ctx_ / c.file), c.expected);
@@ -301,7 +301,7 @@ TEST_F(ElementReaderTest, APictureReplacesALinkInsteadOfWritingThroughIt) {
   register_form_shape();
   bmtest::write_file(ctx_ / "target.txt", "keep me");
   std::filesystem::create_symlink(ctx_ / "target.txt", pictures_ + "/link.bmp");
-  ASSERT_EQ(elem_read("<vformat><images><image name=\"link.bmp\" size=\"4\">Qk1B</image></images></vformat>"), 0);
+  ASSERT_EQ(int(elem_read("<vformat><images><image name=\"link.bmp\" size=\"4\">Qk1B</image></images></vformat>")), 0);
   EXPECT_EQ(bmtest::read_file(ctx_ / "target.txt"), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(pictures_ + "/link.bmp"));
   EXPECT_EQ(bmtest::read_file(pictures_ + "/link.bmp"), "BMA");
@@ -310,15 +310,15 @@ TEST_F(ElementReaderTest, APictureReplacesALinkInsteadOfWritingThroughIt) {
 TEST_F(ElementReaderTest, PictureSizeBoundsTheContent) {
   register_form_shape();
   // Fewer characters than the content: the rest stands where "/image" is expected.
-  EXPECT_EQ(elem_read("<vformat><images><image name=\"a.bmp\" size=\"2\">Qk1B</image></images></vformat>"), 1);
+  EXPECT_EQ(int(elem_read("<vformat><images><image name=\"a.bmp\" size=\"2\">Qk1B</image></images></vformat>")), 1);
   // Without a size nothing is taken.
-  EXPECT_EQ(elem_read("<vformat><images><image name=\"b.bmp\">Qk1B</image></images></vformat>"), 1);
+  EXPECT_EQ(int(elem_read("<vformat><images><image name=\"b.bmp\">Qk1B</image></images></vformat>")), 1);
   // Control characters inside are dropped and not counted.
-  EXPECT_EQ(elem_read("<vformat><images><image name=\"c.bmp\" size=\"4\">Qk\r\n1B</image></images></vformat>"), 0);
+  EXPECT_EQ(int(elem_read("<vformat><images><image name=\"c.bmp\" size=\"4\">Qk\r\n1B</image></images></vformat>")), 0);
   EXPECT_EQ(bmtest::read_file(pictures_ + "/c.bmp"), "BMA");
   // Several images in one container.
-  EXPECT_EQ(elem_read("<vformat><form></form><images><image name=\"d.bmp\" size=\"4\">Qk1B</image>"
-                      "<image name=\"e.bmp\" size=\"4\">Qk1E</image><image/></images></vformat>"),
+  EXPECT_EQ(int(elem_read("<vformat><form></form><images><image name=\"d.bmp\" size=\"4\">Qk1B</image>"
+                          "<image name=\"e.bmp\" size=\"4\">Qk1E</image><image/></images></vformat>")),
             0);
   EXPECT_EQ(bmtest::read_file(pictures_ + "/d.bmp"), "BMA");
   EXPECT_EQ(bmtest::read_file(pictures_ + "/e.bmp"), "BMD");
@@ -328,7 +328,7 @@ TEST_F(ElementReaderTest, HandlerMayChangeTheRegistrations) {
   elem_register(1, "r", 0, "", 0, nullptr);
   elem_register(0, "a", 1, "i", 1,
                 [](std::string_view, std::string_view, std::string_view, int, const ElemAttributes&) { elem_clear(); });
-  EXPECT_EQ(elem_read("<r><a><i><x>1</x></i><i/></a><a></a></r>"), 0);
+  EXPECT_EQ(int(elem_read("<r><a><i><x>1</x></i><i/></a><a></a></r>")), 0);
   EXPECT_EQ(elem_seen(0), -1);
 }
 

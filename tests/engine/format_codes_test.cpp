@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/context.h"
+
 namespace {
 
 TEST(FormatCodes, OneTableAColumnPerDialect) {
@@ -72,6 +74,20 @@ TEST(FormatCodes, OneTableAColumnPerDialect) {
     format_codes_apply(kFormDialect, form_item, c.value, c.codes, out);
     EXPECT_EQ(out, c.in_form) << "form";
   }
+}
+
+// The working stack and buffers are the context's: a released context takes them along, and
+// the next one formats alike with its own.
+TEST(FormatCodes, WorkingStateGoesWithTheContext) {
+  std::string first, again;
+  format_codes_apply(kTemplateDialect, kTemplateField, "1234567.891", "F12.2", first);
+  EXPECT_TRUE(app_exists());
+  app_release();
+  EXPECT_FALSE(app_exists());
+  format_codes_apply(kTemplateDialect, kTemplateField, "1234567.891", "F12.2", again);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again, "1,234,567.89");
+  app_release();
 }
 
 // A form item without a width cuts X1 to nothing; a template has no width and only adds the tab.

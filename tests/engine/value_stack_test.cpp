@@ -29,7 +29,7 @@ class ValueStackTest : public ::testing::Test {
 
 TEST_F(ValueStackTest, NewStackHoldsOneBlockAtTheBottom) {
   EXPECT_EQ(s->rows_used, 1);
-  EXPECT_EQ(s->rows[0].type, kVsBlock);
+  EXPECT_EQ(s->rows[0].type, VsType::kVsBlock);
   EXPECT_EQ(s->body_used, kVsBlockReserve + 1);
   EXPECT_EQ(vs_top_length(s), 0);
   EXPECT_EQ(vs_top_text(s), nullptr);
@@ -232,7 +232,7 @@ int run_child(const std::string& dir, const std::function<void()>& body) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(99);
-    platform::msgbox_set_answerer([](const platform::BoxRequest&) { return int(platform::kBoxOk); });
+    platform::msgbox_set_answerer([](const platform::BoxRequest&) { return platform::BoxAnswer::kBoxOk; });
     body();
     _exit(98);  // the stack error must not return
   }

@@ -7,7 +7,7 @@
 
 TEST(ExternalOffice, CommandLineTextAndArguments) {
   bmtest::ScopedContext ctx;
-  ld_set(kDirMFD, "/opt/brindle march");
+  ld_set(LogicalDir::kDirMFD, "/opt/brindle march");
   struct Case {
     const char* stored;
     const char* mode;

@@ -256,7 +256,7 @@ TEST_F(External, LogViewerOpensTheLogAndTheDataFolder) {
   std::vector<platform::BoxRequest> boxes;
   platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
     boxes.push_back(r);
-    return platform::kBoxOk;
+    return platform::BoxAnswer::kBoxOk;
   });
   // No desktop opener at all: the first start fails and says so.
   bmtest::make_dirs(home / "empty");

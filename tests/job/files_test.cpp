@@ -78,24 +78,26 @@ TEST(Files, StoreDocument) {
     const char* extension;
     bool unique, write, zip;
     std::string bytes;
-    int result;
+    StoreResult result;
     const char* file;     // expected file name in _tmp (regex)
     const char* content;  // its start
     bool zip_left;
   };
   const Case cases[] = {
-      {"plain", "p_", ".pdf", true, true, false, "%PDF-1.4 x", kStoreOk, "p_[0-9a-f]+[0-9]+_[0-9]+_[0-9a-f]{8}\\.pdf",
-       "%PDF-1.4 x", false},
-      {"own name", "report", ".docx", false, true, false, "DOC", kStoreOk, "report\\.docx", "DOC", false},
-      {"not written", "f_", ".txt", true, false, false, "x", kStoreOk, "", "", false},
-      {"zip", "p_", ".pdf", false, true, true, zipped, kStoreOk, "p_\\.pdf", "%PDF-1.4 zipped", false},
-      {"bad zip", "p_", ".pdf", false, true, true, corrupt, kStoreUnpack, "", "", true},
-      {"folders in name", "../../up/evil", "/../.x", false, true, false, "E", kStoreOk, "evil\\.x", "E", false},
-      {"empty name", "", ".pdf", false, true, false, "E", kStoreBadName, "", "", false},
-      {"name of a table file", "users", ".tab", false, true, false, "E", kStoreBadName, "", "", false},
-      {"name of a description file", "paper", ".T", false, true, false, "E", kStoreBadName, "", "", false},
+      {"plain", "p_", ".pdf", true, true, false, "%PDF-1.4 x", StoreResult::kStoreOk,
+       "p_[0-9a-f]+[0-9]+_[0-9]+_[0-9a-f]{8}\\.pdf", "%PDF-1.4 x", false},
+      {"own name", "report", ".docx", false, true, false, "DOC", StoreResult::kStoreOk, "report\\.docx", "DOC", false},
+      {"not written", "f_", ".txt", true, false, false, "x", StoreResult::kStoreOk, "", "", false},
+      {"zip", "p_", ".pdf", false, true, true, zipped, StoreResult::kStoreOk, "p_\\.pdf", "%PDF-1.4 zipped", false},
+      {"bad zip", "p_", ".pdf", false, true, true, corrupt, StoreResult::kStoreUnpack, "", "", true},
+      {"folders in name", "../../up/evil", "/../.x", false, true, false, "E", StoreResult::kStoreOk, "evil\\.x", "E",
+       false},
+      {"empty name", "", ".pdf", false, true, false, "E", StoreResult::kStoreBadName, "", "", false},
+      {"name of a table file", "users", ".tab", false, true, false, "E", StoreResult::kStoreBadName, "", "", false},
+      {"name of a description file", "paper", ".T", false, true, false, "E", StoreResult::kStoreBadName, "", "", false},
       // In the temporary folder only table names are the program's own.
-      {"name of the program log", "plog", ".txt", false, true, false, "E", kStoreOk, "plog\\.txt", "E", false},
+      {"name of the program log", "plog", ".txt", false, true, false, "E", StoreResult::kStoreOk, "plog\\.txt", "E",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -129,12 +131,12 @@ TEST(Files, StoreDocumentKeepsToTheUnpackBudget) {
   struct Case {
     const char* label;
     long long bytes_left, ratio;
-    int result;
+    StoreResult result;
     long long used;
   } cases[] = {
-      {"within both bounds", 8 << 20, 2000, kStoreOk, kMember},
-      {"more than the job may still unpack", 1 << 20, 0, kStoreTooLarge, 1 << 20},
-      {"packed tighter than the ratio allows", 8 << 20, 200, kStoreTooLarge, -1},
+      {"within both bounds", 8 << 20, 2000, StoreResult::kStoreOk, kMember},
+      {"more than the job may still unpack", 1 << 20, 0, StoreResult::kStoreTooLarge, 1 << 20},
+      {"packed tighter than the ratio allows", 8 << 20, 200, StoreResult::kStoreTooLarge, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -150,8 +152,8 @@ TEST(Files, StoreDocumentKeepsToTheUnpackBudget) {
     std::vector<std::string> files;
     for (auto& e : std::filesystem::directory_iterator(ctx / "_tmp")) files.push_back(e.path().filename().string());
     // Nothing of a refused member is left, not even the archive.
-    EXPECT_EQ(files.size(), c.result == kStoreOk ? 1u : 0u);
-    if (c.result == kStoreOk) {
+    EXPECT_EQ(files.size(), c.result == StoreResult::kStoreOk ? 1u : 0u);
+    if (c.result == StoreResult::kStoreOk) {
       EXPECT_EQ(bmtest::read_file(path).size(), size_t(kMember));
     }
   }

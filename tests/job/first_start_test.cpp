@@ -69,8 +69,8 @@ TEST(FirstStart, WhatCannotBeMadeIsNamedAndShownInOneBox) {
     }
     const std::string data = c.data_dir_usable ? ctx.dir() : ctx / "a file, not a folder";
     if (!c.data_dir_usable) bmtest::write_file(data, "x");
-    ld_set(kDirDAT, data);
-    ld_set(kDirMDD, ctx.dir());
+    ld_set(LogicalDir::kDirDAT, data);
+    ld_set(LogicalDir::kDirMDD, ctx.dir());
     // Only the folders of XDG_DATA_DIRS: the test program's own tree has none.
     const char* saved = std::getenv("XDG_DATA_DIRS");
     const std::string saved_value = saved ? saved : "";
@@ -78,7 +78,7 @@ TEST(FirstStart, WhatCannotBeMadeIsNamedAndShownInOneBox) {
     std::vector<platform::BoxRequest> boxes;
     platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
       boxes.push_back(r);
-      return platform::kBoxOk;
+      return platform::BoxAnswer::kBoxOk;
     });
     first_start();
     platform::msgbox_set_answerer({});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/job_state.h"
 #include "job/job_reader.h"
@@ -13,14 +14,14 @@
 namespace {
 
 struct Outcome {
-  int code;
+  JobResult code;
   std::string log;
   JobDocument* doc;
 };
 
 Outcome read_job(const bmtest::ScopedContext& ctx, const std::string& text) {
   bmtest::write_file(ctx / "job.brindlemarch", text);
-  job_run().result_code = 0;
+  job_run().result_code = JobResult::kJobOk;
   jr_read_job(ctx / "job.brindlemarch");
   std::string log = bmtest::file_exists(ctx / "plog.txt") ? bmtest::read_file(ctx / "plog.txt") : "";
   return {job_run().result_code, log, &job_document()};
@@ -67,7 +68,7 @@ TEST(ReaderScan, ResultCodesAndLogLines) {
     SCOPED_TRACE(c.label);
     bmtest::ScopedContext ctx;
     Outcome o = read_job(ctx, c.text);
-    EXPECT_EQ(o.code, c.code);
+    EXPECT_EQ(int(o.code), c.code);
     if (*c.log) {
       EXPECT_NE(o.log.find(c.log), std::string::npos) << o.log;
     }
@@ -77,9 +78,9 @@ TEST(ReaderScan, ResultCodesAndLogLines) {
 
 TEST(ReaderScan, MissingJobFile) {
   bmtest::ScopedContext ctx;
-  job_run().result_code = 0;
+  job_run().result_code = JobResult::kJobOk;
   jr_read_job(ctx / "nothing.brindlemarch");
-  EXPECT_EQ(job_run().result_code, kJobFileMissing);
+  EXPECT_EQ(job_run().result_code, JobResult::kJobFileMissing);
 }
 
 TEST(ReaderScan, TablesAcrossChunkBoundaries) {
@@ -91,7 +92,7 @@ TEST(ReaderScan, TablesAcrossChunkBoundaries) {
     std::string text = "<liveprint><printjob>" + std::string(shift, '\n') + table("items") + "<vtable>" +
                        table("data").substr(table("data").find('>') + 1) + "</printjob></liveprint>";
     Outcome o = read_job(ctx, text);
-    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.code, JobResult::kJobOk);
     Table* items = tb_find("items.t");
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(tb_used(items), 2);
@@ -107,7 +108,7 @@ TEST(ReaderScan, TablesAcrossChunkBoundaries) {
 TEST(ReaderScan, LongTableNamesAreCut) {
   bmtest::ScopedContext ctx;
   Outcome o = read_job(ctx, "<liveprint><printjob>" + table("abcdefghijklmnopqrstuvwxyz0123") + "</printjob>");
-  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.code, JobResult::kJobOk);
   EXPECT_EQ(o.doc->data_table_name, "abcdefghijklmnopqrstuvw");
   EXPECT_NE(tb_find("abcdefghijklmnopqrstuvw.t"), nullptr);
 }
@@ -118,7 +119,7 @@ TEST(ReaderScan, ParametersKeepTheirValues) {
                        "<liveprint><printjob><codeoutput name=\"n\" user=\"u\" printer=\"P\" language=\"zpl\" "
                        "target=\"t\" layout=\"l\"><code name=\"c\" formtype=\"T\">A &amp; B</code>"
                        "</codeoutput><codeoutput user=\"v\" count=\"3\"></codeoutput></printjob>");
-  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.code, JobResult::kJobOk);
   const JobParameters& p = o.doc->parameters;
   EXPECT_EQ(p.user, "v");
   EXPECT_EQ(p.printer, "");  // overwritten with the empty text
@@ -135,7 +136,7 @@ TEST(ReaderScan, CountedContentLeavesTheRestReadable) {
                        "<liveprint><printjob><generic name=\"x.txt\" command=\"new\" length=\"4\">QUJD</generic>"
                        "<vtable>" +
                            table("data").substr(table("data").find('>') + 1) + "</printjob></liveprint>");
-  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.code, JobResult::kJobOk);
   EXPECT_NE(tb_find("data.t"), nullptr);
   EXPECT_NE(o.doc->stored_file.find("/_tmp/f_"), std::string::npos);
   EXPECT_FALSE(bmtest::file_exists(o.doc->stored_file));  // "new" writes nothing
@@ -159,7 +160,7 @@ TEST(ReaderScan, LocalTemplateHeaderWhateverTheSize) {
     Outcome o = read_job(ctx,
                          "<liveprint><printjob><codetemplate name=\"local.vfc\" location=\"client\" "
                          "language=\"zpl\"></codetemplate></printjob></liveprint>");
-    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.code, JobResult::kJobOk);
     const JobParameters& p = o.doc->parameters;
     EXPECT_EQ(p.name, "loc");
     EXPECT_EQ(p.formtype, "T");
@@ -185,9 +186,59 @@ TEST(ReaderScan, ContentThatCannotGrow) {
     jr_set_buffer_limit(100000);
     Outcome o = read_job(ctx, "<liveprint><printjob>" + c.body + "</printjob>");
     jr_set_buffer_limit(0);
-    EXPECT_EQ(o.code, kJobTooMuchData);
+    EXPECT_EQ(o.code, JobResult::kJobTooMuchData);
     EXPECT_NE(o.log.find("TOO MUCH DATA"), std::string::npos);
     EXPECT_EQ(o.doc->file, nullptr);
+  }
+}
+
+TEST(ReaderScan, BufferLimitEndsWithItsContext) {
+  // A limit set for one run is gone once that context is released: the next run grows as it
+  // needs.
+  const std::string job = "<liveprint><printjob><code>" + std::string(150000, 'x') + "</code></printjob>";
+  {
+    bmtest::ScopedContext ctx;
+    jr_set_buffer_limit(100000);
+    EXPECT_EQ(read_job(ctx, job).code, JobResult::kJobTooMuchData);
+  }
+  bmtest::ScopedContext ctx;
+  EXPECT_NE(read_job(ctx, job).code, JobResult::kJobTooMuchData);
+}
+
+TEST(ReaderScan, TemplateAndFormOutputKeepTheCurrentFolder) {
+  // Names relative to the current folder (the crash and warning files, "CWD:" paths) mean the
+  // same folder before, during and after printing: no output changes it.
+  const std::string form =
+      "<formtemplate name=\"f\"><vformat name=\"f\" formtype=\"F\"><form name=\"MAIN\" "
+      "rows=\"0\" size=\"0\"></form></vformat></formtemplate>";
+  const std::string code = "<codetemplate name=\"c\" formtype=\"T\">^XA</codetemplate>";
+  for (const std::string& output : {form, code}) {
+    SCOPED_TRACE(output);
+    bmtest::ScopedContext ctx;
+    bmtest::TempDir here;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(here.path());
+    Outcome o = read_job(ctx, "<liveprint><printjob>" + table("data") + output + "</printjob></liveprint>");
+    EXPECT_NE(o.log.find("Can't open printer"), std::string::npos) << o.log;  // the output ran
+    const std::filesystem::path during = std::filesystem::current_path();
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::equivalent(during, here.path()));
+  }
+}
+
+TEST(ReaderScan, ParametersAreCutToTheirBounds) {
+  static_assert(jr_parameter_bound("name") == 255 && jr_parameter_bound("user") == 50 &&
+                jr_parameter_bound("printer") == 20 && jr_parameter_bound("language") == 21);
+  const ParameterAttribute all[] = {"name",     "user",   "printer", "language", "formtype",    "labeltype", "progver",
+                                    "location", "target", "layout",  "command",  "compression", "returnuri"};
+  ASSERT_EQ(std::size(all), std::size(kParameterBounds));
+  for (const ParameterAttribute& a : all) {
+    SCOPED_TRACE(std::string(a.name));
+    std::string tag_name;
+    AttributeTable attributes;
+    jr_parse_tag("<pdf " + std::string(a.name) + "=\"" + std::string(300, 'v') + "\">", tag_name, attributes, nullptr);
+    EXPECT_EQ(jr_parameter(attributes, a).size(), std::min(a.bound, kAttrTextMax));
+    EXPECT_EQ(jr_parameter(AttributeTable{}, a, "fallback"), std::string("fallback").substr(0, a.bound));
   }
 }
 
@@ -195,13 +246,14 @@ TEST(ReaderScan, TruncatedDocumentsAlwaysEnd) {
   // Every cut of a real job ends the reading with one of the reader's codes.
   std::string whole = bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/articles.brindlemarch") +
                       bmtest::read_file(std::string(BM_SOURCE_DIR) + "/demo/jobs/invoice.brindlemarch");
-  const int allowed[] = {0,          kJobVersion,     kJobTooMuchData, kJobNoPrinter, kJobTableBuild, kJobStoreDocument,
-                         kJobSyntax, kJobTableContent};
+  const JobResult allowed[] = {JobResult::kJobOk,        JobResult::kJobVersion,     JobResult::kJobTooMuchData,
+                               JobResult::kJobNoPrinter, JobResult::kJobTableBuild,  JobResult::kJobStoreDocument,
+                               JobResult::kJobSyntax,    JobResult::kJobTableContent};
   for (size_t cut = 0; cut < whole.size(); cut += 97) {
     SCOPED_TRACE(cut);
     bmtest::ScopedContext ctx;
     Outcome o = read_job(ctx, whole.substr(0, cut));
-    EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), o.code), std::end(allowed)) << o.code;
+    EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), o.code), std::end(allowed)) << int(o.code);
     EXPECT_EQ(o.doc->file, nullptr);
   }
 }
@@ -222,7 +274,7 @@ TEST(ReaderScan, PayloadIsStoredDecoded) {
     SCOPED_TRACE(c.label);
     bmtest::ScopedContext ctx;
     Outcome o = read_job(ctx, "<liveprint><printjob>" + c.element + "</printjob></liveprint>");
-    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.code, JobResult::kJobOk);
     EXPECT_EQ(o.doc->stored_file.rfind(ctx.dir() + "/_tmp/" + c.prefix, 0), 0u) << o.doc->stored_file;
     EXPECT_EQ(bmtest::read_file(o.doc->stored_file), c.content);
   }

@@ -43,17 +43,20 @@ TEST(RegistrationSystem, TheInstallationsLayerCountsForEveryUser) {
     std::string layer_dir;   // below the test folder; XDG_CONFIG_DIRS names it
     std::string registered;  // the program the layer names; "@" stands for the test folder
     std::string users_own;   // the program of the user's own registration, if any
-    int result;
+    RegistrationResult result;
   } cases[] = {
-      {"installed program, /etc/xdg style layer", "/sys/etc/xdg", "@/root/usr/bin/brindlemarch", "", kRegInPlace},
+      {"installed program, /etc/xdg style layer", "/sys/etc/xdg", "@/root/usr/bin/brindlemarch", "",
+       RegistrationResult::kRegInPlace},
       {"a tree unpacked below another folder names the installed path", "/root/etc/xdg", "/usr/bin/brindlemarch", "",
-       kRegInPlace},
-      {"the installed path alone, from a layer outside the tree", "/conf", "/usr/bin/brindlemarch", "", kRegWritten},
-      {"the layer names another program", "/root/etc/xdg", "/opt/other/brindlemarch", "", kRegWritten},
+       RegistrationResult::kRegInPlace},
+      {"the installed path alone, from a layer outside the tree", "/conf", "/usr/bin/brindlemarch", "",
+       RegistrationResult::kRegWritten},
+      {"the layer names another program", "/root/etc/xdg", "/opt/other/brindlemarch", "",
+       RegistrationResult::kRegWritten},
       {"the user's own registration wins over the layer", "/root/etc/xdg", "/usr/bin/brindlemarch",
-       "/home/copy/brindlemarch", kRegWritten},
+       "/home/copy/brindlemarch", RegistrationResult::kRegWritten},
       {"the user's own names this program", "/root/etc/xdg", "/opt/other/brindlemarch", "@/root/usr/bin/brindlemarch",
-       kRegInPlace},
+       RegistrationResult::kRegInPlace},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -66,7 +69,7 @@ TEST(RegistrationSystem, TheInstallationsLayerCountsForEveryUser) {
     const std::string program = ctx / "root/usr/bin/brindlemarch";
     bmtest::make_dirs(ctx / "root/usr/bin");
     bmtest::write_file(program, "program");
-    ld_set(kDirMFD, ctx / "root/usr/bin/");
+    ld_set(LogicalDir::kDirMFD, ctx / "root/usr/bin/");
     ASSERT_EQ(registration_program_path(), program);
 
     const std::string layer = ctx.dir() + c.layer_dir;
@@ -80,17 +83,17 @@ TEST(RegistrationSystem, TheInstallationsLayerCountsForEveryUser) {
     std::vector<std::string> boxes;
     platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
       boxes.push_back(r.text);
-      return platform::kBoxOk;
+      return platform::BoxAnswer::kBoxOk;
     });
     EXPECT_EQ(registration_check(), c.result);
     platform::msgbox_set_answerer({});
-    if (c.result == kRegInPlace) {
+    if (c.result == RegistrationResult::kRegInPlace) {
       EXPECT_TRUE(boxes.empty());
       EXPECT_EQ(bmtest::file_exists(platform::reg_file_path()), user_file_before) << "nothing is written";
     } else {
       EXPECT_EQ(boxes, std::vector<std::string>{"The software has been registered. Thank you"});
       EXPECT_EQ(open_command(), registration_open_command(program));
-      EXPECT_EQ(registration_check(), kRegInPlace) << "the next start finds its own";
+      EXPECT_EQ(registration_check(), RegistrationResult::kRegInPlace) << "the next start finds its own";
     }
   }
 }

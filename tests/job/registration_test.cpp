@@ -20,7 +20,7 @@ class Registration : public ::testing::Test {
       boxes.push_back(r.text);
       EXPECT_EQ(r.caption, "");
       EXPECT_EQ(r.icon, platform::BoxIcon::Exclamation);
-      return platform::kBoxOk;
+      return platform::BoxAnswer::kBoxOk;
     });
   }
   void TearDown() override { platform::msgbox_set_answerer({}); }
@@ -43,7 +43,7 @@ TEST_F(Registration, CommandsQuoteTheProgramAndPlaceholders) {
 }
 
 TEST_F(Registration, FirstStartWritesSecondFindsItInPlace) {
-  EXPECT_EQ(registration_check(), kRegWritten);
+  EXPECT_EQ(registration_check(), RegistrationResult::kRegWritten);
   EXPECT_EQ(boxes, std::vector<std::string>{"The software has been registered. Thank you"});
   std::string program = ctx / "brindlemarch";
   struct Case {
@@ -69,17 +69,17 @@ TEST_F(Registration, FirstStartWritesSecondFindsItInPlace) {
   EXPECT_NE(desktop.find(program + " %f"), std::string::npos);
 
   boxes.clear();
-  EXPECT_EQ(registration_check(), kRegInPlace);
+  EXPECT_EQ(registration_check(), RegistrationResult::kRegInPlace);
   EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Registration, OtherFolderIsRewrittenImportOnlyIsLeftAlone) {
-  ASSERT_EQ(registration_check(), kRegWritten);
+  ASSERT_EQ(registration_check(), RegistrationResult::kRegWritten);
   // A copy of the program elsewhere registered itself.
   platform::reg_set(RegRoot::ClassesRoot, "Brindlemarch.Document\\Shell\\Open\\Command", "",
                     registration_open_command("/elsewhere/brindlemarch"));
   boxes.clear();
-  EXPECT_EQ(registration_check(), kRegWritten);
+  EXPECT_EQ(registration_check(), RegistrationResult::kRegWritten);
   EXPECT_EQ(boxes, std::vector<std::string>{"The software has been registered. Thank you"});
   EXPECT_EQ(get(RegRoot::ClassesRoot, "Brindlemarch.Document\\Shell\\Open\\Command"),
             registration_open_command(ctx / "brindlemarch"));
@@ -87,19 +87,19 @@ TEST_F(Registration, OtherFolderIsRewrittenImportOnlyIsLeftAlone) {
   // Only the import command differs: not compared, not rewritten.
   platform::reg_set(RegRoot::ClassesRoot, "Brindlemarch.Document\\Shell\\Import\\Command", "", "old import");
   boxes.clear();
-  EXPECT_EQ(registration_check(), kRegInPlace);
+  EXPECT_EQ(registration_check(), RegistrationResult::kRegInPlace);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(get(RegRoot::ClassesRoot, "Brindlemarch.Document\\Shell\\Import\\Command"), "old import");
 
   // Another content type is a difference.
   platform::reg_set(RegRoot::ClassesRoot, ".brindlemarch", "Content Type", "text/xml");
-  EXPECT_EQ(registration_check(), kRegWritten);
+  EXPECT_EQ(registration_check(), RegistrationResult::kRegWritten);
 }
 
 TEST_F(Registration, FailuresShowTheirMessages) {
   // No program file of that name in the program folder.
   unlink((ctx / "brindlemarch").c_str());
-  EXPECT_EQ(registration_check(), kRegFailed);
+  EXPECT_EQ(registration_check(), RegistrationResult::kRegFailed);
   EXPECT_EQ(boxes, std::vector<std::string>{"Sorry, the software could not be registered."});
   EXPECT_FALSE(bmtest::file_exists(platform::reg_file_path()));
 
@@ -107,6 +107,6 @@ TEST_F(Registration, FailuresShowTheirMessages) {
   bmtest::write_file(ctx / "brindlemarch", "program");
   bmtest::write_file(home / ".config", "not a folder");
   boxes.clear();
-  EXPECT_EQ(registration_check(), kRegFailed);
+  EXPECT_EQ(registration_check(), RegistrationResult::kRegFailed);
   EXPECT_EQ(boxes, std::vector<std::string>{"HKEY_CLASSES_ROOT\\.brindlemarch could not be registred"});
 }

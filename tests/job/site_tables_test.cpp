@@ -40,7 +40,7 @@ std::string printer(const std::string& name, const std::string& unit) {
 // The printer the job start resolves for the default user on its workstation.
 std::string resolved_printer() {
   OutputTarget target;
-  return resolve_target("", "zpl", "T", "", "", target) == 0 ? target.printer : "<none>";
+  return resolve_target("", "zpl", "T", "", "", target) == ResolveResult::kResolveOk ? target.printer : "<none>";
 }
 
 // A context whose data directory is ctx and whose site folder is ctx/tables/.
@@ -61,14 +61,14 @@ class SiteTables : public ::testing::Test {
 
 TEST_F(SiteTables, ASiteTableIsReadUnderItsBareNameAndTheDataDirectoryStaysPut) {
   installation(site(), "DAT:site.zpl");
-  const std::string data_dir = ld_get(kDirDAT);
+  const std::string data_dir = ld_get(LogicalDir::kDirDAT);
   std::string problem = "unset";
   Table* t = site_table_read(site() + "/", "printer.t", &problem);
   ASSERT_NE(t, nullptr) << problem;
   EXPECT_EQ(problem, "");
   EXPECT_EQ(tb_find("printer.t"), t);
   EXPECT_EQ(tb_used(t), 1);
-  EXPECT_EQ(ld_get(kDirDAT), data_dir);
+  EXPECT_EQ(ld_get(LogicalDir::kDirDAT), data_dir);
   // A save (of a table not marked read-only) goes to the data directory, never the site's.
   const std::string site_bytes = bmtest::read_file(site() + "/printer.tab.xml");
   ASSERT_EQ(tb_save(t), 0);
@@ -147,7 +147,7 @@ TEST_F(SiteTables, AFreshDataDirectoryTakesTheSiteTablesAndKeepsItsOwn) {
 
 TEST_F(SiteTables, TheSiteFolderItselfGetsNoTablesMade) {
   put_table(site(), "printer", printer("P", "DAT:site.zpl"));
-  ld_set(kDirDAT, site());
+  ld_set(LogicalDir::kDirDAT, site());
   EXPECT_TRUE(first_start_create_tables({kDemo}, {site() + "/", false}).empty());
   EXPECT_FALSE(bmtest::file_exists(site() + "/users.t"));
   EXPECT_FALSE(bmtest::file_exists(site() + "/replyq.t"));

@@ -70,13 +70,13 @@ TEST_F(Resolve, UnknownUserTakesTheDefaultUser) {
   medium(w2, 1, "F", "LASER", "LAB");
   install({{{"ID", "bob"}, {"WORKST", "W2"}}, {{"ID", ""}, {"WORKST", "W1"}}}, {w1, w2});
   OutputTarget t;
-  EXPECT_EQ(resolve_target("alice", "", "F", "", "", t), kResolveOk);
+  EXPECT_EQ(resolve_target("alice", "", "F", "", "", t), ResolveResult::kResolveOk);
   EXPECT_EQ(t.paper, "A4");
   EXPECT_NE(in_.log().find(":<Trying default user. Can't find user: alice>\n"), std::string::npos) << in_.log();
   EXPECT_EQ(user_workstation("alice"), "W1");
   EXPECT_EQ(user_workstation("bob"), "W2");
 
-  EXPECT_EQ(resolve_target("bob", "", "F", "", "", t), kResolveOk);
+  EXPECT_EQ(resolve_target("bob", "", "F", "", "", t), ResolveResult::kResolveOk);
   EXPECT_EQ(t.paper, "LAB");
 }
 
@@ -87,14 +87,14 @@ TEST_F(Resolve, FailuresWithTheirLogLines) {
   struct Case {
     const char* user;
     const char* output_type;
-    int result;
+    ResolveResult result;
     const char* line;
   };
   const Case cases[] = {
-      {"", "F", kResolveNoUser, ":<Can't find user: >\n"},
-      {"carl", "F", kResolveNoUser, ":<Can't find user: carl>\n"},
-      {"eve", "F", kResolveNoWorkstation, ":<Can't find workstation for user: eve>\n"},
-      {"bob", "L", kResolveNoMedium, ":<Can't find matching output-media: L>\n"},
+      {"", "F", ResolveResult::kResolveNoUser, ":<Can't find user: >\n"},
+      {"carl", "F", ResolveResult::kResolveNoUser, ":<Can't find user: carl>\n"},
+      {"eve", "F", ResolveResult::kResolveNoWorkstation, ":<Can't find workstation for user: eve>\n"},
+      {"bob", "L", ResolveResult::kResolveNoMedium, ":<Can't find matching output-media: L>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
@@ -118,15 +118,16 @@ TEST_F(Resolve, LabelAndWindowsModes) {
   install({{{"ID", "u"}, {"WORKST", "W"}}}, {w});
   struct Case {
     const char* language;
-    int result;
+    ResolveResult result;
     const char* printer;
   };
   const Case cases[] = {
-      {"ZPL", kResolveOk, "ZEB"},                                     // TYPE 1 with PASSTHRU, whatever the case
-      {"zpl", kResolveOk, "ZEB"},                                     // never the one without PASSTHRU
-      {"Epl", kResolveOk, "ELT"},     {"txt", kResolveNoMedium, ""},  // TYPE 0 fits no language
-      {"win", kResolveOk, "ZNOPASS"},                                 // printing never takes a PASSTHRU printer
-      {"", kResolveOk, "ZNOPASS"},
+      {"ZPL", ResolveResult::kResolveOk, "ZEB"},  // TYPE 1 with PASSTHRU, whatever the case
+      {"zpl", ResolveResult::kResolveOk, "ZEB"},  // never the one without PASSTHRU
+      {"Epl", ResolveResult::kResolveOk, "ELT"},
+      {"txt", ResolveResult::kResolveNoMedium, ""},   // TYPE 0 fits no language
+      {"win", ResolveResult::kResolveOk, "ZNOPASS"},  // printing never takes a PASSTHRU printer
+      {"", ResolveResult::kResolveOk, "ZNOPASS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -141,7 +142,7 @@ TEST_F(Resolve, PrintingMayTakeAPrinterMissingFromTheTable) {
   medium(w, 1, "F", "MISSING", "A4");
   install({{{"ID", "u"}, {"WORKST", "W"}}}, {w});
   OutputTarget t;
-  EXPECT_EQ(resolve_target("u", "", "F", "", "", t), kResolveOk);
+  EXPECT_EQ(resolve_target("u", "", "F", "", "", t), ResolveResult::kResolveOk);
   EXPECT_EQ(t.printer, "MISSING");
   // but the device then fails to open
   EXPECT_EQ(open_code_device("u", "", "F", "", ""), 0);
@@ -184,11 +185,11 @@ TEST_F(Resolve, OutputTypesAndTargets) {
     in.table("printer", {printer("LASER", 0, 4, 0)});
     in.start();
     OutputTarget t;
-    int rc = resolve_target("u", "", c.output_type, c.target, "", t);
+    ResolveResult rc = resolve_target("u", "", c.output_type, c.target, "", t);
     if (c.medium == 0) {
-      EXPECT_EQ(rc, kResolveNoMedium);
+      EXPECT_EQ(rc, ResolveResult::kResolveNoMedium);
     } else {
-      EXPECT_EQ(rc, kResolveOk);
+      EXPECT_EQ(rc, ResolveResult::kResolveOk);
       EXPECT_EQ(t.medium, c.medium);
       EXPECT_EQ(t.paper, "P" + std::to_string(c.medium));
     }
@@ -214,7 +215,7 @@ TEST_F(Resolve, CodeDeviceSetsTheLabelOrigin) {
     SCOPED_TRACE(c.labeltype);
     int h = open_code_device("u", "zpl", "T", "", c.labeltype);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(vprn_device(h)->kind, kKindStream);
+    EXPECT_EQ(vprn_device(h)->kind, DeviceKind::kKindStream);
     EXPECT_EQ(vprn_device(h)->device_flags, kDevNoSourcePrint);
     EXPECT_EQ(vprn_device(h)->document_name, "Brindlemarch Dokument");
     EXPECT_EQ(vprn_write(h, 0, -1, "^XA^FO10,10^FDHi^FS^XZ"), 0);

@@ -132,8 +132,8 @@ TEST_F(HttpChannelTest, RedirectsStayOnTheirServer) {
       {"308 on the same server keeps the POST", 308, true, 0, "POST", true},
       {"302 on the same server goes on as GET", 302, true, 0, "GET", false},
       {"303 on the same server goes on as GET", 303, true, 0, "GET", false},
-      {"307 to another server is refused", 307, false, platform::kHttpErrRedirectFailed, "", false},
-      {"302 to another server is refused", 302, false, platform::kHttpErrRedirectFailed, "", false},
+      {"307 to another server is refused", 307, false, int(platform::HttpError::kHttpErrRedirectFailed), "", false},
+      {"302 to another server is refused", 302, false, int(platform::HttpError::kHttpErrRedirectFailed), "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +183,7 @@ TEST_F(HttpChannelTest, LargeAnswersAreKeptAndTheSizeLimitHolds) {
 
   install_setting_override("MaxAnswerBytes", "1M");
   h = connected(server.site());
-  EXPECT_EQ(vhttp_sendrequest(h, "POST", "/x", "a=1", 3), platform::kHttpErrAnswerTooLarge);
+  EXPECT_EQ(vhttp_sendrequest(h, "POST", "/x", "a=1", 3), int(platform::HttpError::kHttpErrAnswerTooLarge));
   EXPECT_NE(log().find("vhttp_sendrequest SendRequest: answer larger than 1048576 bytes"), std::string::npos) << log();
   EXPECT_NE(log().find("vhttp_sendrequest SendRequest : Error 12184."), std::string::npos) << log();
   vhttp_destroy(h);
@@ -214,7 +214,8 @@ TEST_F(HttpChannelTest, FailedStepsLogTheirTextAndErrorNumber) {
   };
   const std::string refused = "http://127.0.0.1:" + std::to_string(bmtest::unused_port());
   const Case cases[] = {
-      {"refused", refused, platform::kHttpErrCannotConnect, "vhttp_sendrequest SendRequest : Error 12029."},
+      {"refused", refused, int(platform::HttpError::kHttpErrCannotConnect),
+       "vhttp_sendrequest SendRequest : Error 12029."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,7 +233,7 @@ TEST_F(HttpChannelTest, SecureChannelRefusesAPlainHttpServer) {
   std::string site = "https://127.0.0.1:" + std::to_string(server.port());
   int h = connected(site);
   int code = vhttp_sendrequest(h, "POST", "/Brindlemarch.ashx", "a=1", 3);
-  EXPECT_EQ(code, platform::kHttpErrSecureFailure);
+  EXPECT_EQ(code, int(platform::HttpError::kHttpErrSecureFailure));
   EXPECT_NE(log().find("vhttp_sendrequest SendRequest : Error 12175."), std::string::npos) << log();
   vhttp_destroy(h);
 }
@@ -244,9 +245,9 @@ TEST_F(HttpChannelTest, SitesThatAreNoPlainHostAreRefusedAtConnect) {
     SCOPED_TRACE(site);
     int h = vhttp_create(0, "Brindlemarch", 0, 0, "", "");
     ASSERT_EQ(vhttp_open(h), 0);
-    EXPECT_EQ(vhttp_connect(h, site), platform::kHttpErrInvalidUrl);
+    EXPECT_EQ(vhttp_connect(h, site), int(platform::HttpError::kHttpErrInvalidUrl));
     // A request without a connection fails at its first step.
-    EXPECT_EQ(vhttp_sendrequest(h, "POST", "/", "", 0), platform::kHttpErrIncorrectHandleType);
+    EXPECT_EQ(vhttp_sendrequest(h, "POST", "/", "", 0), int(platform::HttpError::kHttpErrIncorrectHandleType));
     vhttp_destroy(h);
   }
   std::string l = log();
@@ -260,16 +261,16 @@ TEST_F(HttpChannelTest, HandlesThatNameNoChannel) {
   char buffer[8];
   for (int bad : {0, -1, h, 12345}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(vhttp_open(bad), kHttpNoChannel);
-    EXPECT_EQ(vhttp_connect(bad, "host"), kHttpNoChannel);
-    EXPECT_EQ(vhttp_sendrequest(bad, "POST", "/", "", 0), kHttpNoChannel);
-    EXPECT_EQ(vhttp_openURL(bad, "host", "/"), kHttpNoChannel);
+    EXPECT_EQ(vhttp_open(bad), int(HttpCode::kHttpNoChannel));
+    EXPECT_EQ(vhttp_connect(bad, "host"), int(HttpCode::kHttpNoChannel));
+    EXPECT_EQ(vhttp_sendrequest(bad, "POST", "/", "", 0), int(HttpCode::kHttpNoChannel));
+    EXPECT_EQ(vhttp_openURL(bad, "host", "/"), int(HttpCode::kHttpNoChannel));
     EXPECT_EQ(vhttp_readfile(bad, buffer, sizeof buffer), -1);
     EXPECT_EQ(vhttp_eof(bad), 1);
     EXPECT_EQ(vhttp_lasterror(bad), 0);
     EXPECT_EQ(vhttp_lastcount(bad), 0);
-    EXPECT_EQ(vhttp_close(bad), kHttpNoChannel);
-    EXPECT_EQ(vhttp_destroy(bad), kHttpNoChannel);
+    EXPECT_EQ(vhttp_close(bad), int(HttpCode::kHttpNoChannel));
+    EXPECT_EQ(vhttp_destroy(bad), int(HttpCode::kHttpNoChannel));
   }
 }
 
@@ -295,7 +296,7 @@ TEST_F(HttpChannelTest, HandlesCountUpAndTheReleaseClosesWhatIsLeft) {
 
 TEST_F(HttpChannelTest, NamedProxyWithoutAServerDoesNotOpen) {
   int h = vhttp_create(0, "Brindlemarch", kHttpAccessNamedProxy, 0, "", "");
-  EXPECT_EQ(vhttp_open(h), kHttpNotOpened);
+  EXPECT_EQ(vhttp_open(h), int(HttpCode::kHttpNotOpened));
   EXPECT_NE(log().find("vhttp_open : Error 12009."), std::string::npos) << log();
   vhttp_destroy(h);
 }
@@ -331,7 +332,7 @@ TEST_F(HttpChannelTest, OpenUrlOnARefusedPortLogsTheStep) {
   int h = vhttp_create(0, "Brindlemarch", 0, 0, "", "");
   ASSERT_EQ(vhttp_open(h), 0);
   std::string site = "127.0.0.1:" + std::to_string(bmtest::unused_port());
-  EXPECT_EQ(vhttp_openURL(h, site, "/x"), platform::kHttpErrCannotConnect);
+  EXPECT_EQ(vhttp_openURL(h, site, "/x"), int(platform::HttpError::kHttpErrCannotConnect));
   EXPECT_NE(log().find("vhttp_openURL : Error 12029."), std::string::npos) << log();
   vhttp_destroy(h);
 }

@@ -114,13 +114,14 @@ TEST(HttpTls, CertificateNoAuthoritySignedIsRefusedWithItsReason) {
   // A GET reports the reason of the refusal.
   int h = vhttp_create(0, "Brindlemarch", 0, 0, "", "");
   ASSERT_EQ(vhttp_open(h), 0);
-  EXPECT_EQ(vhttp_openURL(h, server.site(), "/"), platform::kHttpErrSecureFailure);
+  EXPECT_EQ(vhttp_openURL(h, server.site(), "/"), int(platform::HttpError::kHttpErrSecureFailure));
   vhttp_destroy(h);
   // A POST on a channel connected to an "https://" site goes over TLS and is refused too.
   h = vhttp_create(0, "Brindlemarch", 0, 0, "", "");
   ASSERT_EQ(vhttp_open(h), 0);
   ASSERT_EQ(vhttp_connect(h, server.site()), 0);
-  EXPECT_EQ(vhttp_sendrequest(h, "POST", "/Brindlemarch.ashx", "a=1", 3), platform::kHttpErrSecureFailure);
+  EXPECT_EQ(vhttp_sendrequest(h, "POST", "/Brindlemarch.ashx", "a=1", 3),
+            int(platform::HttpError::kHttpErrSecureFailure));
   vhttp_destroy(h);
 
   std::string log = bmtest::read_file(ctx / "plog.txt");
@@ -156,15 +157,16 @@ TEST(HttpTls, TheSitesCertificateAuthoritiesFromTheInstallationSettings) {
     int result;
     std::string logged;
   } cases[] = {
-      {"without the setting the site's authority is unknown", "", &local, platform::kHttpErrSecureFailure,
-       "unfamiliar with the Certificate Authority"},
-      {"a commented setting is no setting", "#CABundle=" + site.ca, &local, platform::kHttpErrSecureFailure,
-       "unfamiliar with the Certificate Authority"},
+      {"without the setting the site's authority is unknown", "", &local,
+       int(platform::HttpError::kHttpErrSecureFailure), "unfamiliar with the Certificate Authority"},
+      {"a commented setting is no setting", "#CABundle=" + site.ca, &local,
+       int(platform::HttpError::kHttpErrSecureFailure), "unfamiliar with the Certificate Authority"},
       {"a bundle file", "CABundle=" + site.ca, &local, 0, ""},
       {"a folder of certificates, with a note beside them", "CABundle= " + (dir / "cas") + " ", &local, 0, ""},
-      {"the host name is still checked", "CABundle=" + site.ca, &other, platform::kHttpErrSecureFailure,
+      {"the host name is still checked", "CABundle=" + site.ca, &other, int(platform::HttpError::kHttpErrSecureFailure),
        "SSL certificate common name (host name field) is incorrect"},
-      {"a bundle that cannot be read", "CABundle=" + (dir / "missing.pem"), &local, platform::kHttpErrSecureFailure,
+      {"a bundle that cannot be read", "CABundle=" + (dir / "missing.pem"), &local,
+       int(platform::HttpError::kHttpErrSecureFailure),
        "CABundle: the certificate authorities in " + (dir / "missing.pem") + " cannot be read"},
   };
   for (const Case& c : cases) {

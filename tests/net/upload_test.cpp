@@ -156,23 +156,23 @@ TEST(UploadClassify, FirstKnownTagDecides) {
   struct Case {
     const char* name;
     std::string content;
-    int result;
+    ResponseKind result;
     const char* logged;  // a line the log must hold, or ""
   };
   const Case cases[] = {
-      {"job document", head + "\n<liveprint/>", kResponseJob, ""},
-      {"nothing to do", "<No information available>", kResponseNothing, ""},
-      {"server error", "<error code=\"17\" text=\"no such company\">", kResponseError,
+      {"job document", head + "\n<liveprint/>", ResponseKind::kResponseJob, ""},
+      {"nothing to do", "<No information available>", ResponseKind::kResponseNothing, ""},
+      {"server error", "<error code=\"17\" text=\"no such company\">", ResponseKind::kResponseError,
        "<error code=\"17\" text=\"no such company\">"},
-      {"empty file", "", kResponseNothing, ""},
-      {"no known tag", "<html><body>Server Error</body></html>", kResponseUnknown, ""},
-      {"text without tags", "just text", kResponseUnknown, ""},
-      {"other tags before", "<html><p>" + head, kResponseJob, ""},
-      {"first known wins", "<No information available><error x>", kResponseNothing, ""},
-      {"xml head of another kind", "<?xml version=\"1.0\"?><liveprint/>", kResponseUnknown, ""},
+      {"empty file", "", ResponseKind::kResponseNothing, ""},
+      {"no known tag", "<html><body>Server Error</body></html>", ResponseKind::kResponseUnknown, ""},
+      {"text without tags", "just text", ResponseKind::kResponseUnknown, ""},
+      {"other tags before", "<html><p>" + head, ResponseKind::kResponseJob, ""},
+      {"first known wins", "<No information available><error x>", ResponseKind::kResponseNothing, ""},
+      {"xml head of another kind", "<?xml version=\"1.0\"?><liveprint/>", ResponseKind::kResponseUnknown, ""},
       {"known tag far into the file", std::string(20000, 'x') + "<b>" + std::string(15000, ' ') + "<error late>",
-       kResponseError, "<error late>"},
-      {"unclosed tag", "<error never closed", kResponseUnknown, ""},
+       ResponseKind::kResponseError, "<error late>"},
+      {"unclosed tag", "<error never closed", ResponseKind::kResponseUnknown, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +185,7 @@ TEST(UploadClassify, FirstKnownTagDecides) {
     }
   }
   bmtest::ScopedContext ctx;
-  EXPECT_EQ(upload_classify_response(ctx.dir(), "missing"), kResponseUnknown);
+  EXPECT_EQ(upload_classify_response(ctx.dir(), "missing"), ResponseKind::kResponseUnknown);
 }
 
 TEST_F(UploadTest, HttpGetFileStoresTheAnswerUnderTheFilePartOfTheName) {
@@ -203,11 +203,11 @@ TEST_F(UploadTest, HttpGetFileStoresTheAnswerUnderTheFilePartOfTheName) {
     const char* method;
   };
   const Case cases[] = {
-      {"post", &body, ctx_->dir(), "t_post", kXferOk, "POST"},
-      {"get, folder with its slash", nullptr, ctx_->dir() + "/", "t_get", kXferOk, "GET"},
+      {"post", &body, ctx_->dir(), "t_post", int(TransferCode::kXferOk), "POST"},
+      {"get, folder with its slash", nullptr, ctx_->dir() + "/", "t_get", int(TransferCode::kXferOk), "GET"},
       // only the file part of the name is used
-      {"name with folders", &body, ctx_->dir(), "../../elsewhere/t_part", kXferOk, "POST"},
-      {"folder missing", &body, ctx_->dir() + "/no/such", "t_x", kXferNoResponseFile, "POST"},
+      {"name with folders", &body, ctx_->dir(), "../../elsewhere/t_part", int(TransferCode::kXferOk), "POST"},
+      {"folder missing", &body, ctx_->dir() + "/no/such", "t_x", int(TransferCode::kXferNoResponseFile), "POST"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +216,7 @@ TEST_F(UploadTest, HttpGetFileStoresTheAnswerUnderTheFilePartOfTheName) {
     EXPECT_EQ(HTTPGetFile(h, server.site(), c.body, "/answer", c.folder, c.file_name), c.result);
     vhttp_destroy(h);
     EXPECT_EQ(server.requests().back().method, c.method);
-    if (c.result == kXferOk) {
+    if (c.result == int(TransferCode::kXferOk)) {
       std::string stored = c.folder + (c.folder.back() == '/' ? "" : "/") + path_file_part(c.file_name);
       EXPECT_EQ(bmtest::read_file(stored), answer);
     }
@@ -230,7 +230,7 @@ TEST_F(UploadTest, JobAnswerBecomesTheJobFileAndTheRequestCarriesTheSetupSetting
   tables(setup_for(server), {{{"ID", "anna"}, {"USE", "0"}, {"URLSITE", "http://10.255.255.1"}}});
   std::string file = data_file("orders.csv", "1;2;3\n");
   std::string job;
-  ASSERT_EQ(vImport("anna", file, "", job), kXferOk) << log();
+  ASSERT_EQ(vImport("anna", file, "", job), int(TransferCode::kXferOk)) << log();
   ASSERT_FALSE(job.empty());
   EXPECT_EQ(job.rfind(*ctx_ / "_tmp/t_", 0), 0u) << job;
   EXPECT_EQ(bmtest::read_file(job), kJobAnswer);
@@ -283,7 +283,7 @@ TEST_F(UploadTest, SettingsComeFromTheUserOnlyWhenItHasItsOwnConnection) {
     SCOPED_TRACE(c.user);
     size_t before = c.server->request_count();
     std::string job = "stale";
-    ASSERT_EQ(vImport(c.user, data_file("d.txt", "x"), "", job), kXferOk) << log();
+    ASSERT_EQ(vImport(c.user, data_file("d.txt", "x"), "", job), int(TransferCode::kXferOk)) << log();
     EXPECT_EQ(job, "") << "nothing to do names no job";
     ASSERT_EQ(c.server->request_count(), before + 1);
     auto r = c.server->requests().back();
@@ -315,7 +315,7 @@ TEST_F(UploadTest, MetadataFileNamesTheReturnAddress) {
     bmtest::write_file(file + "_metadata", c.first_line + "\nsecond line\n");
     size_t before = c.server->request_count();
     std::string job;
-    ASSERT_EQ(vImport("", file, "", job), kXferOk) << log();
+    ASSERT_EQ(vImport("", file, "", job), int(TransferCode::kXferOk)) << log();
     ASSERT_EQ(c.server->request_count(), before + 1);
     EXPECT_EQ(c.server->requests().back().target, c.target);
     EXPECT_NE(c.server->requests().back().body.find("&datafilename=export%2edocx&"), std::string::npos);
@@ -333,11 +333,11 @@ TEST_F(UploadTest, ModesOtherThanUploadAreRefused) {
     const char* logged;
   };
   const Case cases[] = {
-      {"upload", "", kXferOk, "sMode=upload"},
-      {"", "", kXferOk, "sMode=UPLOAD"},
-      {"", "Upload", kXferOk, "sMode=Upload"},
-      {"DOWNLOAD", "", kXferBadMode, "Sorry, the -mode value is not recognized"},
-      {"", "FTP", kXferBadMode, "sMode=FTP"},
+      {"upload", "", int(TransferCode::kXferOk), "sMode=upload"},
+      {"", "", int(TransferCode::kXferOk), "sMode=UPLOAD"},
+      {"", "Upload", int(TransferCode::kXferOk), "sMode=Upload"},
+      {"DOWNLOAD", "", int(TransferCode::kXferBadMode), "Sorry, the -mode value is not recognized"},
+      {"", "FTP", int(TransferCode::kXferBadMode), "sMode=FTP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + "/" + c.impid);
@@ -349,7 +349,7 @@ TEST_F(UploadTest, ModesOtherThanUploadAreRefused) {
     size_t before = server.request_count();
     std::string job;
     EXPECT_EQ(vImport("", data_file("d.txt", "x"), c.mode, job), c.result);
-    EXPECT_EQ(server.request_count(), before + (c.result == kXferOk ? 1 : 0));
+    EXPECT_EQ(server.request_count(), before + (c.result == int(TransferCode::kXferOk) ? 1 : 0));
     EXPECT_NE(log().find(c.logged), std::string::npos) << log();
   }
 }
@@ -369,10 +369,15 @@ TEST_F(UploadTest, FailuresGiveTheirCodesAndLogLines) {
        {200, "<?xml version=\"1.0\"?><error code=\"3\">", {}},
        false,
        "x",
-       kXferServerError,
+       int(TransferCode::kXferServerError),
        {"<error code=\"3\">",
         "Sorry, unable to execute Host=" + server.site() + " Path=/print/Brindlemarch.ashx Proxy="}},
-      {"unknown answer", {200, "<html>", {}}, false, "x", kXferNotRecognised, {"Sorry, unable to execute Host="}},
+      {"unknown answer",
+       {200, "<html>", {}},
+       false,
+       "x",
+       int(TransferCode::kXferNotRecognised),
+       {"Sorry, unable to execute Host="}},
       {"status 500",
        {500, "<html>boom</html>", {}},
        false,
@@ -384,16 +389,16 @@ TEST_F(UploadTest, FailuresGiveTheirCodesAndLogLines) {
        {},
        true,
        "x",
-       kXferFailed,
+       int(TransferCode::kXferFailed),
        {"vhttp_sendrequest SendRequest : Error 12029.", "HTTPGetFile:vhttp_sendrequest: 12029", "HTTPGetFile: 12029"}},
       {"dropped without an answer",
        {200, "", {}, true},
        false,
        "x",
-       kXferFailed,
+       int(TransferCode::kXferFailed),
        {"vhttp_sendrequest SendRequest : Error 12030."}},
-      {"empty data file", {}, false, "\x01", kXferNothingToSend, {}},
-      {"missing data file", {}, false, "", kXferNotCopied, {}},
+      {"empty data file", {}, false, "\x01", int(TransferCode::kXferNothingToSend), {}},
+      {"missing data file", {}, false, "", int(TransferCode::kXferNotCopied), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -401,7 +406,9 @@ TEST_F(UploadTest, FailuresGiveTheirCodesAndLogLines) {
     if (c.refused) setup[0].second = "http://127.0.0.1:" + std::to_string(bmtest::unused_port());
     tables(setup);
     tb_closeall();
-    if (!c.refused && c.result != kXferNothingToSend && c.result != kXferNotCopied) server.queue(c.reply);
+    if (!c.refused && c.result != int(TransferCode::kXferNothingToSend) &&
+        c.result != int(TransferCode::kXferNotCopied))
+      server.queue(c.reply);
     std::filesystem::remove(*ctx_ / "plog.txt");
     std::string file = *ctx_ / "data.bin";
     std::filesystem::remove(file);
@@ -426,7 +433,7 @@ TEST_F(UploadTest, ProxySettingsCarryTheUpload) {
   tables(setup_for(origin));
   vhttp_set_proxy("127.0.0.1:" + std::to_string(proxy.port()), "");
   std::string job;
-  ASSERT_EQ(vImport("", data_file("d.txt", "x"), "", job), kXferOk) << log();
+  ASSERT_EQ(vImport("", data_file("d.txt", "x"), "", job), int(TransferCode::kXferOk)) << log();
   EXPECT_FALSE(job.empty());
   EXPECT_EQ(origin.request_count(), 0u);
   ASSERT_EQ(proxy.request_count(), 1u);
@@ -476,7 +483,7 @@ TEST_F(UploadTest, TemporaryFolderThatCannotBeMade) {
   bmtest::write_file(*ctx_ / "_tmp", "a file where the folder belongs");
   tables({});
   std::string job;
-  EXPECT_EQ(vImport("", data_file("d.txt", "x"), "", job), kXferNoTempFolder);
+  EXPECT_EQ(vImport("", data_file("d.txt", "x"), "", job), int(TransferCode::kXferNoTempFolder));
   EXPECT_NE(log().find("Can't create path " + *ctx_ / "_tmp/"), std::string::npos) << log();
 }
 

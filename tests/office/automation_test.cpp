@@ -13,13 +13,15 @@ using officetest::Recorder;
 namespace {
 TEST(AutoWrap, PassesKindValuesAndThePropertyPutName) {
   struct Case {
-    int kind;
+    AutoKind kind;
     std::vector<AutoValue> values;
     std::string call;
   } cases[] = {
-      {kAutoPropertyPut, {AutoValue::I4(1)}, "Visible 4(i4:1) named:-3"},
-      {kAutoPropertyGet, {}, "Visible 2()"},
-      {kAutoMethod, {AutoValue::String("/a b/c.docx"), AutoValue::I2(-1)}, "Visible 1(str:/a b/c.docx,i2:-1)"},
+      {AutoKind::kAutoPropertyPut, {AutoValue::I4(1)}, "Visible 4(i4:1) named:-3"},
+      {AutoKind::kAutoPropertyGet, {}, "Visible 2()"},
+      {AutoKind::kAutoMethod,
+       {AutoValue::String("/a b/c.docx"), AutoValue::I2(-1)},
+       "Visible 1(str:/a b/c.docx,i2:-1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -29,7 +31,7 @@ TEST(AutoWrap, PassesKindValuesAndThePropertyPutName) {
     AutoValue result;
     EXPECT_EQ(AutoWrap(c.kind, &result, object, "Visible", c.values), kAutoFalse);
     EXPECT_EQ(rec.calls, std::vector<std::string>{c.call});
-    EXPECT_EQ(result.type, kAutoI4);
+    EXPECT_EQ(result.type, AutoType::kAutoI4);
     EXPECT_EQ(result.i4, 5);
     EXPECT_TRUE(rec.boxes.empty());
   }
@@ -57,7 +59,7 @@ TEST(AutoWrap, FailuresShowTheirMessageAndEndTheProgram) {
     Recorder rec;
     auto object = std::make_shared<FakeObject>(&rec.calls);
     object->member("Open", {c.status, {}});
-    EXPECT_THROW(AutoWrap(kAutoMethod, nullptr, c.object ? object : nullptr, c.member), ProgramEnded);
+    EXPECT_THROW(AutoWrap(AutoKind::kAutoMethod, nullptr, c.object ? object : nullptr, c.member), ProgramEnded);
     EXPECT_EQ(rec.boxes, std::vector<std::string>{c.box});
   }
 }

@@ -140,13 +140,13 @@ TEST(OfficeWatch, AnOfficeThatRanBeforeIsWatchedThroughTheLockFile) {
     Folders f;
     int office = 0;
     if (c.office_runs) {
-      ASSERT_TRUE(platform::process_start({app}, platform::kShowHidden, &office));
+      ASSERT_TRUE(platform::process_start({app}, platform::ShowMode::kShowHidden, &office));
     }
     if (c.office_runs) bmtest::wait_until([&] { return !office_list_processes(name).empty(); }, 1000, 5);
     int user = 0;
     ASSERT_TRUE(
         platform::process_start({"/bin/sh", "-c", "L=\"$1\"; D=\"$2\"; " + c.user, "sh", f.lock(), f.w.document},
-                                platform::kShowHidden, &user));
+                                platform::ShowMode::kShowHidden, &user));
     // The office's process ran before the run, so it is in the pre-list.
     OfficeRunProcesses processes(name, {}, office_list_processes(name));
     uint32_t start = platform::tick_count();
@@ -179,7 +179,7 @@ TEST(OfficeWatch, TheOfficeRestartingItselfIsFollowed) {
                                 "\"$(dirname \"$0\")/bmoffapp2\" again \"$1\"");
   int pid = 0;
   OfficeRunProcesses processes("bmoffapp2", {"bmofflaunch2"}, office_list_processes("bmoffapp2"));
-  ASSERT_TRUE(platform::process_start({launcher, f.w.document}, platform::kShowHidden, &pid));
+  ASSERT_TRUE(platform::process_start({launcher, f.w.document}, platform::ShowMode::kShowHidden, &pid));
   bmtest::wait_until([] { return !office_list_processes("bmofflaunch2").empty(); }, 1000, 5);
   EXPECT_TRUE(office_watch(processes, f.w));
   EXPECT_TRUE(processes.application_seen());

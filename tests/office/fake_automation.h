@@ -14,16 +14,17 @@ namespace officetest {
 
 inline std::string describe(const AutoValue& v) {
   switch (v.type) {
-    case kAutoI2:
+    case AutoType::kAutoI2:
       return "i2:" + std::to_string(v.i2);
-    case kAutoI4:
+    case AutoType::kAutoI4:
       return "i4:" + std::to_string(v.i4);
-    case kAutoString:
+    case AutoType::kAutoString:
       return "str:" + v.text;
-    case kAutoObjectType:
+    case AutoType::kAutoObjectType:
       return "obj";
+    default:
+      return "?";
   }
-  return "?";
 }
 
 class FakeObject : public AutoObject {
@@ -54,10 +55,10 @@ class FakeObject : public AutoObject {
     }
     return kAutoUnknownName;
   }
-  int32_t Invoke(int32_t dispid, int kind, const std::vector<AutoValue>& args, const std::vector<int32_t>& named,
+  int32_t Invoke(int32_t dispid, AutoKind kind, const std::vector<AutoValue>& args, const std::vector<int32_t>& named,
                  AutoValue* result) override {
     const std::string& name = names_.at(size_t(dispid - 7));
-    std::string line = name + " " + std::to_string(kind) + "(";
+    std::string line = name + " " + std::to_string(int(kind)) + "(";
     for (size_t i = 0; i < args.size(); ++i) line += (i ? "," : "") + describe(args[i]);
     line += ")";
     for (int32_t n : named) line += " named:" + std::to_string(n);
@@ -85,7 +86,7 @@ class Recorder {
   Recorder() {
     platform::msgbox_set_answerer([this](const platform::BoxRequest& r) {
       boxes.push_back("[" + r.caption + "] " + r.text);
-      return int(platform::kBoxOk);
+      return platform::BoxAnswer::kBoxOk;
     });
     auto_set_end([] { throw ProgramEnded(); });
   }

@@ -21,7 +21,7 @@ struct NamedSleeper {
   }
   int start(const std::string& seconds = "30") {
     int pid = 0;
-    EXPECT_TRUE(platform::process_start({program, seconds}, platform::kShowHidden, &pid));
+    EXPECT_TRUE(platform::process_start({program, seconds}, platform::ShowMode::kShowHidden, &pid));
     // The name is the new program's once exec has happened.
     bmtest::wait_until([&] { return office_process_name(pid) == std::filesystem::path(program).filename(); }, 1000, 5);
     return pid;
@@ -66,7 +66,7 @@ TEST(OfficeProcessList, DescendantsOfAProcess) {
   // A shell of ours that starts one more program: the program is our grandchild.
   int shell = 0;
   ASSERT_TRUE(platform::process_start({"/bin/sh", "-c", "'" + sleeper.program + "' 30 & wait", "sh"},
-                                      platform::kShowHidden, &shell));
+                                      platform::ShowMode::kShowHidden, &shell));
   bmtest::wait_until(
       [&] {
         for (int id : office_list_processes("bmoffwatch3"))

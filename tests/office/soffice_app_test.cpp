@@ -13,13 +13,13 @@ struct Setting {
   ~Setting() { unsetenv("BM_SOFFICE"); }
 };
 
-int32_t call(const std::shared_ptr<AutoObject>& o, const std::string& member, int kind,
+int32_t call(const std::shared_ptr<AutoObject>& o, const std::string& member, AutoKind kind,
              const std::vector<AutoValue>& args = {}, AutoValue* result = nullptr) {
   int32_t id = 0;
   int32_t hr = o->GetIDsOfNames(member, &id);
   if (hr != kAutoOk) return hr;
   std::vector<int32_t> named;
-  if (kind == kAutoPropertyPut) named.push_back(kDispIdPropertyPut);
+  if (kind == AutoKind::kAutoPropertyPut) named.push_back(kDispIdPropertyPut);
   AutoValue ignored;
   return o->Invoke(id, kind, args, named, result ? result : &ignored);
 }
@@ -55,17 +55,17 @@ TEST(SofficeApplication, MembersAnswerAsTheDriversExpect) {
     const char* name;
     std::shared_ptr<AutoObject> object;
     std::string member;
-    int kind;
+    AutoKind kind;
     std::vector<AutoValue> args;
     int32_t status;
   } cases[] = {
-      {"names without case", word, "visible", kAutoPropertyPut, {AutoValue::I4(1)}, kAutoOk},
-      {"Word has no workbooks", word, "Workbooks", kAutoPropertyGet, {}, kAutoUnknownName},
-      {"Excel has no dialogs", excel, "Dialogs", kAutoPropertyGet, {}, kAutoUnknownName},
-      {"no quitting", word, "Quit", kAutoMethod, {}, kAutoUnknownName},
-      {"a property is no method", word, "Documents", kAutoMethod, {}, kAutoMemberNotFound},
-      {"no document is active yet", word, "ActiveDocument", kAutoPropertyGet, {}, kAutoException},
-      {"a value too many", word, "Documents", kAutoPropertyGet, {AutoValue::I4(1)}, kAutoBadParamCount},
+      {"names without case", word, "visible", AutoKind::kAutoPropertyPut, {AutoValue::I4(1)}, kAutoOk},
+      {"Word has no workbooks", word, "Workbooks", AutoKind::kAutoPropertyGet, {}, kAutoUnknownName},
+      {"Excel has no dialogs", excel, "Dialogs", AutoKind::kAutoPropertyGet, {}, kAutoUnknownName},
+      {"no quitting", word, "Quit", AutoKind::kAutoMethod, {}, kAutoUnknownName},
+      {"a property is no method", word, "Documents", AutoKind::kAutoMethod, {}, kAutoMemberNotFound},
+      {"no document is active yet", word, "ActiveDocument", AutoKind::kAutoPropertyGet, {}, kAutoException},
+      {"a value too many", word, "Documents", AutoKind::kAutoPropertyGet, {AutoValue::I4(1)}, kAutoBadParamCount},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,34 +75,35 @@ TEST(SofficeApplication, MembersAnswerAsTheDriversExpect) {
   int32_t id = 0;
   ASSERT_EQ(word->GetIDsOfNames("Visible", &id), kAutoOk);
   AutoValue r;
-  EXPECT_EQ(word->Invoke(id, kAutoPropertyPut, {AutoValue::I4(1)}, {}, &r), kAutoBadParamCount);
+  EXPECT_EQ(word->Invoke(id, AutoKind::kAutoPropertyPut, {AutoValue::I4(1)}, {}, &r), kAutoBadParamCount);
 
   // The New dialog cannot be shown: its answer is never the accepted 16-bit -1.
   AutoValue dialogs, dialog, shown;
-  ASSERT_EQ(call(word, "Dialogs", kAutoPropertyGet, {}, &dialogs), kAutoOk);
-  ASSERT_EQ(call(dialogs.object, "Item", kAutoMethod, {AutoValue::I4(79)}, &dialog), kAutoOk);
-  ASSERT_EQ(call(dialog.object, "Show", kAutoMethod, {}, &shown), kAutoOk);
-  EXPECT_EQ(shown.type, kAutoI4);
+  ASSERT_EQ(call(word, "Dialogs", AutoKind::kAutoPropertyGet, {}, &dialogs), kAutoOk);
+  ASSERT_EQ(call(dialogs.object, "Item", AutoKind::kAutoMethod, {AutoValue::I4(79)}, &dialog), kAutoOk);
+  ASSERT_EQ(call(dialog.object, "Show", AutoKind::kAutoMethod, {}, &shown), kAutoOk);
+  EXPECT_EQ(shown.type, AutoType::kAutoI4);
   EXPECT_EQ(shown.i4, 0);
 
   // Opening needs an existing file and a path given as a string.
   AutoValue docs, doc, books, book;
-  ASSERT_EQ(call(word, "Documents", kAutoPropertyGet, {}, &docs), kAutoOk);
-  EXPECT_EQ(call(docs.object, "Open", kAutoMethod, {AutoValue::String(dir / "missing.docx")}), kAutoException);
-  EXPECT_EQ(call(docs.object, "Open", kAutoMethod, {AutoValue::I4(3)}), kAutoTypeMismatch);
+  ASSERT_EQ(call(word, "Documents", AutoKind::kAutoPropertyGet, {}, &docs), kAutoOk);
+  EXPECT_EQ(call(docs.object, "Open", AutoKind::kAutoMethod, {AutoValue::String(dir / "missing.docx")}),
+            kAutoException);
+  EXPECT_EQ(call(docs.object, "Open", AutoKind::kAutoMethod, {AutoValue::I4(3)}), kAutoTypeMismatch);
   bmtest::write_file(dir / "there.docx", "x");
-  EXPECT_EQ(call(docs.object, "Open", kAutoMethod, {AutoValue::String(dir / "there.docx")}, &doc), kAutoOk);
-  EXPECT_EQ(doc.type, kAutoObjectType);
+  EXPECT_EQ(call(docs.object, "Open", AutoKind::kAutoMethod, {AutoValue::String(dir / "there.docx")}, &doc), kAutoOk);
+  EXPECT_EQ(doc.type, AutoType::kAutoObjectType);
   AutoValue active;
-  EXPECT_EQ(call(word, "ActiveDocument", kAutoPropertyGet, {}, &active), kAutoOk);
+  EXPECT_EQ(call(word, "ActiveDocument", AutoKind::kAutoPropertyGet, {}, &active), kAutoOk);
   EXPECT_EQ(active.object, doc.object);
 
   // The office writes nothing here (/bin/true), so a save is refused and leaves no file.
-  ASSERT_EQ(call(excel, "Workbooks", kAutoPropertyGet, {}, &books), kAutoOk);
-  ASSERT_EQ(call(books.object, "Add", kAutoMethod, {}, &book), kAutoOk);
-  EXPECT_EQ(call(book.object, "SaveAs", kAutoMethod, {AutoValue::String(dir / "new.xlsx")}), kAutoException);
-  EXPECT_EQ(call(book.object, "SaveAs", kAutoMethod, {AutoValue::String("")}), kAutoException);
+  ASSERT_EQ(call(excel, "Workbooks", AutoKind::kAutoPropertyGet, {}, &books), kAutoOk);
+  ASSERT_EQ(call(books.object, "Add", AutoKind::kAutoMethod, {}, &book), kAutoOk);
+  EXPECT_EQ(call(book.object, "SaveAs", AutoKind::kAutoMethod, {AutoValue::String(dir / "new.xlsx")}), kAutoException);
+  EXPECT_EQ(call(book.object, "SaveAs", AutoKind::kAutoMethod, {AutoValue::String("")}), kAutoException);
   EXPECT_FALSE(bmtest::file_exists(dir / "new.xlsx"));
-  EXPECT_EQ(call(book.object, "WorkSheets", kAutoPropertyGet), kAutoOk);
+  EXPECT_EQ(call(book.object, "WorkSheets", AutoKind::kAutoPropertyGet), kAutoOk);
 }
 }  // namespace

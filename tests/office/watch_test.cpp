@@ -121,7 +121,8 @@ TEST(OfficeWatch, CopiesAfterEachCheckPeriodAndOnceMoreAtTheEnd) {
     set_mtime(f.w.document, 1796000000, 0);
     f.w.reference = office_lookup(f.w.document);
     int pid = 0;
-    ASSERT_TRUE(platform::process_start({"/bin/sh", "-c", c.script, "sh", f.w.document}, platform::kShowHidden, &pid));
+    ASSERT_TRUE(platform::process_start({"/bin/sh", "-c", c.script, "sh", f.w.document},
+                                        platform::ShowMode::kShowHidden, &pid));
     OfficeRunProcesses office("bmoffice.none", {}, {});
     office.follow(pid);
     f.w.poll_ms = c.poll_ms;

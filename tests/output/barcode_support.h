@@ -16,7 +16,7 @@ namespace bartest {
 struct Canvas {
   PrintDevice d;
   explicit Canvas(std::unique_ptr<platform::DeviceContext> dc) {
-    d.kind = kKindGdi;
+    d.kind = DeviceKind::kKindGdi;
     d.horizontal_resolution = dc->device_caps(platform::DeviceCap::HorzRes);
     d.vertical_resolution = dc->device_caps(platform::DeviceCap::VertRes);
     vprn_attach_surface(d, std::move(dc));

@@ -147,7 +147,7 @@ TEST_F(Pty, SerialJobWithItsSettings) {
   vprn_setprintercodes("PR", "", "");
   vprn_device(h)->printer.init = "^[@";
   ASSERT_EQ(vprn_open(h), 0);
-  EXPECT_EQ(vprn_device(h)->kind, kKindSerial);
+  EXPECT_EQ(vprn_device(h)->kind, DeviceKind::kKindSerial);
   expect_settings();
   ASSERT_EQ(vprn_write(h, 0, -1, "N\nA50,50,0,3,1,1,N,\"Hi\"\nP1\n"), 0);
   PrintDevice& d = *vprn_device(h);
@@ -161,7 +161,7 @@ TEST_F(Pty, SerialJobWithItsSettings) {
 TEST_F(Pty, ByteStreamOnAConfiguredPort) {
   int h = device(4, 0, "", "19200,e,7,2/xon", port_, 1);
   ASSERT_EQ(vprn_open(h), 0);
-  EXPECT_EQ(vprn_device(h)->kind, kKindStream);
+  EXPECT_EQ(vprn_device(h)->kind, DeviceKind::kKindStream);
   expect_settings();
   vprn_write(h, 0, -1, "^XA^XZ");
   vprn_close(h);

@@ -90,7 +90,7 @@ TEST_F(GdiDevice, CellMetricsByPaper) {
     int h = make(c.flags, c.cols, c.rows, c.orient, 1);
     ASSERT_EQ(vprn_open(h), 0);
     PrintDevice& d = *vprn_device(h);
-    EXPECT_EQ(d.kind, kKindGdi);
+    EXPECT_EQ(d.kind, DeviceKind::kKindGdi);
     EXPECT_EQ(d.char_width, c.char_width);
     EXPECT_EQ(d.line_height, c.line_height);
     EXPECT_EQ(d.divisor, c.divisor);

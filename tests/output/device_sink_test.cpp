@@ -10,19 +10,19 @@ namespace {
 
 TEST(DeviceKinds, TraitsOfEachKind) {
   struct Case {
-    int kind;
+    DeviceKind kind;
     bool draws, feeds_pages, takes_codes, takes_raw_bytes, elements, has_queue, blank_columns;
   } cases[] = {
-      {kKindGdi, true, false, false, false, false, true, false},
-      {kKindPassThrough, false, true, false, true, false, true, true},
-      {kKindStream, false, true, true, true, false, false, true},
-      {kKindStream2, false, true, true, true, false, false, true},
-      {kKindSerial, false, false, true, true, false, false, true},
-      {kKindXml, false, false, false, false, true, false, false},
-      {6, false, false, false, false, false, false, true},  // no such kind
+      {DeviceKind::kKindGdi, true, false, false, false, false, true, false},
+      {DeviceKind::kKindPassThrough, false, true, false, true, false, true, true},
+      {DeviceKind::kKindStream, false, true, true, true, false, false, true},
+      {DeviceKind::kKindStream2, false, true, true, true, false, false, true},
+      {DeviceKind::kKindSerial, false, false, true, true, false, false, true},
+      {DeviceKind::kKindXml, false, false, false, false, true, false, false},
+      {DeviceKind(6), false, false, false, false, false, false, true},  // no such kind
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(int(c.kind));
     DeviceKindTraits t = device_kind_traits(c.kind);
     EXPECT_EQ(t.draws, c.draws);
     EXPECT_EQ(t.feeds_pages, c.feeds_pages);
@@ -31,14 +31,14 @@ TEST(DeviceKinds, TraitsOfEachKind) {
     EXPECT_EQ(t.elements, c.elements);
     EXPECT_EQ(t.has_queue, c.has_queue);
     EXPECT_EQ(t.blank_columns(), c.blank_columns);
-    EXPECT_EQ(make_device_sink(c.kind) != nullptr, c.kind <= kKindXml);
+    EXPECT_EQ(make_device_sink(c.kind) != nullptr, c.kind <= DeviceKind::kKindXml);
   }
 }
 
 TEST(DeviceSinks, AttachedStreamAndSurface) {
   bmtest::ScopedContext ctx;
   PrintDevice d;
-  d.kind = kKindStream;
+  d.kind = DeviceKind::kKindStream;
   vprn_attach_stream(d, platform::bytestream_open(ctx / "out.txt", platform::StreamMode::Overwrite));
   ASSERT_TRUE(d.sink);
   EXPECT_EQ(d.dc(), nullptr);
@@ -53,7 +53,7 @@ TEST(DeviceSinks, AttachedStreamAndSurface) {
   vprn_attach_stream(d, nullptr);
   EXPECT_FALSE(d.sink);
 
-  d.kind = kKindGdi;
+  d.kind = DeviceKind::kKindGdi;
   auto surface = std::make_unique<platform::RecordingDC>(100, 100, 100);
   platform::RecordingDC* recording = surface.get();
   vprn_attach_surface(d, std::move(surface));

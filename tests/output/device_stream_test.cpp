@@ -198,7 +198,7 @@ TEST_F(StreamDevice, SourceFileCopiedAtOpen) {
 TEST_F(StreamDevice, XmlFileHeaderAndRootOnly) {
   int h = make(8, 0, 0, "^[@", "x", 0, kDevNoSourcePrint, "DAT:forms/label.vfm");
   ASSERT_EQ(vprn_open(h), 0);
-  EXPECT_EQ(vprn_device(h)->kind, kKindXml);
+  EXPECT_EQ(vprn_device(h)->kind, DeviceKind::kKindXml);
   vprn_write(h, 0, -1, "ignored");  // text and codes do not go into the XML file
   vprn_close(h);
   EXPECT_EQ(output("out.xml"), reference("xml_empty.xml"));
@@ -281,7 +281,7 @@ TEST_F(StreamDevice, PassThroughInPiecesOfAtMost65533) {
   vprn_setprintercodes("RAW", "^[@", "");  // codes go only to byte streams and serial ports
   int h = vprn_create(nullptr, "P72", "RAW", "", "", kDevNoSourcePrint, "", "Brindlemarch Dokument");
   ASSERT_EQ(vprn_open(h), 0);
-  EXPECT_EQ(vprn_device(h)->kind, kKindPassThrough);
+  EXPECT_EQ(vprn_device(h)->kind, DeviceKind::kKindPassThrough);
   std::string data(70000, 'x');
   for (size_t i = 0; i < data.size(); ++i) data[i] = char('A' + i % 26);
   EXPECT_EQ(vprn_write(h, 0, -1, data), 0);

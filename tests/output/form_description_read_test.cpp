@@ -396,7 +396,7 @@ TEST_F(FormReadTest, ListsKeepTheirRows) {
 TEST_F(FormReadTest, WholeDocument) {
   std::string pictures = ctx_ / "pictures";
   bmtest::make_dirs(pictures);
-  ld_set(kDirBMP, pictures);
+  ld_set(LogicalDir::kDirBMP, pictures);
   std::string text = bmtest::read_file(std::string(BM_TEST_DATA) + "/forms/sample.vformat");
   ASSERT_EQ(form_read(form_, "invoice", text), 0);
   EXPECT_EQ(form_.mode, 9);

@@ -50,15 +50,16 @@ TEST_F(PdfLpFallback, LpPrintsOrTheLogSaysWhyNot) {
     std::string args;
     std::string line;
   } cases[] = {
-      {"queue", "exit 0", "QUEUE", 2, platform::kPdfPrinted,
+      {"queue", "exit 0", "QUEUE", 2, int(platform::PdfPrintResult::kPdfPrinted),
        "-d\nOffice\n-n\n2\n-o\nfit-to-page\n-t\nin.pdf\n--\n" + file + "\n",
        "No PDF component: printed through lp on QUEUE (queue Office): " + file},
-      {"default printer", "exit 0", "DEFAULT", 1, platform::kPdfPrinted,
+      {"default printer", "exit 0", "DEFAULT", 1, int(platform::PdfPrintResult::kPdfPrinted),
        "-n\n1\n-o\nfit-to-page\n-t\nin.pdf\n--\n" + file + "\n",
        "No PDF component: printed through lp on DEFAULT: " + file},
-      {"refused", "echo 'lp: Unable to connect to server' >&2; exit 1", "QUEUE", 1, platform::kPdfRefused, "",
+      {"refused", "echo 'lp: Unable to connect to server' >&2; exit 1", "QUEUE", 1,
+       int(platform::PdfPrintResult::kPdfRefused), "",
        "Can't print PDF on QUEUE (queue Office) through lp: lp: Unable to connect to server"},
-      {"no lp", nullptr, "QUEUE", 1, platform::kPdfNoProgram, "",
+      {"no lp", nullptr, "QUEUE", 1, int(platform::PdfPrintResult::kPdfNoProgram), "",
        "Can't print PDF on QUEUE (queue Office): no print server answers and there is no lp: " + file},
   };
   for (const Case& c : cases) {

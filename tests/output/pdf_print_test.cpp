@@ -134,7 +134,7 @@ TEST_F(PdfJobs, LockHeldBrieflyIsHadWithoutMessage) {
   app().pdf_retries = 2;
   app().pdf_wait_ms = 500;
   int boxes = 0;
-  platform::msgbox_set_answerer([&](const platform::BoxRequest&) { return ++boxes, platform::kBoxCancel; });
+  platform::msgbox_set_answerer([&](const platform::BoxRequest&) { return ++boxes, platform::BoxAnswer::kBoxCancel; });
   LockHolder holder(ctx / vpdf_lock_name(), 800);
   int h = vpdf_create(0, ctx / "in.pdf", 1, "FILEPDF", "A4");
   auto start = std::chrono::steady_clock::now();
@@ -148,11 +148,14 @@ TEST_F(PdfJobs, LockHeldBrieflyIsHadWithoutMessage) {
 TEST_F(PdfJobs, LockKeptAsksRetryCancel) {
   struct Case {
     int retries;
-    std::vector<int> answers;
+    std::vector<platform::BoxAnswer> answers;
     int boxes;
   } cases[] = {
-      {1, {platform::kBoxRetry, platform::kBoxCancel}, 2},
-      {1, {platform::kBoxRetry, platform::kBoxRetry, platform::kBoxRetry, platform::kBoxCancel}, 4},
+      {1, {platform::BoxAnswer::kBoxRetry, platform::BoxAnswer::kBoxCancel}, 2},
+      {1,
+       {platform::BoxAnswer::kBoxRetry, platform::BoxAnswer::kBoxRetry, platform::BoxAnswer::kBoxRetry,
+        platform::BoxAnswer::kBoxCancel},
+       4},
       {0, {}, 0},  // no waits: the first failure gives up at once
   };
   LockHolder holder(ctx / vpdf_lock_name(), 60000);
@@ -163,7 +166,7 @@ TEST_F(PdfJobs, LockKeptAsksRetryCancel) {
     std::vector<platform::BoxRequest> shown;
     platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
       shown.push_back(r);
-      return shown.size() <= c.answers.size() ? c.answers[shown.size() - 1] : platform::kBoxCancel;
+      return shown.size() <= c.answers.size() ? c.answers[shown.size() - 1] : platform::BoxAnswer::kBoxCancel;
     });
     int h = vpdf_create(0, ctx / "in.pdf", 1, "FILEPDF", "A4");
     EXPECT_EQ(vpdf_print(h), kPdfNoLock);

@@ -11,7 +11,7 @@
 
 namespace {
 
-platform::QueueStatus status(int state, std::vector<std::string> reasons, std::string message = {},
+platform::QueueStatus status(platform::QueueState state, std::vector<std::string> reasons, std::string message = {},
                              bool accepting = true) {
   platform::QueueStatus s;
   s.answered = s.found = true;
@@ -28,18 +28,19 @@ TEST(QueueState, LineNamesThePrinterTheQueueAndTheReason) {
     platform::QueueStatus status;
     std::string line;
   } cases[] = {
-      {"ready", status(platform::kQueueIdle, {}), ""},
-      {"printing", status(platform::kQueueProcessing, {"cups-waiting-for-job-completed"}), ""},
-      {"stopped", status(platform::kQueueStopped, {"paused"}, "Paper out"),
+      {"ready", status(platform::QueueState::kQueueIdle, {}), ""},
+      {"printing", status(platform::QueueState::kQueueProcessing, {"cups-waiting-for-job-completed"}), ""},
+      {"stopped", status(platform::QueueState::kQueueStopped, {"paused"}, "Paper out"),
        "Printer LASER (queue office) is stopped: paused \"Paper out\"; the job waits in the queue"},
-      {"paper out", status(platform::kQueueIdle, {"media-empty-error"}),
+      {"paper out", status(platform::QueueState::kQueueIdle, {"media-empty-error"}),
        "Printer LASER (queue office) reports a problem: media-empty-error; the job waits in the queue"},
-      {"several", status(platform::kQueueProcessing, {"media-jam-error", "door-open-report", "offline-report"}),
+      {"several",
+       status(platform::QueueState::kQueueProcessing, {"media-jam-error", "door-open-report", "offline-report"}),
        "Printer LASER (queue office) reports a problem: media-jam-error,door-open-report,offline-report; the job "
        "waits in the queue"},
-      {"stopped for nothing said", status(platform::kQueueStopped, {}),
+      {"stopped for nothing said", status(platform::QueueState::kQueueStopped, {}),
        "Printer LASER (queue office) is stopped; the job waits in the queue"},
-      {"takes no jobs", status(platform::kQueueIdle, {}, "Rejecting Jobs", false),
+      {"takes no jobs", status(platform::QueueState::kQueueIdle, {}, "Rejecting Jobs", false),
        "Printer LASER (queue office) reports a problem \"Rejecting Jobs\"; the queue accepts no jobs"},
       {"unknown queue", platform::QueueStatus{}, ""},
   };
@@ -57,7 +58,7 @@ class QueueStateDevice : public ::testing::Test {
     vprn_addpaper("P", "T", "", "STD", 0x200);
     vprn_set_queue_status_lookup([this](const std::string& queue) {
       asked.push_back(queue);
-      return status(platform::kQueueStopped, {"paused"});
+      return status(platform::QueueState::kQueueStopped, {"paused"});
     });
     vprn_set_rawspool({.start = [](const std::string&, const std::string&) { return 1; },
                        .write = [](int, const void*, size_t) { return true; },

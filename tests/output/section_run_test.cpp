@@ -250,7 +250,7 @@ TEST_F(SectionXml, BodySectionsBecomeElements) {
   FormItem untagged = item("T", 1, 0, "no tag");
   section("MAIN", {name, page, untagged});
   on_file(0);
-  device_.kind = kKindXml;
+  device_.kind = DeviceKind::kKindXml;
   device_.page_begun = 1;
   run_main();
   // An item without a tag writes nothing on this kind.

@@ -89,7 +89,7 @@ class FormFixture : public testing::Test {
   // The device writes character cells to a file.
   void on_file(int rows = 0, int cols = 80) {
     path_ = ctx_ / "out.txt";
-    device_.kind = kKindStream;
+    device_.kind = DeviceKind::kKindStream;
     device_.printer.flags = 2;
     vprn_attach_stream(device_, platform::bytestream_open(path_, platform::StreamMode::Overwrite));
     device_.paper.rows = rows;
@@ -102,7 +102,7 @@ class FormFixture : public testing::Test {
   }
   // The device draws on a recording surface with cells of 20 x 40 pixels.
   platform::RecordingDC& on_surface(int rows = 80, int cols = 120, int dpi = 300) {
-    device_.kind = kKindGdi;
+    device_.kind = DeviceKind::kKindGdi;
     device_.printer.flags = 0;
     auto dc = std::make_unique<platform::RecordingDC>(2480 * dpi / 300, 3508 * dpi / 300, dpi);
     platform::RecordingDC& r = *dc;

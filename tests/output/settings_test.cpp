@@ -45,7 +45,7 @@ TEST(PrinterFlags, ComposedFromPrinterFields) {
                                     << c.linefeed);
     uint32_t flags = printer_flags_compose(c.prtype, c.passthru, c.filter, c.filemode, c.formfeed, c.linefeed);
     EXPECT_EQ(flags, c.flags);
-    EXPECT_EQ(printer_device_kind(flags), c.kind);
+    EXPECT_EQ(int(printer_device_kind(flags)), c.kind);
   }
 }
 

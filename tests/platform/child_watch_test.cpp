@@ -22,7 +22,7 @@ TEST(ChildWatch, EndedChildrenAreReapedWithTheirStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     int pid = 0;
-    ASSERT_TRUE(platform::process_start({"/bin/sh", "-c", c.script}, platform::kShowHidden, &pid));
+    ASSERT_TRUE(platform::process_start({"/bin/sh", "-c", c.script}, platform::ShowMode::kShowHidden, &pid));
     int code = -5;
     if (c.signal) {
       EXPECT_FALSE(platform::child_ended(pid, &code));  // still running

@@ -14,15 +14,15 @@ TEST(MsgBox, HeadlessTakesTheDefaultAndLogsTheText) {
   msgbox_set_log_sink([&](const std::string& line) { logged.push_back(line); });
   struct Case {
     BoxButtons buttons;
-    int want;
+    BoxAnswer want;
     const char* word;
   };
   const Case cases[] = {
-      {BoxButtons::Ok, kBoxOk, "ok"},
-      {BoxButtons::OkCancel, kBoxCancel, "cancel"},
-      {BoxButtons::YesNo, kBoxNo, "no"},
-      {BoxButtons::YesNoCancel, kBoxCancel, "cancel"},
-      {BoxButtons::RetryCancel, kBoxCancel, "cancel"},
+      {BoxButtons::Ok, BoxAnswer::kBoxOk, "ok"},
+      {BoxButtons::OkCancel, BoxAnswer::kBoxCancel, "cancel"},
+      {BoxButtons::YesNo, BoxAnswer::kBoxNo, "no"},
+      {BoxButtons::YesNoCancel, BoxAnswer::kBoxCancel, "cancel"},
+      {BoxButtons::RetryCancel, BoxAnswer::kBoxCancel, "cancel"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
@@ -31,7 +31,7 @@ TEST(MsgBox, HeadlessTakesTheDefaultAndLogsTheText) {
     r.caption = "tb";
     r.text = "Felkod 302\nrad tv\xe5";
     r.buttons = c.buttons;
-    r.default_answer = kBoxYes;  // a default button does not answer for an absent user
+    r.default_answer = int(BoxAnswer::kBoxYes);  // a default button does not answer for an absent user
     testing::internal::CaptureStderr();
     EXPECT_EQ(msgbox_show(r), c.want);
     std::string err = testing::internal::GetCapturedStderr();
@@ -47,7 +47,7 @@ TEST(MsgBox, ScriptedAnswererStandsInForTheUser) {
   std::vector<BoxRequest> seen;
   msgbox_set_answerer([&](const BoxRequest& r) {
     seen.push_back(r);
-    return seen.size() == 1 ? int(kBoxRetry) : int(kBoxYes);
+    return seen.size() == 1 ? BoxAnswer::kBoxRetry : BoxAnswer::kBoxYes;
   });
   BoxRequest a;
   a.text = "first";
@@ -56,15 +56,15 @@ TEST(MsgBox, ScriptedAnswererStandsInForTheUser) {
   b.text = "second";
   b.buttons = BoxButtons::YesNo;
   b.icon = BoxIcon::Question;
-  EXPECT_EQ(msgbox_show(a), kBoxRetry);
-  EXPECT_EQ(msgbox_show(b), kBoxYes);
+  EXPECT_EQ(msgbox_show(a), BoxAnswer::kBoxRetry);
+  EXPECT_EQ(msgbox_show(b), BoxAnswer::kBoxYes);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].text, "second");
   EXPECT_EQ(seen[1].icon, BoxIcon::Question);
   msgbox_set_answerer(nullptr);
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(msgbox_show(b), kBoxNo);  // back to the headless default
+  EXPECT_EQ(msgbox_show(b), BoxAnswer::kBoxNo);  // back to the headless default
   testing::internal::GetCapturedStderr();
 }
 
@@ -78,10 +78,10 @@ TEST(MsgBoxDeathTest, EnvironmentScriptAnswersInOrder) {
         rc.buttons = BoxButtons::RetryCancel;
         BoxRequest yn;
         yn.buttons = BoxButtons::YesNo;
-        int a = msgbox_show(rc);
-        int b = msgbox_show(yn);
-        int c = msgbox_show(yn);  // an unknown word takes the default
-        int d = msgbox_show(rc);  // the script is used up: defaults again
+        int a = int(msgbox_show(rc));
+        int b = int(msgbox_show(yn));
+        int c = int(msgbox_show(yn));  // an unknown word takes the default
+        int d = int(msgbox_show(rc));  // the script is used up: defaults again
         std::fprintf(stderr, "answers %d %d %d %d\n", a, b, c, d);
         std::exit(0);
       },

@@ -40,15 +40,16 @@ TEST(PdfPrintLp, StandInsTakeRefuseHangOrAreMissing) {
     std::string script;  // the stand-in lp (empty: none)
     std::string printer;
     int copies;
-    int result;
+    platform::PdfPrintResult result;
     std::string message;
   } cases[] = {
-      {"taken", "echo request id is Q-7 >&2; exit 0", "Office", 2, platform::kPdfPrinted, "request id is Q-7"},
-      {"refused", "echo 'lp: The printer or class does not exist.' >&2; exit 1", "Gone", 1, platform::kPdfRefused,
-       "lp: The printer or class does not exist."},
-      {"silent failure", "exit 2", "", 1, platform::kPdfRefused, "lp ended with status 2"},
-      {"hangs", "exec /bin/sleep 30", "", 1, platform::kPdfRefused, "lp did not finish within 0 s"},
-      {"missing", "", "Office", 1, platform::kPdfNoProgram, ""},
+      {"taken", "echo request id is Q-7 >&2; exit 0", "Office", 2, platform::PdfPrintResult::kPdfPrinted,
+       "request id is Q-7"},
+      {"refused", "echo 'lp: The printer or class does not exist.' >&2; exit 1", "Gone", 1,
+       platform::PdfPrintResult::kPdfRefused, "lp: The printer or class does not exist."},
+      {"silent failure", "exit 2", "", 1, platform::PdfPrintResult::kPdfRefused, "lp ended with status 2"},
+      {"hangs", "exec /bin/sleep 30", "", 1, platform::PdfPrintResult::kPdfRefused, "lp did not finish within 0 s"},
+      {"missing", "", "Office", 1, platform::PdfPrintResult::kPdfNoProgram, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,7 +79,8 @@ TEST(PdfPrintLp, ArgumentsNameThePrinterCopiesFitAndTheFileAfterTheOptions) {
     SCOPED_TRACE(c.printer);
     LpPath path("printf '%s\\n' \"$@\" > \"" + std::string(tmp / "args") + "\"\n");
     std::string message;
-    EXPECT_EQ(platform::pdf_print_lp(file, c.printer, c.copies, c.fit, &message), platform::kPdfPrinted);
+    EXPECT_EQ(platform::pdf_print_lp(file, c.printer, c.copies, c.fit, &message),
+              platform::PdfPrintResult::kPdfPrinted);
     EXPECT_EQ(bmtest::read_file(tmp / "args"), c.args);
   }
 }
@@ -93,9 +95,11 @@ TEST(PdfPrintLp, RealLpReachesThePrivateServer) {
   bmtest::TempDir tmp;
   bmtest::write_file(tmp / "in.pdf", kPdf);
   std::string message;
-  EXPECT_EQ(platform::pdf_print_lp(tmp / "in.pdf", "LpQ", 1, false, &message), platform::kPdfPrinted) << message;
+  EXPECT_EQ(platform::pdf_print_lp(tmp / "in.pdf", "LpQ", 1, false, &message), platform::PdfPrintResult::kPdfPrinted)
+      << message;
   EXPECT_EQ(cupsd.wait_for_output("LpQ", sizeof kPdf - 1), kPdf);
-  EXPECT_EQ(platform::pdf_print_lp(tmp / "in.pdf", "NoSuchQ", 1, false, &message), platform::kPdfRefused);
+  EXPECT_EQ(platform::pdf_print_lp(tmp / "in.pdf", "NoSuchQ", 1, false, &message),
+            platform::PdfPrintResult::kPdfRefused);
   EXPECT_FALSE(message.empty());
 }
 

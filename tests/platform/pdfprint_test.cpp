@@ -55,15 +55,16 @@ TEST(PdfPrint, PrintsThroughPrivateServerWithCopiesAndFitToPage) {
   EXPECT_TRUE(platform::pdf_component_start());
   EXPECT_EQ(platform::pdf_default_printer(), "PdfQ");
   set_queue_paused("PdfQ", true);
-  int r = platform::pdf_print(dir / "doc one.pdf", "", "\"PRINTER=PdfQ\",\"COPIES=3\",\"STRETCH=1\"");
-  ASSERT_EQ(r, platform::kPdfPrinted) << cupsd.error_log();
+  platform::PdfPrintResult r =
+      platform::pdf_print(dir / "doc one.pdf", "", "\"PRINTER=PdfQ\",\"COPIES=3\",\"STRETCH=1\"");
+  ASSERT_EQ(r, platform::PdfPrintResult::kPdfPrinted) << cupsd.error_log();
   int job = platform::pdf_last_job_id();
   ASSERT_GT(job, 0);
   EXPECT_EQ(job_attribute(job, "copies"), "3");
   EXPECT_EQ(job_attribute(job, "fit-to-page"), "true");
   EXPECT_EQ(job_attribute(job, "job-name"), "doc one.pdf");
   // Without stretch no fit-to-page.
-  ASSERT_EQ(platform::pdf_print(dir / "doc one.pdf", "", "\"PRINTER=PdfQ\""), platform::kPdfPrinted);
+  ASSERT_EQ(platform::pdf_print(dir / "doc one.pdf", "", "\"PRINTER=PdfQ\""), platform::PdfPrintResult::kPdfPrinted);
   EXPECT_EQ(job_attribute(platform::pdf_last_job_id(), "fit-to-page"), "");
   EXPECT_EQ(job_attribute(platform::pdf_last_job_id(), "copies"), "1");
   set_queue_paused("PdfQ", false);
@@ -72,7 +73,7 @@ TEST(PdfPrint, PrintsThroughPrivateServerWithCopiesAndFitToPage) {
 
   // An unknown queue is refused.
   EXPECT_EQ(platform::pdf_print(dir / "doc one.pdf", "", "\"PRINTER=NoSuchQueue\",\"STRETCH=1\""),
-            platform::kPdfRefused);
+            platform::PdfPrintResult::kPdfRefused);
 }
 
 TEST(PdfPrint, WithoutServerTheComponentIsMissingButFilePrintersWork) {
@@ -82,15 +83,15 @@ TEST(PdfPrint, WithoutServerTheComponentIsMissingButFilePrintersWork) {
   bmtest::write_file(dir / "in.pdf", kPdf);
   struct Case {
     std::string command;
-    int result;
+    platform::PdfPrintResult result;
     bool written;
   } cases[] = {
-      {"\"PRINTER=Pdf\",\"STRETCH=1\",\"FILE=" + dir / "out.pdf" + "\"", platform::kPdfPrinted, true},
-      {"\"PRINTER=Pdf\",\"FILE=" + dir / "no folder/out.pdf" + "\"", platform::kPdfNoFile, false},
-      {"\"STRETCH=1\"", platform::kPdfNoPrinter, false},
+      {"\"PRINTER=Pdf\",\"STRETCH=1\",\"FILE=" + dir / "out.pdf" + "\"", platform::PdfPrintResult::kPdfPrinted, true},
+      {"\"PRINTER=Pdf\",\"FILE=" + dir / "no folder/out.pdf" + "\"", platform::PdfPrintResult::kPdfNoFile, false},
+      {"\"STRETCH=1\"", platform::PdfPrintResult::kPdfNoPrinter, false},
       // The dialog comes first; without a display it is cancelled and nothing is printed.
-      {"\"PRINTER=Pdf\",\"DIALOG=1\",\"STRETCH=1\",\"FILE=" + dir / "dialog.pdf" + "\"", platform::kPdfCancelled,
-       false},
+      {"\"PRINTER=Pdf\",\"DIALOG=1\",\"STRETCH=1\",\"FILE=" + dir / "dialog.pdf" + "\"",
+       platform::PdfPrintResult::kPdfCancelled, false},
   };
   int row = 0;
   for (const Case& c : cases) {
@@ -110,12 +111,12 @@ TEST(PdfPrint, WithoutServerTheComponentIsMissingButFilePrintersWork) {
   });
   EXPECT_EQ(platform::pdf_print(dir / "in.pdf", "",
                                 "\"PRINTER=Pdf\",\"COPIES=2\",\"DIALOG=1\",\"FILE=" + dir / "d.pdf" + "\""),
-            platform::kPdfPrinted);
+            platform::PdfPrintResult::kPdfPrinted);
   platform::printdialog_set_answerer({});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(bmtest::read_file(dir / "d.pdf"), kPdf);
   EXPECT_EQ(platform::pdf_print(dir / "missing.pdf", "", "\"PRINTER=Pdf\",\"FILE=" + dir / "x.pdf" + "\""),
-            platform::kPdfNoFile);
+            platform::PdfPrintResult::kPdfNoFile);
   platform::spool_set_server("");
 
   EXPECT_TRUE(platform::pdf_is_file_port("/tmp/Out.PDF"));

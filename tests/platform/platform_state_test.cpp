@@ -36,11 +36,11 @@ TEST(PlatformState, PartsAreMadeOnFirstUseAndGoNewestFirst) {
   g_gone.clear();
 }
 
-int box(platform::BoxButtons buttons) {
+platform::BoxAnswer box(platform::BoxButtons buttons) {
   platform::BoxRequest r;
   r.buttons = buttons;
   testing::internal::CaptureStderr();
-  int answer = platform::msgbox_show(r);
+  platform::BoxAnswer answer = platform::msgbox_show(r);
   testing::internal::GetCapturedStderr();
   return answer;
 }
@@ -48,25 +48,25 @@ int box(platform::BoxButtons buttons) {
 TEST(PlatformState, AResetReadsTheBoxScriptAgain) {
   setenv("BM_MSGBOX_ANSWERS", "retry", 1);
   platform::platform_reset();
-  EXPECT_EQ(box(platform::BoxButtons::RetryCancel), platform::kBoxRetry);
-  EXPECT_EQ(box(platform::BoxButtons::RetryCancel), platform::kBoxCancel);  // used up
+  EXPECT_EQ(box(platform::BoxButtons::RetryCancel), platform::BoxAnswer::kBoxRetry);
+  EXPECT_EQ(box(platform::BoxButtons::RetryCancel), platform::BoxAnswer::kBoxCancel);  // used up
   setenv("BM_MSGBOX_ANSWERS", "yes", 1);
-  EXPECT_EQ(box(platform::BoxButtons::YesNo), platform::kBoxNo);  // read once per run
+  EXPECT_EQ(box(platform::BoxButtons::YesNo), platform::BoxAnswer::kBoxNo);  // read once per run
   platform::platform_reset();
-  EXPECT_EQ(box(platform::BoxButtons::YesNo), platform::kBoxYes);
+  EXPECT_EQ(box(platform::BoxButtons::YesNo), platform::BoxAnswer::kBoxYes);
   unsetenv("BM_MSGBOX_ANSWERS");
   platform::platform_reset();
-  EXPECT_EQ(box(platform::BoxButtons::YesNo), platform::kBoxNo);
+  EXPECT_EQ(box(platform::BoxButtons::YesNo), platform::BoxAnswer::kBoxNo);
 }
 
 TEST(PlatformState, TheHooksOfTheProcessStay) {
   int asked = 0;
   platform::msgbox_set_answerer([&](const platform::BoxRequest&) {
     ++asked;
-    return int(platform::kBoxIgnore);
+    return platform::BoxAnswer::kBoxIgnore;
   });
   platform::platform_reset();
-  EXPECT_EQ(box(platform::BoxButtons::Ok), platform::kBoxIgnore);
+  EXPECT_EQ(box(platform::BoxButtons::Ok), platform::BoxAnswer::kBoxIgnore);
   EXPECT_EQ(asked, 1);
   platform::msgbox_set_answerer(nullptr);
 }

@@ -61,7 +61,7 @@ TEST(Process, StartsWaitsAndTellsWhetherAlive) {
   EXPECT_EQ(bmtest::read_file(out), "a b|c|");
 
   int pid = 0;
-  ASSERT_TRUE(platform::process_start({"sleep", "5"}, platform::kShowHidden, &pid));
+  ASSERT_TRUE(platform::process_start({"sleep", "5"}, platform::ShowMode::kShowHidden, &pid));
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(platform::process_alive(pid));
   kill(pid, SIGKILL);
@@ -69,14 +69,14 @@ TEST(Process, StartsWaitsAndTellsWhetherAlive) {
   EXPECT_FALSE(platform::process_alive(pid));
 
   int none = 123;
-  EXPECT_FALSE(platform::process_start({"/nonexistent/program"}, platform::kShowNormal, &none));
+  EXPECT_FALSE(platform::process_start({"/nonexistent/program"}, platform::ShowMode::kShowNormal, &none));
   EXPECT_EQ(none, 0);
-  EXPECT_FALSE(platform::process_start({}, platform::kShowNormal));
+  EXPECT_FALSE(platform::process_start({}, platform::ShowMode::kShowNormal));
   EXPECT_FALSE(platform::process_alive(0));
 }
 
 TEST(Process, EndedChildIsNotAlive) {
   int pid = 0;
-  ASSERT_TRUE(platform::process_start({"true"}, platform::kShowNormal, &pid));
+  ASSERT_TRUE(platform::process_start({"true"}, platform::ShowMode::kShowNormal, &pid));
   EXPECT_TRUE(bmtest::wait_until([&] { return !platform::process_alive(pid); }, 2000));
 }

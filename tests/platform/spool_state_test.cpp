@@ -39,14 +39,14 @@ TEST_F(SpoolState, ListAndQueueTellDescriptionStateReasonsAndMessage) {
 
   struct Case {
     const char* queue;
-    int state;
+    platform::QueueState state;
     bool paused;
     const char* message;  // null: the server's own words, whatever they are
     bool accepting;
   } cases[] = {
-      {"ready", platform::kQueueIdle, false, "", true},
-      {"halted", platform::kQueueStopped, true, "Papper slut", true},
-      {"closed", platform::kQueueIdle, false, nullptr, false},
+      {"ready", platform::QueueState::kQueueIdle, false, "", true},
+      {"halted", platform::QueueState::kQueueStopped, true, "Papper slut", true},
+      {"closed", platform::QueueState::kQueueIdle, false, nullptr, false},
   };
   std::vector<platform::PrinterInfo> list = platform::spool_printers();
   for (const Case& c : cases) {
@@ -78,7 +78,7 @@ TEST_F(SpoolState, UnknownQueueAndNoServer) {
   platform::QueueStatus s = platform::spool_queue_status("nosuchqueue");
   EXPECT_TRUE(s.answered);
   EXPECT_FALSE(s.found);
-  EXPECT_EQ(s.state, platform::kQueueUnknown);
+  EXPECT_EQ(s.state, platform::QueueState::kQueueUnknown);
   platform::spool_set_server("127.0.0.1:1");  // nothing listens there
   s = platform::spool_queue_status("ready");
   EXPECT_FALSE(s.answered);

@@ -40,14 +40,14 @@ TEST_F(ChecksTest, EmptyKeyIsRefusedWithItsOwnMessage) {
       d->show();
       ctl<QLineEdit>(d.get(), c.key)->setText(key);
       QTest::keyClicks(ctl<QLineEdit>(d.get(), c.field), "something");
-      click(d.get(), kIdOk);
+      click(d.get(), SetupButtonId::kIdOk);
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].text, platform_text(c.text));
       EXPECT_EQ(boxes[0].caption, "");
       EXPECT_TRUE(d->isVisible());
       EXPECT_EQ(d->focusWidget(), ctl<QLineEdit>(d.get(), c.key));
       EXPECT_EQ(bytes(c.data), before);
-      EXPECT_EQ(d->result_code(), kItemNothing);
+      EXPECT_EQ(d->result_code(), ItemResult::kItemNothing);
     }
   }
 }
@@ -59,18 +59,18 @@ TEST_F(ChecksTest, AnEmptyUserIdMakesTheDefaultUserOnceAndOnlyWhenSaidSo) {
     UserItemDialog d(users, true);
     d.show();
     QTest::keyClicks(ctl<QLineEdit>(&d, 10066), QString::fromStdString(info));
-    click(&d, kIdOk);
+    click(&d, SetupButtonId::kIdOk);
     return d.isVisible();
   };
   // No: nothing is written and the id is still to be given.
-  answers = {platform::kBoxNo};
+  answers = {platform::BoxAnswer::kBoxNo};
   EXPECT_TRUE(add("Everybody else"));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].buttons, platform::BoxButtons::YesNo);
   EXPECT_EQ(records("users").size(), 3u);
   // Yes: the default user.
   boxes.clear();
-  answers = {platform::kBoxYes};
+  answers = {platform::BoxAnswer::kBoxYes};
   EXPECT_FALSE(add("Everybody else"));
   std::vector<Record> r = records("users");
   ASSERT_EQ(r.size(), 4u);
@@ -108,12 +108,12 @@ TEST_F(ChecksTest, DeletingWhatWorkstationsUseNamesThemFirst) {
     QListWidget* list = d->list();
     list->setCurrentRow(c.row);
     std::string shown_line = platform_text(list->item(c.row)->text().toStdString());
-    answers = {platform::kBoxNo};
-    click(d.get(), kIdDelete);
+    answers = {platform::BoxAnswer::kBoxNo};
+    click(d.get(), SetupButtonId::kIdDelete);
     ASSERT_EQ(boxes.size(), 1u);
     std::string question = "Do you want to delete '" + shown_line + "' from the list? (Cannot be undone)";
     EXPECT_EQ(boxes[0].text, c.note.empty() ? question : platform_text(c.note) + "\n\n" + question);
-    EXPECT_EQ(boxes[0].default_answer, platform::kBoxNo);
+    EXPECT_EQ(boxes[0].default_answer, int(platform::BoxAnswer::kBoxNo));
     EXPECT_EQ(list->count(), 4);
   }
 }

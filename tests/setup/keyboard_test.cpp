@@ -60,7 +60,7 @@ TEST_F(KeyboardTest, ItemDialogsOpenInTheirFirstEditableFieldWithOkAsDefault) {
       EXPECT_EQ(d->focusWidget()->objectName().toInt(), expected);
       auto* edit = ctl<QLineEdit>(d.get(), expected);
       EXPECT_FALSE(edit->hasSelectedText());
-      EXPECT_TRUE(ctl<QPushButton>(d.get(), kIdOk)->isDefault());
+      EXPECT_TRUE(ctl<QPushButton>(d.get(), SetupButtonId::kIdOk)->isDefault());
     }
   }
 }
@@ -79,7 +79,7 @@ TEST_F(KeyboardTest, EnterAppliesAndClosesEscCancels) {
       QTest::keyClicks(field, "!");
       QTest::keyClick(field, Qt::Key(c.key));
       EXPECT_FALSE(d->isVisible());
-      EXPECT_EQ(d->result_code(), c.applied ? kItemByOk : kItemNothing);
+      EXPECT_EQ(d->result_code(), c.applied ? ItemResult::kItemByOk : ItemResult::kItemNothing);
       std::vector<Record> r = records(k.data);
       ASSERT_FALSE(r.empty());
       if (c.applied) {
@@ -104,7 +104,7 @@ TEST_F(KeyboardTest, StandardPropertiesFocusEnterAndEsc) {
     std::string before = bytes("tovprop");
     UserPropDialog d;
     d.show();
-    EXPECT_TRUE(ctl<QPushButton>(&d, kIdOk)->isDefault());
+    EXPECT_TRUE(ctl<QPushButton>(&d, SetupButtonId::kIdOk)->isDefault());
     ASSERT_NE(d.focusWidget(), nullptr);
     EXPECT_EQ(d.focusWidget()->objectName(), "10119");
     ctl<QLineEdit>(&d, 10137)->setText("proxy.example:3128");
@@ -126,7 +126,7 @@ TEST_F(KeyboardTest, EnterInAListModifiesTheLineEscClosesTheList) {
   }});
   PapersListDialog d;
   d.show();
-  EXPECT_TRUE(ctl<QPushButton>(&d, kIdOk)->isDefault());
+  EXPECT_TRUE(ctl<QPushButton>(&d, SetupButtonId::kIdOk)->isDefault());
   QListWidget* list = ctl<QListWidget>(&d, 10009);
   EXPECT_EQ(d.focusWidget(), list);
   list->setCurrentRow(1);

@@ -93,7 +93,7 @@ TEST_F(EnglishTest, TheWindowSpeaksEnglish) {
   PrinterItemDialog item(t, false);
   EXPECT_EQ(item.windowTitle(), "Printer, properties");
   EXPECT_EQ(ctl<QComboBox>(&item, 10033)->itemText(2), "2 - Choose before printing");
-  EXPECT_EQ(ctl<QPushButton>(&item, kIdApply)->text(), "Apply");
+  EXPECT_EQ(ctl<QPushButton>(&item, SetupButtonId::kIdApply)->text(), "Apply");
   // Back to Swedish once the translation goes.
   setup_remove_translation();
   PrintersListDialog swedish;
@@ -109,7 +109,7 @@ TEST_F(EnglishTest, StoredValuesAndMessagesTheServerReadsStayTheSame) {
     ctl<QLineEdit>(&d, 10013)->setText("ENG");
     ctl<QComboBox>(&d, 10015)->setCurrentIndex(0);
     EXPECT_EQ(ctl<QComboBox>(&d, 10015)->currentText(), "T - Thermal label");
-    click(&d, kIdOk);
+    click(&d, SetupButtonId::kIdOk);
   }
   EXPECT_EQ(records("paper").back()["TYPE"], "T");
   EXPECT_EQ(records("paper").back()["FONT"], "STD");
@@ -121,15 +121,15 @@ TEST_F(EnglishTest, StoredValuesAndMessagesTheServerReadsStayTheSame) {
     d.show();
     EXPECT_EQ(ctl<QComboBox>(&d, 10056)->currentText(), "--- Not used ---");
     QTest::keyClicks(ctl<QLineEdit>(&d, 10044), "!");
-    click(&d, kIdOk);
+    click(&d, SetupButtonId::kIdOk);
   }
   EXPECT_EQ(records("wkst")[1]["INFO"], "Shipping desk!");
   // The delete question is the system's own text in any language.
   PapersListDialog list;
   list.show();
   list.list()->setCurrentRow(2);
-  answers = {platform::kBoxNo};
-  click(&list, kIdDelete);
+  answers = {platform::BoxAnswer::kBoxNo};
+  click(&list, SetupButtonId::kIdDelete);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text, "Do you want to delete 'Laser label sheet' from the list? (Cannot be undone)");
 }

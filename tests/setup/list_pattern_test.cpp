@@ -65,7 +65,7 @@ TEST_F(ListPatternTest, DeletingTheLastLinesSelectsTheNewLastThenDisables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.select);
     list->setCurrentRow(c.select);
-    answers = {platform::kBoxYes};
+    answers = {platform::BoxAnswer::kBoxYes};
     click(&d, 10004);
     EXPECT_EQ(list->count(), c.remaining);
     EXPECT_EQ(list->currentRow(), c.selected);

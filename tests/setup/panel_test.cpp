@@ -17,7 +17,7 @@ TEST_F(PanelTest, PanelHoldsItsTextsAndTheVersion) {
   ClientPanel* panel = setup_open_panel(&window);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(window.centralWidget(), panel);
-  EXPECT_EQ(setup_pane_kind(panel), kPaneClient);
+  EXPECT_EQ(setup_pane_kind(panel), int(PaneKind::kPaneClient));
   EXPECT_EQ(ctl<QLabel>(panel, 105)->text(), QString::fromUtf8("Inställningar görs via knapparna härunder."));
   EXPECT_EQ(ctl<QLabel>(panel, 10132)->text(), QString::fromStdString(app().program_version));
   struct Case {
@@ -56,7 +56,7 @@ TEST_F(PanelTest, ButtonsOpenTheListDialogsAndStangCloses) {
     std::string title;
     script({[&title](QDialog* d) {
       title = d->windowTitle().toStdString();
-      EXPECT_EQ(setup_pane_kind(d), kPaneDialog);
+      EXPECT_EQ(setup_pane_kind(d), int(PaneKind::kPaneDialog));
       click(d, 2);
     }});
     click(panel, c.button);

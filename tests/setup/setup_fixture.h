@@ -54,14 +54,14 @@ inline std::vector<Record> disk_records(const std::string& path) {
 inline std::string platform_text(const std::string& utf8) { return platform::utf8_to_cp1252(utf8); }
 
 template <class W>
-W* ctl(const QWidget* dialog, int id) {
-  W* w = dialog ? dialog->findChild<W*>(QString::number(id)) : nullptr;
-  EXPECT_NE(w, nullptr) << "no control " << id;
+W* ctl(const QWidget* dialog, ControlId id) {
+  W* w = dialog ? dialog->findChild<W*>(QString::number(id.value)) : nullptr;
+  EXPECT_NE(w, nullptr) << "no control " << id.value;
   return w;
 }
 
 // Clicks a button as the user would (the button must be enabled to act).
-inline void click(const QWidget* dialog, int id) {
+inline void click(const QWidget* dialog, ControlId id) {
   if (auto* b = ctl<QPushButton>(dialog, id)) QTest::mouseClick(b, Qt::LeftButton);
 }
 
@@ -79,7 +79,7 @@ class SetupTest : public ::testing::Test {
       std::filesystem::copy_file(e.path(), ctx / e.path().filename().string());
     platform::msgbox_set_answerer([this](const platform::BoxRequest& r) {
       boxes.push_back(r);
-      int a = answers.empty() ? platform::kBoxNo : answers.front();
+      platform::BoxAnswer a = answers.empty() ? platform::BoxAnswer::kBoxNo : answers.front();
       if (!answers.empty()) answers.pop_front();
       return a;
     });
@@ -132,7 +132,7 @@ class SetupTest : public ::testing::Test {
 
   ScopedContext ctx;
   std::vector<platform::BoxRequest> boxes;
-  std::deque<int> answers;
+  std::deque<platform::BoxAnswer> answers;
   std::deque<Step> steps;
   std::vector<std::string> shown;
 };

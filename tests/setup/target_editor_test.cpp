@@ -184,22 +184,22 @@ TEST_F(TargetEditorTest, EachKindIsStoredAndReadBackThroughTheDialog) {
     {
       auto d = item(1);  // ZEBRA: a queue of its own
       ctl<QCheckBox>(d.get(), 10042)->setChecked(c.passthru);
-      ctl<QComboBox>(d.get(), kTargetKindId)->setCurrentIndex(int(c.kind));
+      ctl<QComboBox>(d.get(), PrinterTargetId::kTargetKindId)->setCurrentIndex(int(c.kind));
       if (c.kind == TargetKind::Serial) {
-        ctl<QComboBox>(d.get(), kTargetSerialId)->setEditText(c.value);
-        ctl<QLineEdit>(d.get(), kTargetSettingsId)->setText(c.settings);
+        ctl<QComboBox>(d.get(), PrinterTargetId::kTargetSerialId)->setEditText(c.value);
+        ctl<QLineEdit>(d.get(), PrinterTargetId::kTargetSettingsId)->setText(c.settings);
       } else if (c.kind != TargetKind::Queue) {
-        ctl<QLineEdit>(d.get(), kTargetValueId)->setText(c.value);
+        ctl<QLineEdit>(d.get(), PrinterTargetId::kTargetValueId)->setText(c.value);
       }
       // The type follows the kind of target.
       EXPECT_EQ(ctl<QComboBox>(d.get(), 10033)->currentText().left(1).toStdString(), c.stored.at("PRTYPE"));
-      click(d.get(), kIdOk);
+      click(d.get(), SetupButtonId::kIdOk);
       EXPECT_FALSE(d->isVisible()) << (boxes.empty() ? "" : boxes.back().text);
     }
     Record r = records("printer")[0];
     for (const auto& [field, value] : c.stored) EXPECT_EQ(r[field], value) << field;
     auto again = item(1);
-    EXPECT_EQ(ctl<QComboBox>(again.get(), kTargetKindId)->currentIndex(), int(c.kind));
+    EXPECT_EQ(ctl<QComboBox>(again.get(), PrinterTargetId::kTargetKindId)->currentIndex(), int(c.kind));
     TargetChoice shown = again->target_choice();
     EXPECT_EQ(shown.value, c.value);
     EXPECT_EQ(shown.settings, c.settings);
@@ -209,10 +209,10 @@ TEST_F(TargetEditorTest, EachKindIsStoredAndReadBackThroughTheDialog) {
 TEST_F(TargetEditorTest, AWrongValueIsRefusedWithItsFieldFocused) {
   auto d = item(1);
   std::string before = bytes("printer");
-  ctl<QComboBox>(d.get(), kTargetKindId)->setCurrentIndex(int(TargetKind::Network));
-  QLineEdit* value = ctl<QLineEdit>(d.get(), kTargetValueId);
+  ctl<QComboBox>(d.get(), PrinterTargetId::kTargetKindId)->setCurrentIndex(int(TargetKind::Network));
+  QLineEdit* value = ctl<QLineEdit>(d.get(), PrinterTargetId::kTargetValueId);
   value->setText("192.168.1.50");
-  click(d.get(), kIdOk);
+  click(d.get(), SetupButtonId::kIdOk);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, platform_text("Kan inte utföra: en nätverksskrivare anges som socket://värd:port"));
   EXPECT_TRUE(d->isVisible());
@@ -232,7 +232,7 @@ TEST_F(TargetEditorTest, QueuesOfTheServerWithDescriptionAndStateAndTheChoiceSto
   ASSERT_EQ(run(tool_path("lpadmin"), {"-p", "office", "-D", "Kontorets skrivare"}, cupsd.options()).exit_code, 0);
   ASSERT_EQ(run(tool_path("cupsdisable"), {"-r", "Papper slut", "labels"}, cupsd.options()).exit_code, 0);
   auto d = item(2);  // LASER, on the queue "laser" that this server lacks
-  QComboBox* queues = ctl<QComboBox>(d.get(), kTargetQueueId);
+  QComboBox* queues = ctl<QComboBox>(d.get(), PrinterTargetId::kTargetQueueId);
   QStringList entries;
   for (int i = 0; i < queues->count(); ++i) entries << queues->itemText(i);
   // The stored queue first, then the server's in its order.
@@ -241,7 +241,7 @@ TEST_F(TargetEditorTest, QueuesOfTheServerWithDescriptionAndStateAndTheChoiceSto
   EXPECT_EQ(queues->currentIndex(), 0);
   queues->setCurrentIndex(queues->findData("office"));
   EXPECT_EQ(ctl<QLineEdit>(d.get(), 10041)->text(), "office");
-  click(d.get(), kIdOk);
+  click(d.get(), SetupButtonId::kIdOk);
   Record r = records("printer")[1];
   EXPECT_EQ(r["DEVICE"], "office");
   EXPECT_EQ(r["PORT"], "file://" + out);

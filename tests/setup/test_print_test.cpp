@@ -49,7 +49,7 @@ TEST_F(TestPrintTest, PrinterDialogSendsTheLabelToTheQueueAndSaysSo) {
   ASSERT_FALSE(cupsd.add_raw_queue("zebra").empty());
   std::string before = bytes("printer");
   auto d = item(1);  // ZEBRA: ZPL, in its own language, on the queue "zebra"
-  click(d.get(), kTestPrintId);
+  click(d.get(), PrinterTargetId::kTestPrintId);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, platform_text("Testutskriften skickades till kön zebra."));
   EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Information);
@@ -69,7 +69,7 @@ TEST_F(TestPrintTest, StoppedQueueHoldsTheTestAndTheUserAndTheLogHearOfIt) {
   ASSERT_FALSE(cupsd.add_raw_queue("zebra").empty());
   ASSERT_EQ(run(tool_path("cupsdisable"), {"-r", "Out of labels", "zebra"}, cupsd.options()).exit_code, 0);
   auto d = item(1);
-  click(d.get(), kTestPrintId);
+  click(d.get(), PrinterTargetId::kTestPrintId);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,
             platform_text("Testutskriften skickades till kön zebra. Kön är stoppad (Out of labels): utskriften väntar "
@@ -85,15 +85,15 @@ TEST_F(TestPrintTest, TheDialogsValuesArePrintedEvenBeforeTheyAreApplied) {
   // ZEBRA's target changed to a file in the dialog, not applied: the file gets the label.
   std::string file = ctx / "test.zpl";
   auto d = item(1);
-  ctl<QComboBox>(d.get(), kTargetKindId)->setCurrentIndex(int(TargetKind::File));
-  ctl<QLineEdit>(d.get(), kTargetValueId)->setText(QString::fromStdString(file));
-  click(d.get(), kTestPrintId);
+  ctl<QComboBox>(d.get(), PrinterTargetId::kTargetKindId)->setCurrentIndex(int(TargetKind::File));
+  ctl<QLineEdit>(d.get(), PrinterTargetId::kTargetValueId)->setText(QString::fromStdString(file));
+  click(d.get(), PrinterTargetId::kTestPrintId);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, platform_text("Testutskriften skrevs till " + file + "."));
   EXPECT_EQ(read_file(file).rfind(std::string(kZplHead) + "ZEBRA^FS", 0), 0u);
   EXPECT_EQ(records("printer")[0]["PRTYPE"], "1");  // nothing stored
   // The dialog still edits its own record: OK stores the new target on ZEBRA, not elsewhere.
-  click(d.get(), kIdOk);
+  click(d.get(), SetupButtonId::kIdOk);
   std::vector<Record> r = records("printer");
   EXPECT_EQ(r[0]["UNIT"], file);
   EXPECT_EQ(r[1]["NAME"], "LASER");
@@ -104,9 +104,9 @@ TEST_F(TestPrintTest, PrinterDrawnOnGetsAPageInItsPdfFile) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::string pdf = ctx / "test page.pdf";
   auto d = item(2);  // LASER, drawn on
-  ctl<QComboBox>(d.get(), kTargetKindId)->setCurrentIndex(int(TargetKind::File));
-  ctl<QLineEdit>(d.get(), kTargetValueId)->setText(QString::fromStdString(pdf));
-  click(d.get(), kTestPrintId);
+  ctl<QComboBox>(d.get(), PrinterTargetId::kTargetKindId)->setCurrentIndex(int(TargetKind::File));
+  ctl<QLineEdit>(d.get(), PrinterTargetId::kTargetValueId)->setText(QString::fromStdString(pdf));
+  click(d.get(), PrinterTargetId::kTestPrintId);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, platform_text("Testutskriften skrevs till " + pdf + "."));
   ASSERT_TRUE(file_exists(pdf));
@@ -116,8 +116,8 @@ TEST_F(TestPrintTest, PrinterDrawnOnGetsAPageInItsPdfFile) {
 TEST_F(TestPrintTest, AFailureSaysWhy) {
   // A file in a folder that does not exist cannot be opened.
   auto d = item(3);  // FILEPR
-  ctl<QLineEdit>(d.get(), kTargetValueId)->setText(QString::fromStdString(ctx / "no folder/x.zpl"));
-  click(d.get(), kTestPrintId);
+  ctl<QLineEdit>(d.get(), PrinterTargetId::kTargetValueId)->setText(QString::fromStdString(ctx / "no folder/x.zpl"));
+  click(d.get(), PrinterTargetId::kTestPrintId);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,
             platform_text("Testutskriften kunde inte skickas till " + (ctx / "no folder/x.zpl") + " (fel 1111)."));

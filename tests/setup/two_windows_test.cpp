@@ -45,13 +45,13 @@ TEST(OtherWindow, Acts) {
   ASSERT_NE(platform::ev_start_gui(), nullptr);
   platform::msgbox_set_answerer([](const platform::BoxRequest& r) {
     std::fprintf(stderr, "other window's box: %s\n", r.text.c_str());
-    return platform::kBoxYes;
+    return platform::BoxAnswer::kBoxYes;
   });
   if (task == "prop") {
     UserPropDialog d;
     d.show();
     ctl<QLineEdit>(&d, 10120)->setText(QString::fromStdString(text));
-    click(&d, kIdOk);
+    click(&d, SetupButtonId::kIdOk);
   } else {
     PapersListDialog list;
     list.show();
@@ -61,14 +61,14 @@ TEST(OtherWindow, Acts) {
       list.list()->setCurrentRow(row);
     }
     if (task == "delete") {
-      click(&list, kIdDelete);
+      click(&list, SetupButtonId::kIdDelete);
     } else {
       on_dialog([&](QDialog* d) {
         if (task == "add") ctl<QLineEdit>(d, 10013)->setText(QString::fromStdString(key));
         ctl<QLineEdit>(d, 10014)->setText(QString::fromStdString(text));
-        click(d, kIdOk);
+        click(d, SetupButtonId::kIdOk);
       });
-      click(&list, task == "add" ? kIdAdd : kIdModify);
+      click(&list, task == "add" ? SetupButtonId::kIdAdd : SetupButtonId::kIdModify);
     }
   }
   app_release();
@@ -118,14 +118,14 @@ TEST_F(TwoWindowsTest, BothWindowsAddTheirRecords) {
     other_window("add", "B5", "B5 från andra fönstret");
     // The duplicate check sees the record on disk, whatever case the id is typed in.
     ctl<QLineEdit>(d, 10013)->setText("b5");
-    click(d, kIdOk);
+    click(d, SetupButtonId::kIdOk);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(box_text(0), kDuplicateIdText);
     ctl<QLineEdit>(d, 10013)->setText("A5");
     ctl<QLineEdit>(d, 10014)->setText("A5 från det här fönstret");
-    click(d, kIdOk);
+    click(d, SetupButtonId::kIdOk);
   }});
-  click(&list, kIdAdd);
+  click(&list, SetupButtonId::kIdAdd);
   EXPECT_EQ(paper_names(), (std::vector<std::string>{"LABEL100", "A4", "SHEET", "ODD", "B5", "A5"}));
   EXPECT_EQ(paper_text("B5"), "B5 från andra fönstret");
   EXPECT_EQ(lines(list).size(), 6);
@@ -159,19 +159,19 @@ TEST_F(TwoWindowsTest, TheListFollowsTheOtherWindow) {
 
 // What the other window saved meanwhile decides what Modifiera and Radera do.
 TEST_F(TwoWindowsTest, RecordsTheOtherWindowDeletedCannotBeOpened) {
-  for (int button : {kIdModify, kIdDelete}) {
-    SCOPED_TRACE(button);
+  for (SetupButtonId button : {SetupButtonId::kIdModify, SetupButtonId::kIdDelete}) {
+    SCOPED_TRACE(int(button));
     boxes.clear();
     PapersListDialog list;
     list.show();
-    std::string name = button == kIdModify ? "A4" : "SHEET";
+    std::string name = button == SetupButtonId::kIdModify ? "A4" : "SHEET";
     list.list()->setCurrentRow(setup_find_key(list.table(), "NAME", name) - 1);
     other_window("delete", name);
     click(&list, button);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(box_text(0), "Posten '" + name + "' finns inte längre: den har tagits bort i ett annat fönster.");
     EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Exclamation);
-    EXPECT_FALSE(lines(list).contains(button == kIdModify ? "A4 form" : "Laser label sheet"));
+    EXPECT_FALSE(lines(list).contains(button == SetupButtonId::kIdModify ? "A4 form" : "Laser label sheet"));
   }
   EXPECT_EQ(paper_names(), (std::vector<std::string>{"LABEL100", "ODD"}));
   EXPECT_TRUE(shown.empty());
@@ -183,18 +183,18 @@ TEST_F(TwoWindowsTest, AnOkOverTheOtherWindowsChangeAsks) {
   const std::string original = read_file(data_file("paper"));
   struct Case {
     const char* other;  // what the other window does to A4 meanwhile
-    int answer;
+    platform::BoxAnswer answer;
     const char* question;
     std::vector<std::string> names;
     const char* text;  // A4's on disk afterwards
   } cases[] = {
-      {"set", platform::kBoxYes, "har ändrats", {"LABEL100", "A4", "SHEET", "ODD"}, "A4 här"},
-      {"set", platform::kBoxNo, "har ändrats", {"LABEL100", "A4", "SHEET", "ODD"}, "A4 där"},
-      {"delete", platform::kBoxYes, "har tagits bort", {"LABEL100", "SHEET", "ODD", "A4"}, "A4 här"},
-      {"delete", platform::kBoxNo, "har tagits bort", {"LABEL100", "SHEET", "ODD"}, "(none)"},
+      {"set", platform::BoxAnswer::kBoxYes, "har ändrats", {"LABEL100", "A4", "SHEET", "ODD"}, "A4 här"},
+      {"set", platform::BoxAnswer::kBoxNo, "har ändrats", {"LABEL100", "A4", "SHEET", "ODD"}, "A4 där"},
+      {"delete", platform::BoxAnswer::kBoxYes, "har tagits bort", {"LABEL100", "SHEET", "ODD", "A4"}, "A4 här"},
+      {"delete", platform::BoxAnswer::kBoxNo, "har tagits bort", {"LABEL100", "SHEET", "ODD"}, "(none)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.other) + (c.answer == platform::kBoxYes ? " yes" : " no"));
+    SCOPED_TRACE(std::string(c.other) + (c.answer == platform::BoxAnswer::kBoxYes ? " yes" : " no"));
     put_file("paper", original);
     boxes.clear();
     answers = {c.answer};
@@ -205,10 +205,10 @@ TEST_F(TwoWindowsTest, AnOkOverTheOtherWindowsChangeAsks) {
     script({[&](QDialog* d) {
       ctl<QLineEdit>(d, 10014)->setText("A4 här");
       other_window(c.other, "A4", "A4 där");
-      click(d, kIdOk);
+      click(d, SetupButtonId::kIdOk);
       closed_by_ok = !d->isVisible();
     }});
-    click(&list, kIdModify);
+    click(&list, SetupButtonId::kIdModify);
     EXPECT_TRUE(closed_by_ok);
     ASSERT_EQ(boxes.size(), 1u);
     std::string question =
@@ -219,7 +219,7 @@ TEST_F(TwoWindowsTest, AnOkOverTheOtherWindowsChangeAsks) {
               "den igen?";
     EXPECT_EQ(box_text(0), question);
     EXPECT_EQ(boxes[0].buttons, platform::BoxButtons::YesNo);
-    EXPECT_EQ(boxes[0].default_answer, platform::kBoxNo);
+    EXPECT_EQ(boxes[0].default_answer, int(platform::BoxAnswer::kBoxNo));
     EXPECT_EQ(boxes[0].caption, "");
     EXPECT_EQ(paper_names(), c.names);
     EXPECT_EQ(paper_text("A4"), c.text);
@@ -239,9 +239,9 @@ TEST_F(TwoWindowsTest, AnOkWithoutChangesKeepsTheOtherWindowsVersion) {
   list.list()->setCurrentRow(1);
   script({[&](QDialog* d) {
     other_window("set", "A4", "A4 där");
-    click(d, kIdOk);
+    click(d, SetupButtonId::kIdOk);
   }});
-  click(&list, kIdModify);
+  click(&list, SetupButtonId::kIdModify);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(paper_text("A4"), "A4 där");
   EXPECT_EQ(list.list()->currentItem()->text(), "A4 där");
@@ -249,8 +249,8 @@ TEST_F(TwoWindowsTest, AnOkWithoutChangesKeepsTheOtherWindowsVersion) {
 
 TEST_F(TwoWindowsTest, ADeleteOfTheOtherWindowsChangeAsks) {
   const std::string original = read_file(data_file("paper"));
-  for (int answer : {platform::kBoxYes, platform::kBoxNo}) {
-    SCOPED_TRACE(answer);
+  for (platform::BoxAnswer answer : {platform::BoxAnswer::kBoxYes, platform::BoxAnswer::kBoxNo}) {
+    SCOPED_TRACE(int(answer));
     put_file("paper", original);
     boxes.clear();
     answers = {answer};
@@ -258,13 +258,13 @@ TEST_F(TwoWindowsTest, ADeleteOfTheOtherWindowsChangeAsks) {
     list.show();
     list.list()->setCurrentRow(1);
     other_window("set", "A4", "A4 där");
-    click(&list, kIdDelete);
+    click(&list, SetupButtonId::kIdDelete);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(box_text(0),
               "Posten 'A4' har ändrats i ett annat fönster sedan listan lästes.\n\nPappret används av "
               "arbetsstationerna DEMO.\n\nDo you want to delete 'A4 där' from the list? (Cannot be undone)");
-    EXPECT_EQ(paper_text("A4"), answer == platform::kBoxYes ? "(none)" : "A4 där");
-    EXPECT_EQ(lines(list).size(), answer == platform::kBoxYes ? 3 : 4);
+    EXPECT_EQ(paper_text("A4"), answer == platform::BoxAnswer::kBoxYes ? "(none)" : "A4 där");
+    EXPECT_EQ(lines(list).size(), answer == platform::BoxAnswer::kBoxYes ? 3 : 4);
   }
 }
 
@@ -272,14 +272,14 @@ TEST_F(TwoWindowsTest, ADeleteOfTheOtherWindowsChangeAsks) {
 TEST_F(TwoWindowsTest, TheStandardPropertiesAskToo) {
   struct Case {
     bool edit;
-    int answer;
+    platform::BoxAnswer answer;
     size_t asked;
     const char* host;
-  } cases[] = {{true, platform::kBoxYes, 1, "här.example"},
-               {true, platform::kBoxNo, 1, "där.example"},
-               {false, platform::kBoxYes, 0, "där.example"}};
+  } cases[] = {{true, platform::BoxAnswer::kBoxYes, 1, "här.example"},
+               {true, platform::BoxAnswer::kBoxNo, 1, "där.example"},
+               {false, platform::BoxAnswer::kBoxYes, 0, "där.example"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.edit << c.answer);
+    SCOPED_TRACE(testing::Message() << c.edit << int(c.answer));
     put_file("tovsetup",
              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"tovsetup\" recordcount=\"1\">\n"
              "<record>\n<URLSITE>start.example</URLSITE>\n<IMPID>UPLOAD</IMPID>\n</record>\n</tabledata>\n");
@@ -289,7 +289,7 @@ TEST_F(TwoWindowsTest, TheStandardPropertiesAskToo) {
     d.show();
     if (c.edit) ctl<QLineEdit>(&d, 10120)->setText("här.example");
     other_window("prop", "", "där.example");
-    click(&d, kIdOk);
+    click(&d, SetupButtonId::kIdOk);
     EXPECT_FALSE(d.isVisible());
     ASSERT_EQ(boxes.size(), c.asked);
     if (c.asked) {

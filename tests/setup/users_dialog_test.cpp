@@ -98,13 +98,13 @@ TEST_F(UsersDialogTest, DeleteAsksWithTheDescriptionAndSaves) {
   UsersListDialog d;
   d.show();
   ctl<QListWidget>(&d, 10005)->setCurrentRow(1);
-  answers = {platform::kBoxNo, platform::kBoxYes};
+  answers = {platform::BoxAnswer::kBoxNo, platform::BoxAnswer::kBoxYes};
   click(&d, 10004);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Do you want to delete 'Bo without a desk' from the list? (Cannot be undone)");
   EXPECT_EQ(boxes[0].caption, "");
   EXPECT_EQ(boxes[0].buttons, platform::BoxButtons::YesNo);
-  EXPECT_EQ(boxes[0].default_answer, platform::kBoxNo);
+  EXPECT_EQ(boxes[0].default_answer, int(platform::BoxAnswer::kBoxNo));
   EXPECT_EQ(records("users").size(), 3u);
   click(&d, 10004);
   std::vector<Record> users = records("users");
@@ -133,7 +133,7 @@ TEST_F(UsersDialogTest, DuplicateIdKeepsTheDialogOpenAndWritesNothing) {
   EXPECT_TRUE(ctl<QLineEdit>(&item, 10065)->hasFocus());
   EXPECT_EQ(bytes("users"), before);
   EXPECT_EQ(tb_used(users), 3);
-  EXPECT_EQ(item.result_code(), kItemNothing);
+  EXPECT_EQ(item.result_code(), ItemResult::kItemNothing);
 }
 
 TEST_F(UsersDialogTest, RefusedOkThenAvbrytReportsNothingToTheList) {
@@ -158,7 +158,7 @@ TEST_F(UsersDialogTest, UtforThenOkUpdatesTheSameRecord) {
   QTest::keyClicks(ctl<QLineEdit>(&item, 10065), "erik");
   QTest::keyClicks(ctl<QLineEdit>(&item, 10066), "first");
   click(&item, 10008);
-  EXPECT_EQ(item.result_code(), kItemByApply);
+  EXPECT_EQ(item.result_code(), ItemResult::kItemByApply);
   EXPECT_FALSE(ctl<QLineEdit>(&item, 10065)->isEnabled());
   EXPECT_FALSE(ctl<QPushButton>(&item, 10008)->isEnabled());
   ASSERT_EQ(records("users").size(), 4u);
@@ -166,7 +166,7 @@ TEST_F(UsersDialogTest, UtforThenOkUpdatesTheSameRecord) {
   info->clear();
   QTest::keyClicks(info, "second");
   click(&item, 1);
-  EXPECT_EQ(item.result_code(), kItemByOk);
+  EXPECT_EQ(item.result_code(), ItemResult::kItemByOk);
   std::vector<Record> after = records("users");
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[3]["ID"], "erik");

@@ -171,7 +171,7 @@ TEST_F(WorkstationDialogTest, CancelAndDeleteOnTheList) {
   QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(bytes("wkst"), before);
-  answers = {platform::kBoxYes};
+  answers = {platform::BoxAnswer::kBoxYes};
   click(&list, 10004);
   std::vector<Record> w = records("wkst");
   ASSERT_EQ(w.size(), 1u);

@@ -33,18 +33,18 @@ inline Table* make_table(const std::vector<FieldRow>& rows, const char* name = "
 // Records every box and answers from a script (then with the last answer, or Cancel).
 class BoxScript {
  public:
-  explicit BoxScript(std::vector<int> answers = {}) : answers_(std::move(answers)) {
+  explicit BoxScript(std::vector<platform::BoxAnswer> answers = {}) : answers_(std::move(answers)) {
     platform::msgbox_set_answerer([this](const platform::BoxRequest& r) {
       boxes.push_back(r);
       if (next_ < answers_.size()) return answers_[next_++];
-      return int(platform::kBoxCancel);
+      return platform::BoxAnswer::kBoxCancel;
     });
   }
   ~BoxScript() { platform::msgbox_set_answerer({}); }
   std::vector<platform::BoxRequest> boxes;
 
  private:
-  std::vector<int> answers_;
+  std::vector<platform::BoxAnswer> answers_;
   size_t next_ = 0;
 };
 

@@ -216,9 +216,9 @@ TEST(TableSave, RetryBoxesOnALockHeldByAnotherProcess) {
 
   LockHolder holder(ctx / "users.tab");
   ASSERT_GT(holder.pid, 0);
-  using platform::kBoxCancel;
-  using platform::kBoxRetry;
-  storetest::BoxScript boxes({kBoxRetry, kBoxRetry, kBoxRetry, kBoxRetry, kBoxCancel, platform::kBoxOk});
+  using platform::BoxAnswer;
+  storetest::BoxScript boxes({BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry,
+                              BoxAnswer::kBoxCancel, platform::BoxAnswer::kBoxOk});
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(tb_save(t), 1);
   auto waited = std::chrono::steady_clock::now() - start;
@@ -237,11 +237,11 @@ TEST(TableSave, RetryBoxesOnALockHeldByAnotherProcess) {
   EXPECT_EQ(read_file(ctx / "users.tab"), old);
 
   // Retry after the other process let go: saved.
-  storetest::BoxScript again({kBoxRetry});
+  storetest::BoxScript again({BoxAnswer::kBoxRetry});
   platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
     again.boxes.push_back(r);
     holder.release();
-    return int(kBoxRetry);
+    return BoxAnswer::kBoxRetry;
   });
   EXPECT_EQ(tb_save(t), 0);
   EXPECT_EQ(again.boxes.size(), 1u);
@@ -356,7 +356,7 @@ TEST(TableSave, XmlKindRetriesTooAndReportsZero) {
   tb_clear(t);
   tb_append(t);
   LockHolder holder(ctx / "users.tab.xml");
-  storetest::BoxScript boxes({platform::kBoxCancel});
+  storetest::BoxScript boxes({platform::BoxAnswer::kBoxCancel});
   EXPECT_EQ(tb_save(t), 0);  // the XML writer's failure is shown, not returned
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].text,

@@ -235,7 +235,7 @@ TEST(Vfh, PutsAndWrite) {
 TEST(Vfh, ResolvesLogicalPaths) {
   bmtest::ScopedContext ctx;
   bmtest::make_dirs(ctx / "pics");
-  ASSERT_EQ(ld_set(kDirBMP, ctx / "pics"), 0);
+  ASSERT_EQ(ld_set(LogicalDir::kDirBMP, ctx / "pics"), 0);
   FileHandle* fh = vfh_open("bmp:logo.bin", "hw");
   ASSERT_NE(fh, nullptr);
   vfh_close(fh);

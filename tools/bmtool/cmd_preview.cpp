@@ -13,6 +13,7 @@
 #include "output/paper_size.h"
 #include "output/print_device.h"
 #include "output/print_device_backends.h"
+#include "output/section_interpreter.h"
 #include "output/settings.h"
 #include "platform/gdi.h"
 #include "store/codecs.h"
@@ -139,8 +140,9 @@ int preview_form(const Preview& p, const std::string& form_text, Table* data) {
     return fail(rc == kVprnNoForm ? "the form cannot be read" : "the preview cannot be drawn (" + p.out + ")");
   }
   auto print_record = [device]() {
-    vprn_setsection(device, 8, "MAIN", "");
-    vprn_runsection(device, 8);
+    constexpr int kMain = int(SectionSlot::kMain);
+    vprn_setsection(device, kMain, "MAIN", "");
+    vprn_runsection(device, kMain);
     vprn_endlabel(device);
   };
   int printed = 0, index = 0;

@@ -110,7 +110,7 @@ bool export_table(const std::string& name, const std::string& folder) {
 
 int site_export(const std::string& folder) {
   std::error_code ec;
-  if (fs::equivalent(folder, ld_get(kDirDAT), ec)) {
+  if (fs::equivalent(folder, ld_get(LogicalDir::kDirDAT), ec)) {
     say("the site folder cannot be the data directory itself: " + folder);
     return 1;
   }
@@ -135,7 +135,7 @@ int site_export(const std::string& folder) {
     else
       ++failed;
   }
-  if (!missing.empty()) say("not in " + ld_get(kDirDAT) + ", so not exported: " + missing);
+  if (!missing.empty()) say("not in " + ld_get(LogicalDir::kDirDAT) + ", so not exported: " + missing);
   if (written.empty()) {
     say("no table was exported");
     return 1;

@@ -66,12 +66,14 @@ int main(int argc, char** argv) {
   // Boxes never wait for a user here: their text goes to stderr.
   platform::msgbox_set_answerer([](const platform::BoxRequest& r) {
     std::fprintf(stderr, "bmtool: %s\n", r.text.c_str());
-    return r.buttons == platform::BoxButtons::Ok ? int(platform::kBoxOk) : int(platform::kBoxCancel);
+    return r.buttons == platform::BoxButtons::Ok ? platform::BoxAnswer::kBoxOk : platform::BoxAnswer::kBoxCancel;
   });
   app();
   ld_setup_startup();
   if (!options.data_dir.empty())
-    for (int i : {kDirDAT, kDirSHA, kDirUSR, kDirEXT, kDirTMP, kDirUP1, kDirUP2, kDirMDD, kDirMDX})
+    for (LogicalDir i :
+         {LogicalDir::kDirDAT, LogicalDir::kDirSHA, LogicalDir::kDirUSR, LogicalDir::kDirEXT, LogicalDir::kDirTMP,
+          LogicalDir::kDirUP1, LogicalDir::kDirUP2, LogicalDir::kDirMDD, LogicalDir::kDirMDX})
       ld_set(i, options.data_dir);
 
   std::string cmd = words.front();

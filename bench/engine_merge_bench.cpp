@@ -50,7 +50,7 @@ std::string table_text(int records) {
 
 void BM_MergeEveryRecord(benchmark::State& state) {
   const int records = int(state.range(0));
-  Table* t = tb_fromxml("labels", table_text(records));
+  TableHandle t = tb_fromxml("labels", table_text(records));
   if (!t) {
     state.SkipWithError("table not built");
     return;

@@ -52,7 +52,7 @@ void set_up_context() {
 void BM_SectionRun(benchmark::State& state) {
   set_up_context();
   fr_install_hooks();
-  Table* data = tb_fromxml("data", kData);
+  TableHandle data = tb_fromxml("data", kData);
   tb_first(data);
   FormHandle handle = form_adopt(std::make_unique<FormDescription>());
   FormDescription& form = *form_get(handle);

@@ -44,7 +44,7 @@ void prepare(int n) {
     char text[1024];
     std::snprintf(text, sizeof text, kDescription, kind);
     std::ofstream(g_dir + (kind == 'T' ? "/users.t" : "/usersx.t")) << text;
-    Table* t = tb_open(kind == 'T' ? "users.t" : "usersx.t", {}, n);
+    TableHandle t = tb_open(kind == 'T' ? "users.t" : "usersx.t", {}, n);
     for (int i = 0; i < n; ++i) {
       tb_clear(t);
       tb_set(t, 0, "user" + std::to_string(i));
@@ -64,15 +64,15 @@ void prepare(int n) {
 void BM_TabLoad(benchmark::State& state) {
   prepare(int(state.range(0)));
   for (auto _ : state) {
-    Table* t = tb_open("users.t");
-    benchmark::DoNotOptimize(t->used);
+    TableHandle t = tb_open("users.t");
+    benchmark::DoNotOptimize(tb_used(t));
   }
   state.SetComplexityN(state.range(0));
 }
 
 void BM_TabSave(benchmark::State& state) {
   prepare(int(state.range(0)));
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   for (auto _ : state) benchmark::DoNotOptimize(tb_save(t));
   state.SetComplexityN(state.range(0));
 }
@@ -80,15 +80,15 @@ void BM_TabSave(benchmark::State& state) {
 void BM_XmlLoad(benchmark::State& state) {
   prepare(int(state.range(0)));
   for (auto _ : state) {
-    Table* t = tb_open("usersx.t");
-    benchmark::DoNotOptimize(t->used);
+    TableHandle t = tb_open("usersx.t");
+    benchmark::DoNotOptimize(tb_used(t));
   }
   state.SetComplexityN(state.range(0));
 }
 
 void BM_XmlSave(benchmark::State& state) {
   prepare(int(state.range(0)));
-  Table* t = tb_open("usersx.t");
+  TableHandle t = tb_open("usersx.t");
   for (auto _ : state) benchmark::DoNotOptimize(tb_save(t));
   state.SetComplexityN(state.range(0));
 }
@@ -96,7 +96,7 @@ void BM_XmlSave(benchmark::State& state) {
 // Reading every field of every record as text, the way the engine walks a table.
 void BM_TabWalk(benchmark::State& state) {
   prepare(int(state.range(0)));
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   std::string value;
   for (auto _ : state) {
     size_t total = 0;

@@ -28,7 +28,7 @@ struct TableContext {
   std::string name, path, action, cmd, table;
   long dim = 0, flags = 0, count = 0;
   long index = 0;
-  Table* found = nullptr;
+  TableHandle found = nullptr;
   int end = 0;
   size_t loop_start = 0;
   int jumped_at = 0;  // record number at the last jump back to the loop start
@@ -131,8 +131,8 @@ class Run {
   void record_skipped_command(std::string_view cmd);
   bool dispatch(std::string_view cmd);
 
-  Table* lookup_table(std::string_view name);
-  bool resolve(std::string_view path, Table*& table, std::string_view& name, bool& known_table);
+  TableHandle lookup_table(std::string_view name);
+  bool resolve(std::string_view path, TableHandle& table, std::string_view& name, bool& known_table);
   void reference_value(std::string_view path, std::string& out);
   void bracketed_value(std::string_view cmd, std::string& out);
   void coded_value(std::string_view body, std::string& out);
@@ -172,7 +172,7 @@ class Run {
   std::vector<std::pair<std::string, std::string>> strings_;
   bool language_selected_ = false;
   bool line_start_ = false;
-  std::vector<std::pair<std::string, Table*>> table_cache_;
+  std::vector<std::pair<std::string, TableHandle>> table_cache_;
   std::string scratch_, value_, formatted_;
 };
 
@@ -386,21 +386,21 @@ bool Run::dispatch(std::string_view cmd) {
 
 // The Table of a name: the one registered as name + ".t", else opened from that description
 // file. Each name is looked up once per run.
-Table* Run::lookup_table(std::string_view name) {
+TableHandle Run::lookup_table(std::string_view name) {
   // A name is a table name, not a path: one with a slash would reach outside the folders.
   if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return nullptr;
   for (auto& [n, t] : table_cache_)
     if (n == name) return tb_valid(t) ? t : nullptr;
   std::string path(name);
   path += ".t";
-  Table* t = tb_find(path);
+  TableHandle t = tb_find(path);
   if (!t) t = tb_open(path);
   table_cache_.emplace_back(std::string(name), t);
   return t;
 }
 
 // Splits a reference path into its table and field or property name.
-bool Run::resolve(std::string_view path, Table*& table, std::string_view& name, bool& known_table) {
+bool Run::resolve(std::string_view path, TableHandle& table, std::string_view& name, bool& known_table) {
   std::string_view parts[4];
   size_t count = 0, i = 0;
   while (true) {
@@ -430,7 +430,7 @@ bool Run::resolve(std::string_view path, Table*& table, std::string_view& name, 
 
 void Run::reference_value(std::string_view path, std::string& out) {
   out.clear();
-  Table* t = nullptr;
+  TableHandle t = nullptr;
   std::string_view name;
   bool known = false;
   if (!resolve(path, t, name, known)) return;
@@ -707,7 +707,7 @@ void Run::cmd_set(std::string_view cmd) {
   if (dollar == std::string::npos) return;
   std::string_view path = std::string_view(name).substr(dollar + 1);
   path = path.substr(0, path.find(':'));
-  Table* t = nullptr;
+  TableHandle t = nullptr;
   std::string_view field_name;
   bool known = false;
   if (!resolve(path, t, field_name, known) || !known) return;

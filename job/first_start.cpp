@@ -32,7 +32,7 @@ std::string create_table(const std::string& name, const std::vector<std::string>
     return "no description file in " + (looked.empty() ? std::string("any folder") : looked);
   }
   if (save_file(name, bytes) != 0) return "the description cannot be written to " + path_resolve(name, kDirDAT);
-  Table* t = tb_open(name);
+  TableHandle t = tb_open(name);
   if (!t || tb_fieldcount(t) == 0) {
     if (t) tb_close(t);
     vfh_delete(name);

@@ -52,7 +52,7 @@ void print_record(int device, int copies) {
 }  // namespace
 
 void job_output_form(JobDocument& doc) {
-  Table* data = doc.data_table;
+  TableHandle data = doc.data_table;
   if (!data) return;
   JobParameters& p = doc.parameters;
 

@@ -64,7 +64,7 @@ void on_vtable(JobDocument& doc) {
     job_run().result_code = kJobTableContent;
     return;
   }
-  Table* t = tb_fromxml(doc.data_table_name, doc.TableTextBuffer);
+  TableHandle t = tb_fromxml(doc.data_table_name, doc.TableTextBuffer);
   if (!t) {
     log_message("Could not create xmltable");
     dump_table_text(doc.TableTextBuffer);
@@ -254,7 +254,7 @@ std::string jr_local_file(std::string_view name) {
 }
 
 void jr_close_table(JobDocument& doc, std::string_view name) {
-  Table* t = tb_find(txt_concat(name, ".t"));
+  TableHandle t = tb_find(txt_concat(name, ".t"));
   if (!t) return;
   // The current data table must not outlive the table it names.
   if (t == doc.data_table) doc.data_table = nullptr;

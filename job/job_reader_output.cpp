@@ -48,7 +48,7 @@ void change_directory(const std::string& dir) {
 }
 
 // The record's user and that user's workstation.
-void take_record_user(const Table* data, std::string& user, std::string& workstation) {
+void take_record_user(TableHandle data, std::string& user, std::string& workstation) {
   user = txt_copy(tb_get(data, "vuser"), 50);
   workstation = user_workstation(user);
 }
@@ -116,7 +116,7 @@ void jr_code_output(JobDocument& doc) {
 }
 
 void jr_code_template_output(JobDocument& doc) {
-  Table* data = doc.data_table;
+  TableHandle data = doc.data_table;
   if (!data) return;
   JobRun& run = job_run();
   JobParameters& p = doc.parameters;
@@ -176,7 +176,7 @@ void jr_code_template_output(JobDocument& doc) {
 
 void jr_table_export_and_close(JobDocument& doc) {
   const std::string& reply = job_run().args.replyfile;
-  Table* data = tb_find("data.t");
+  TableHandle data = tb_find("data.t");
   if (!reply.empty() && data) {
     std::string why;
     std::string target = jf_reply_file_path(reply, &why);

@@ -45,7 +45,7 @@ int create_and_open(std::string_view paper, std::string_view printer, uint32_t f
   if (h == 0) return 0;
   if (!form_text.empty()) vprn_setformtext(h, form_text);
   if (message_area_margins) {
-    Table* pa = tb_find(kPaperTable);
+    TableHandle pa = tb_find(kPaperTable);
     vprn_setmargins(h, int(field_number(pa, "TMARG") + field_number(pa, "OFFSET")), int(field_number(pa, "LMARG")),
                     int(field_number(pa, "RMARG")), int(field_number(pa, "BMARG")));
   }
@@ -80,8 +80,8 @@ int resolve_target(std::string_view user, std::string_view language, std::string
     log_message("Can't find user: " + id);
     return kResolveNoUser;
   }
-  Table* users = tb_find(kUsersTable);
-  Table* wkst = tb_find(kWkstTable);
+  TableHandle users = tb_find(kUsersTable);
+  TableHandle wkst = tb_find(kWkstTable);
   if (table_find_record(wkst, "ID", field_text(users, "WORKST")) == 0) {
     log_message("Can't find workstation for user: " + id);
     return kResolveNoWorkstation;
@@ -89,7 +89,7 @@ int resolve_target(std::string_view user, std::string_view language, std::string
 
   const bool label_mode = !language.empty() && language != "win";
   const std::string wanted_target = upper(target);
-  Table* printers = tb_find(kPrinterTable);
+  TableHandle printers = tb_find(kPrinterTable);
   int match = 0, preferred = 0, other = 0;
   for (int n = 1; n <= 5; ++n) {
     std::string num = std::to_string(n);
@@ -138,7 +138,7 @@ int open_code_device(std::string_view user, std::string_view language, std::stri
 int open_code_device_for_printer(std::string_view printer) {
   std::string paper;
   bool listed = false;
-  Table* wkst = tb_find(kWkstTable);
+  TableHandle wkst = tb_find(kWkstTable);
   if (wkst) {
     for (int rc = tb_first(wkst); rc == 0 && !listed; rc = tb_next(wkst))
       for (int n = 1; n <= 5 && !listed; ++n)
@@ -169,10 +169,10 @@ bool close_device(int handle) {
 }
 
 void set_label_origin(std::string_view printer, std::string_view paper, std::string_view labeltype) {
-  Table* vsys = tb_findname("vsys");
+  TableHandle vsys = tb_findname("vsys");
   if (!vsys) return;
-  Table* printers = tb_find(kPrinterTable);
-  Table* papers = tb_find(kPaperTable);
+  TableHandle printers = tb_find(kPrinterTable);
+  TableHandle papers = tb_find(kPaperTable);
   if (table_find_record(printers, "NAME", printer) == 0 || table_find_record(papers, "NAME", paper) == 0) return;
   long type = field_number(printers, "TYPE");
   if (type != 1 && type != 2) return;

@@ -47,18 +47,18 @@ std::string folder_file(std::string_view folder, std::string_view file_name) {
   return path + path_file_part(file_name);
 }
 
-Table* open_table(const char* name) {
-  if (Table* t = tb_find(name)) return t;
+TableHandle open_table(const char* name) {
+  if (TableHandle t = tb_find(name)) return t;
   if (vfh_exists(name) != 0) return nullptr;
   return tb_open(name);
 }
 
-std::string field(const Table* t, std::string_view name) {
+std::string field(TableHandle t, std::string_view name) {
   if (!t || tb_fieldindex(t, name) < 0) return {};
   return txt_trim_right(tb_get(t, name));
 }
 
-UploadSettings settings_of(const Table* t) {
+UploadSettings settings_of(TableHandle t) {
   UploadSettings s;
   s.URLSITE = field(t, "URLSITE");
   s.URLPATH = field(t, "URLPATH");
@@ -266,7 +266,7 @@ int upload_classify_response(std::string_view folder, std::string_view file_name
 }
 
 UploadSettings upload_settings(std::string_view user) {
-  if (Table* users = open_table("users.t")) {
+  if (TableHandle users = open_table("users.t")) {
     int id = tb_fieldindex(users, "ID");
     for (int r = tb_first(users); id >= 0 && r == 0; r = tb_next(users)) {
       if (txt_trim_right(tb_get(users, id)) != user) continue;
@@ -274,7 +274,7 @@ UploadSettings upload_settings(std::string_view user) {
       break;
     }
   }
-  Table* setup = open_table("tovsetup.t");
+  TableHandle setup = open_table("tovsetup.t");
   if (setup && tb_first(setup) == 0) return settings_of(setup);
   return {};
 }
@@ -315,7 +315,7 @@ bool upload_return_host_allowed(std::string_view host, const UploadSettings& set
     return !h.empty() && txt_equal_nocase(h, host);
   };
   if (same(settings.URLSITE)) return true;
-  Table* setup = open_table("tovsetup.t");
+  TableHandle setup = open_table("tovsetup.t");
   if (setup && tb_first(setup) == 0 && same(field(setup, "URLSITE"))) return true;
   // Hosts the installation trusts besides its configured sites, separated by "," or blanks.
   std::string trusted = install_setting("TrustedReturnHosts");

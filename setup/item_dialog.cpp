@@ -15,7 +15,7 @@
 #include "setup/table_sync.h"
 #include "store/table.h"
 
-ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table, bool add, QWidget* parent)
+ItemDialog::ItemDialog(const char* resource, const QString& title, TableHandle table, bool add, QWidget* parent)
     : SetupDialog(resource, title, parent), table_(table), add_(add) {
   if (!add_) read_ = setup_record(table_, tb_current(table_));
   auto* outer = new QVBoxLayout(this);
@@ -61,7 +61,7 @@ ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table,
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void item_clear_buffer(Table* t) { tb_clear(t); }
+void item_clear_buffer(TableHandle t) { tb_clear(t); }
 
 void ItemDialog::finish_opening(QLineEdit* key, const char* key_field, int key_read_len) {
   key_ = key;

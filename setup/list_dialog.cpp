@@ -131,7 +131,7 @@ ListDialog::ListDialog(const ListDialogSpec& spec, QWidget* parent)
   watch->start(kListWatchMs);
 }
 
-void ListDialog::open_table(Table* table) {
+void ListDialog::open_table(TableHandle table) {
   table_ = table;
   setup_sync(table_);
   add_->setEnabled(table_ != nullptr && !config_table_read_only(table_));
@@ -230,7 +230,7 @@ void ListDialog::item(bool add) {
     list_->setFocus();
     return;
   }
-  TableFileStamp read = table_->loaded_stamp;
+  TableFileStamp read = tb_loaded_stamp(table_);
   std::string opened = setup_record(table_, list_->currentRow() + 1);
   int result;
   {
@@ -243,7 +243,7 @@ void ListDialog::item(bool add) {
   std::string bytes = result > 0 ? setup_buffer(table_) : opened;
   std::string key = result > 0 ? field_text(table_, spec_.key_field) : selected;
   int row = result > 0 ? 0 : list_->currentRow();
-  bool reread = setup_sync(table_) || !(table_->loaded_stamp == read);
+  bool reread = setup_sync(table_) || !(tb_loaded_stamp(table_) == read);
   if (result > 0 || reread) fill();
   select_again(bytes, key, row);
   list_->setFocus();

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "store/table_handle.h"
 
 class QComboBox;
 class QLineEdit;
 class QWidget;
-struct Table;
 
 // Pane kinds answered to "BLDToolbarMessage".
 enum PaneKind { kPaneTop = 1, kPaneBottom = 2, kPaneLeft = 3, kPaneRight = 4, kPaneClient = 5, kPaneDialog = 6 };
@@ -42,20 +42,20 @@ inline constexpr const char* kDeleteQuestion = "Do you want to delete '%s' from 
 
 // A setup table: the loaded one of that description file, else loaded from its file; null when
 // neither can be had.
-Table* setup_table(const char* description_file);
+TableHandle setup_table(const char* description_file);
 
 // Keeps a table's current record and record buffer through work that reads the table from
 // its first record to its last (loading the settings registries): both are as they were
 // when the keeper goes.
 class RecordKeeper {
  public:
-  explicit RecordKeeper(Table* t);
+  explicit RecordKeeper(TableHandle t);
   ~RecordKeeper();
   RecordKeeper(const RecordKeeper&) = delete;
   RecordKeeper& operator=(const RecordKeeper&) = delete;
 
  private:
-  Table* table_;
+  TableHandle table_;
   int current_ = 0;
   std::vector<std::string> fields_;
 };
@@ -104,7 +104,7 @@ W* setup_id(W* w, int id) {
 // An edit that turns what is typed into upper case.
 void setup_upper_case(QLineEdit* edit);
 // Limits an edit to the width of a field of t.
-void setup_limit(QLineEdit* edit, const Table* t, const char* field);
+void setup_limit(QLineEdit* edit, TableHandle t, const char* field);
 // Selects the first entry that begins with stored (case ignored); the first entry when stored
 // is empty. A stored value that no entry begins with gets an entry of its own, so that the
 // next apply keeps it.

@@ -192,7 +192,7 @@ void index_block(Table* t, std::string_view argument, const std::vector<std::str
 }  // namespace
 
 bool tb_readdesc(Table* t, std::string_view description_path, std::string_view alias) {
-  if (!tb_valid(t)) return false;
+  if (!t) return false;
   FileHandle* fh = vfh_open(description_path, "rb");
   if (!fh) return false;
   std::string bytes;

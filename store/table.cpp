@@ -1,7 +1,4 @@
 // Tables: the registry in the context, the lifecycle and the record moves.
-#include "store/table.h"
-
-
 #include <cstring>
 
 #include "app/context.h"
@@ -9,34 +6,39 @@
 #include "app/text.h"
 #include "platform/msgbox.h"
 #include "store/table_merge.h"
+#include "store/table_object.h"
 
 namespace {
+// Every open Table is owned by the registry; order lists them as they were opened. Numbers
+// start again at 1 after kHandleWrap, skipping those in use; the generation tells a closed
+// table's handle from a newer table's of the same number.
+constexpr int kHandleWrap = 0xFFFF;
 struct TableState : ContextState {
-  Table* head = nullptr;
-  Table* tail = nullptr;
+  HandleRegistry<Table> tables{kTableMarker, kHandleWrap};
+  std::vector<Table*> order;
   int counter = 1;
-  int count = 0;
-  ~TableState() override { close_all(); }
-  void unlink(Table* t) {
-    if (t->prev)
-      t->prev->next = t->next;
-    else
-      head = t->next;
-    if (t->next)
-      t->next->prev = t->prev;
-    else
-      tail = t->prev;
-    t->prev = t->next = nullptr;
-    --count;
+  // The context's table state while it exists, for the lookup every table function makes
+  // first (the context owns it; this only saves finding it among the context's states).
+  static inline TableState* live = nullptr;
+
+  TableState() { live = this; }
+  ~TableState() override {
+    forget_lookup();
+    if (live == this) live = nullptr;
+  }
+  static void forget_lookup() {
+    TableLookupCache::handle = {};
+    TableLookupCache::object = nullptr;
+  }
+  void remove(Table* t) {
+    if (TableLookupCache::handle == t->self) forget_lookup();
+    std::erase(order, t);
+    tables.remove(t->self.number);
   }
   void close_all() {
-    while (head) {
-      Table* t = head;
-      if (t->tag != kTableTag) break;
-      unlink(t);
-      t->tag = 0;
-      delete t;
-    }
+    forget_lookup();
+    order.clear();
+    tables.clear();
   }
 };
 
@@ -49,7 +51,18 @@ void load(Table* t, int n) {
 }
 }  // namespace
 
-bool tb_valid(const Table* t) { return t && t->tag == kTableTag; }
+Table* tb_lookup(TableHandle h) {
+  // No table state yet: no table was ever opened in this context.
+  if (!h || !TableState::live) return nullptr;
+  Table* t = TableState::live->tables.find(h);
+  if (t) {
+    TableLookupCache::handle = h;
+    TableLookupCache::object = t;
+  }
+  return t;
+}
+
+bool tb_valid(TableHandle t) { return tb_object(t) != nullptr; }
 
 int tb_init() {
   TableState& s = state();
@@ -58,26 +71,27 @@ int tb_init() {
   return 0;
 }
 
-Table* tb_create() {
+TableHandle tb_create() {
   TableState& s = state();
-  Table* t = new (std::nothrow) Table;
-  if (!t) {
+  std::unique_ptr<Table> object(new (std::nothrow) Table);
+  if (!object) {
     tb_error(kTbNoMemory);
-    return nullptr;
+    return {};
   }
+  Table* t = object.get();
   t->sequence = s.counter++;
-  t->prev = s.tail;
-  if (s.tail)
-    s.tail->next = t;
-  else
-    s.head = t;
-  s.tail = t;
-  ++s.count;
-  return t;
+  TableHandle h = s.tables.add_typed(std::move(object));
+  if (!h) {
+    tb_error(kTbNoMemory);
+    return {};
+  }
+  t->self = h;
+  s.order.push_back(t);
+  return h;
 }
 
 RecordDescription* tb_adddesc(Table* t, std::string_view name, int field_capacity, int label_size) {
-  if (!tb_valid(t)) return nullptr;
+  if (!t) return nullptr;
   auto d = std::make_unique<RecordDescription>();
   d->name = txt_copy(name, kTbDescNameMax);
   d->field_capacity = field_capacity < 0 ? 0 : field_capacity;
@@ -95,7 +109,7 @@ RecordDescription* tb_adddesc(Table* t, std::string_view name, int field_capacit
 }
 
 int tb_allocbuffers(Table* t) {
-  if (!tb_valid(t)) return 0;
+  if (!t) return 0;
   try {
     // A table without fields still gets a real block, so the record copies of zero bytes
     // never see a null pointer.
@@ -108,38 +122,38 @@ int tb_allocbuffers(Table* t) {
   return 1;
 }
 
-Table* tb_find(std::string_view description_path) {
-  for (Table* t = state().head; t && tb_valid(t); t = t->next)
-    if (t->description_path == description_path) return t;
-  return nullptr;
+TableHandle tb_find(std::string_view description_path) {
+  for (const Table* t : state().order)
+    if (t->description_path == description_path) return t->self;
+  return {};
 }
 
-Table* tb_findname(std::string_view name) {
-  for (Table* t = state().head; t && tb_valid(t); t = t->next)
-    if (t->name == name) return t;
-  return nullptr;
+TableHandle tb_findname(std::string_view name) {
+  for (const Table* t : state().order)
+    if (t->name == name) return t->self;
+  return {};
 }
 
-void tb_close(Table* t) {
-  if (!tb_valid(t)) return;
-  TableState& s = state();
-  s.unlink(t);
-  t->tag = 0;
-  delete t;
+void tb_close(TableHandle h) {
+  if (Table* t = tb_object(h)) state().remove(t);
 }
 
 void tb_closename(std::string_view description_file) {
   std::string path(description_file);
   if (path_extension(path).empty()) path += ".t";
-  if (Table* t = tb_find(path)) tb_close(t);
+  if (TableHandle t = tb_find(path)) tb_close(t);
 }
 
 void tb_closeall() {
   if (app_exists()) state().close_all();
 }
 
-int tb_count() { return state().count; }
-Table* tb_head() { return state().head; }
+int tb_count() { return int(state().tables.count()); }
+std::vector<TableHandle> tb_tables() {
+  std::vector<TableHandle> out;
+  for (const Table* t : state().order) out.push_back(t->self);
+  return out;
+}
 
 void tb_error(int code) {
   platform::BoxRequest r;
@@ -160,7 +174,7 @@ std::string tb_datapath(const Table* t, std::string_view suffix) {
 }
 
 int tb_first(Table* t) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   if (t->used <= 0) return kTbEmpty;
   t->current = 1;
   load(t, 1);
@@ -168,7 +182,7 @@ int tb_first(Table* t) {
 }
 
 int tb_last(Table* t) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   if (t->used <= 0) return kTbEmpty;
   t->current = t->used;
   load(t, t->used);
@@ -176,7 +190,7 @@ int tb_last(Table* t) {
 }
 
 int tb_next(Table* t) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   if (t->used <= 0) return kTbEmpty;
   if (t->current + 1 > t->used) return kTbNoRecord;
   ++t->current;
@@ -185,7 +199,7 @@ int tb_next(Table* t) {
 }
 
 int tb_reload(Table* t) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   if (t->used <= 0) return kTbEmpty;
   if (t->current <= 0 || t->current > t->used) return kTbNoRecord;
   load(t, t->current);
@@ -193,17 +207,17 @@ int tb_reload(Table* t) {
 }
 
 int tb_setcurrent(Table* t, int n) {
-  if (!tb_valid(t) || n < 1 || n > t->used) return 0;
+  if (!t || n < 1 || n > t->used) return 0;
   t->current = n;
   return n;
 }
 
-int tb_current(const Table* t) { return tb_valid(t) ? t->current : 0; }
-int tb_used(const Table* t) { return tb_valid(t) ? t->used : 0; }
-int tb_capacity(const Table* t) { return tb_valid(t) ? t->capacity : 0; }
+int tb_current(const Table* t) { return t ? t->current : 0; }
+int tb_used(const Table* t) { return t ? t->used : 0; }
+int tb_capacity(const Table* t) { return t ? t->capacity : 0; }
 
 int tb_store(Table* t) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   if (t->current <= 0 || t->current > t->used) return kTbNoRecord;
   char* slot = t->records.data() + size_t(t->current - 1) * t->record_length;
   tb_note_change(t, TableChange::Kind::Replace, slot, t->buffer.data());
@@ -212,7 +226,7 @@ int tb_store(Table* t) {
 }
 
 int tb_append(Table* t) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   if (t->used >= t->capacity) return kTbFull;
   size_t need = size_t(t->capacity) * t->record_length + 2;
   if (t->records.size() < need) t->records.resize(need, 0);
@@ -225,7 +239,7 @@ int tb_append(Table* t) {
 }
 
 int tb_delete(Table* t) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   if (t->current <= 0 || t->used < t->current) return kTbNoRecord;
   size_t len = size_t(t->record_length);
   char* base = t->records.data();
@@ -239,7 +253,7 @@ int tb_delete(Table* t) {
 }
 
 int tb_grow(Table* t, int n) {
-  if (!tb_valid(t)) return 0;
+  if (!t) return 0;
   if (n > 0 && t->used + n > t->capacity) {
     t->capacity += n;
     t->records.resize(size_t(t->capacity) * t->record_length + 2, 0);
@@ -248,6 +262,6 @@ int tb_grow(Table* t, int n) {
 }
 
 const char* tb_record(const Table* t, int n) {
-  if (!tb_valid(t) || n < 1 || n > t->used) return nullptr;
+  if (!t || n < 1 || n > t->used) return nullptr;
   return t->records.data() + size_t(n - 1) * t->record_length;
 }

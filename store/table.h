@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/table_handle.h"
+
 // Result codes of the table operations.
 enum TableCode {
   kTbOk = 0,
@@ -52,7 +54,6 @@ enum FieldFlag : uint32_t {
 // Value classes of a field.
 enum ValueClass : uint8_t { kClassLogical = 1, kClassShort = 2, kClassLong = 3, kClassOther = 4 };
 
-constexpr uint32_t kTableTag = 0xAAF2;
 constexpr size_t kTbPathMax = 255, kTbNameMax = 40, kTbAliasMax = 12, kTbVersionMax = 30, kTbDateMax = 20,
                  kTbAuthorMax = 21, kTbDescNameMax = 15, kTbFieldNameMax = 27;
 
@@ -69,8 +70,6 @@ struct FieldDescriptor {
   uint32_t flags = 0;
   std::string_view label;  // points into the record description's label store
 };
-
-struct Table;
 
 struct RecordDescription {
   std::string name;  // at most 15 characters
@@ -126,55 +125,22 @@ struct TableFileStamp {
   bool operator==(const TableFileStamp&) const = default;
 };
 
-struct Table {
-  uint32_t tag = kTableTag;
-  Table* prev = nullptr;
-  Table* next = nullptr;
-  char kind = 'T';  // "T" .tab, "X" XML load+save, "Y" XML save only, "Z" XML load only
-  int sequence = 0;
-  int id = 0;
-  std::string description_path;  // the key under which the Table is found again
-  std::string name;
-  std::string alias;
-  std::string version, date, author;
-  std::vector<std::unique_ptr<RecordDescription>> descriptions;  // the first one is used
-  int record_length = 0;
-  int used = 0;
-  int capacity = 0;
-  int current = 0;
-  std::vector<char> buffer;   // the record buffer, record_length bytes
-  std::vector<char> records;  // capacity * record_length + 2 bytes
-  int line_end_mode = 0;      // 0 new, 1 LF, 2 CR LF (or from XML)
-  int binary_kinds = 0;
-  std::vector<Relation> relations;
-  int relation_capacity = 0;
-  std::vector<IndexDefinition> indexes;
-  bool from_description = false;  // read from a description file (not built from a job's text)
-  // The data file the records were read from (resolved, empty for tables built from text),
-  // its version then, and the changes made since.
-  std::string loaded_path;
-  TableFileStamp loaded_stamp;
-  std::vector<TableChange> changes;
-  // Set by the owner of a table that must not be written (one read from the site's shared
-  // folder): tb_save refuses it.
-  bool read_only = false;
-};
-
-// Lifecycle and registry.
+// Lifecycle and registry. Every open Table is owned by the registry of the context and named by
+// a TableHandle; a function given the handle of a closed table behaves as for an invalid table.
 int tb_init();
-Table* tb_create();
-RecordDescription* tb_adddesc(Table* t, std::string_view name, int field_capacity, int label_size);
+TableHandle tb_create();
+RecordDescription* tb_adddesc(TableHandle t, std::string_view name, int field_capacity, int label_size);
 // 0 when the field was added; -1 when the field capacity or the label store is exhausted.
 int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, std::string_view TYPE,
                    std::string_view LEN, std::string_view SPEC1, std::string_view LABEL);
-int tb_allocbuffers(Table* t);
-Table* tb_describe(std::string_view description_path, std::string_view alias = {});
-Table* tb_open(std::string_view description_path, std::string_view alias = {}, int capacity = 0,
-               std::string_view suffix = {});
-Table* tb_find(std::string_view description_path);
-// The open Table with this name (the first one), else nullptr.
-Table* tb_findname(std::string_view name);
-void tb_close(Table* t);
+int tb_allocbuffers(TableHandle t);
+TableHandle tb_describe(std::string_view description_path, std::string_view alias = {});
+TableHandle tb_open(std::string_view description_path, std::string_view alias = {}, int capacity = 0,
+                    std::string_view suffix = {});
+TableHandle tb_find(std::string_view description_path);
+// The open Table with this name (the first one opened), else the empty handle.
+TableHandle tb_findname(std::string_view name);
+void tb_close(TableHandle t);
 void tb_closename(std::string_view description_file);
 void tb_closeall();
 // Saves the data file. For the table's own data file the save is read-modify-write under the
@@ -182,63 +148,79 @@ void tb_closeall();
 // changes are applied to the file's records (theirs are kept), and the merged records become
 // the table's. Records another process changed or deleted that this process changed too keep
 // this process's version. A read-only table is not written (1).
-int tb_save(Table* t, std::string_view suffix = {});
+int tb_save(TableHandle t, std::string_view suffix = {});
 // The changes of this process whose record no other process changed or deleted meanwhile are
 // "clean"; the others are returned (their records as this process read them), judged from the
 // file as it is now. Empty when the file is unchanged since it was read.
-std::vector<std::string> tb_conflicting_changes(const Table* t);
+std::vector<std::string> tb_conflicting_changes(TableHandle t);
 // Applies a batch of changes to the table's records at once (quick however many there are)
 // and notes them like tb_append, tb_store and tb_delete would: a Delete or Replace takes the
 // first record of its "before" bytes (none: nothing), an Append goes to the end.
-void tb_apply_changes(Table* t, std::vector<TableChange> changes);
+void tb_apply_changes(TableHandle t, std::vector<TableChange> changes);
 // Reads the records again when the data file changed since they were read (changes made since
 // are dropped); true when it read them again.
-bool tb_refresh(Table* t);
+bool tb_refresh(TableHandle t);
 void tb_error(int code);
-// Tables now open (for checks and tests), and the head of the list.
+// Tables now open (for checks and tests), and their handles in the order they were opened.
 int tb_count();
-Table* tb_head();
+std::vector<TableHandle> tb_tables();
 // The data path of a Table for a suffix: directory and base name of the description path,
 // the suffix, and ".tab" when the result has no extension.
-std::string tb_datapath(const Table* t, std::string_view suffix = {});
-// A readable Table with the right tag.
-bool tb_valid(const Table* t);
+std::string tb_datapath(TableHandle t, std::string_view suffix = {});
+// The handle names an open table (false for an empty handle or one of a closed table).
+bool tb_valid(TableHandle t);
+
+// What a table is (empty, 0 or false for an invalid handle).
+std::string tb_name(TableHandle t);
+// "T" .tab, "X" XML load+save, "Y" XML save only, "Z" XML load only.
+char tb_kind(TableHandle t);
+int tb_record_length(TableHandle t);
+// The record buffer, record length bytes.
+std::string_view tb_buffer(TableHandle t);
+// Changes made since the records were read from the data file and not yet saved.
+bool tb_has_changes(TableHandle t);
+// The version of the data file the records were read from.
+TableFileStamp tb_loaded_stamp(TableHandle t);
+// A table that must not be written (one read from the site's shared folder): tb_save
+// refuses it.
+bool tb_read_only(TableHandle t);
+void tb_set_read_only(TableHandle t, bool read_only);
 
 // Records.
-int tb_first(Table* t);
-int tb_last(Table* t);
-int tb_next(Table* t);
-int tb_reload(Table* t);
-int tb_setcurrent(Table* t, int n);
-int tb_current(const Table* t);
-int tb_used(const Table* t);
-int tb_capacity(const Table* t);
-int tb_store(Table* t);
-int tb_append(Table* t);
-int tb_delete(Table* t);
-int tb_grow(Table* t, int n);
-int tb_clear(Table* t);
+int tb_first(TableHandle t);
+int tb_last(TableHandle t);
+int tb_next(TableHandle t);
+int tb_reload(TableHandle t);
+int tb_setcurrent(TableHandle t, int n);
+int tb_current(TableHandle t);
+int tb_used(TableHandle t);
+int tb_capacity(TableHandle t);
+int tb_store(TableHandle t);
+int tb_append(TableHandle t);
+int tb_delete(TableHandle t);
+int tb_grow(TableHandle t, int n);
+int tb_clear(TableHandle t);
 // The stored bytes of record n (1-based), nullptr when out of range.
-const char* tb_record(const Table* t, int n);
+const char* tb_record(TableHandle t, int n);
 
 // Fields of the first record description.
-int tb_fieldindex(const Table* t, std::string_view name);
-int tb_fieldlen(const Table* t, int index);
-char tb_fieldtype(const Table* t, int index);
-int tb_fieldcount(const Table* t);
-const FieldDescriptor* tb_field(const Table* t, int index);
+int tb_fieldindex(TableHandle t, std::string_view name);
+int tb_fieldlen(TableHandle t, int index);
+char tb_fieldtype(TableHandle t, int index);
+int tb_fieldcount(TableHandle t);
+const FieldDescriptor* tb_field(TableHandle t, int index);
 // The text form of a field of the record buffer (empty for an unknown field).
-void tb_get(const Table* t, int index, std::string& out);
-std::string tb_get(const Table* t, int index);
-std::string tb_get(const Table* t, std::string_view field_name);
-long tb_getint(const Table* t, int index);
+void tb_get(TableHandle t, int index, std::string& out);
+std::string tb_get(TableHandle t, int index);
+std::string tb_get(TableHandle t, std::string_view field_name);
+long tb_getint(TableHandle t, int index);
 // Credentials: a login or password field of a table read from a description file (the
 // configuration), or any value in the protected form. Templates and forms read them as empty,
 // so a job can neither print nor test them.
-bool tb_confidential(const Table* t, int index);
-void tb_get_public(const Table* t, int index, std::string& out);
-std::string tb_get_public(const Table* t, int index);
-void tb_getfrom(const Table* t, int index, const char* record, std::string& out);
+bool tb_confidential(TableHandle t, int index);
+void tb_get_public(TableHandle t, int index, std::string& out);
+std::string tb_get_public(TableHandle t, int index);
+void tb_getfrom(TableHandle t, int index, const char* record, std::string& out);
 // Stores text into a field of the record buffer (nothing for an unknown field).
-void tb_set(Table* t, int index, std::string_view text);
-void tb_set(Table* t, std::string_view field_name, std::string_view text);
+void tb_set(TableHandle t, int index, std::string_view text);
+void tb_set(TableHandle t, std::string_view field_name, std::string_view text);

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/text.h"
-#include "store/table.h"
+#include "store/table_object.h"
 
 namespace {
 constexpr int kMaxRecordLength = 1 << 26;
@@ -240,7 +240,7 @@ void text_form(const FieldDescriptor& f, const char* record, std::string& out, b
 }
 
 const FieldDescriptor* field_at(const Table* t, int index) {
-  if (!tb_valid(t) || t->descriptions.empty()) return nullptr;
+  if (!t || t->descriptions.empty()) return nullptr;
   const RecordDescription& d = *t->descriptions.front();
   if (index < 0 || index >= d.field_count) return nullptr;
   return &d.fields[size_t(index)];
@@ -301,7 +301,7 @@ int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, st
 }
 
 int tb_clear(Table* t) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   if (!t->buffer.empty()) std::memset(t->buffer.data(), ' ', t->buffer.size());
   if (t->binary_kinds)
     for (const auto& d : t->descriptions)
@@ -311,7 +311,7 @@ int tb_clear(Table* t) {
 }
 
 int tb_fieldindex(const Table* t, std::string_view name) {
-  if (!tb_valid(t) || t->descriptions.empty()) return -1;
+  if (!t || t->descriptions.empty()) return -1;
   const RecordDescription& d = *t->descriptions.front();
   for (int i = 0; i < d.field_count; ++i)
     if (d.fields[size_t(i)].NAME == name) return i;
@@ -329,7 +329,7 @@ char tb_fieldtype(const Table* t, int index) {
 }
 
 int tb_fieldcount(const Table* t) {
-  if (!tb_valid(t) || t->descriptions.empty()) return 0;
+  if (!t || t->descriptions.empty()) return 0;
   return t->descriptions.front()->field_count;
 }
 

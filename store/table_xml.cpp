@@ -2,15 +2,15 @@
 // data file writer, and the five entities.
 #include "store/table_xml.h"
 
-
 #include <cstdio>
 #include <cstring>
 
 #include "app/logical_dirs.h"
 #include "app/text.h"
 #include "store/save_file.h"
-#include "store/vfh.h"
 #include "store/table_merge.h"
+#include "store/table_object.h"
+#include "store/vfh.h"
 
 namespace {
 // A text with its position.
@@ -331,7 +331,7 @@ void xml_unescape(std::string& text) {
 }
 
 int tb_readtabledata(Table* t, std::string_view text, size_t& pos) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   // The element is found by its start text with the blank before the attributes.
   size_t at = text.find("<tabledata ", pos);
   if (at == std::string_view::npos) return kTbBadTableData;
@@ -352,15 +352,15 @@ int tb_readtabledata(Table* t, std::string_view text, size_t& pos) {
   return kTbOk;
 }
 
-Table* tb_fromxml(std::string_view table_name, std::string_view text) {
-  Table* t = tb_create();
-  if (!t) return nullptr;
+TableHandle tb_fromxml(std::string_view table_name, std::string_view text) {
+  Table* t = tb_object(tb_create());
+  if (!t) return {};
   t->kind = 'X';
   t->description_path = txt_copy(std::string(table_name) + ".t", kTbPathMax);
   t->name = txt_copy(table_name, kTbNameMax);
-  auto fail = [&]() -> Table* {
-    tb_close(t);
-    return nullptr;
+  auto fail = [&]() -> TableHandle {
+    tb_close(t->self);
+    return {};
   };
   size_t pos = 0;
   TextReader r(text, pos);
@@ -419,11 +419,11 @@ Table* tb_fromxml(std::string_view table_name, std::string_view text) {
     if (r.next(tag, nullptr, nullptr) != kXmlTag || !xml_tagis(tag, "/vtable")) return fail();
   }
   t->current = 0;
-  return t;
+  return t->self;
 }
 
 int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   FileHandle* fh = vfh_open(std::string(data_path) + ".xml", "rb");
   if (!fh) return 4;
   long long file_size = vfh_size(fh);
@@ -457,7 +457,7 @@ int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
 }
 
 int tb_savexml(Table* t, std::string_view data_path) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return kTbNotTable;
   std::string resolved = path_resolve(std::string(data_path) + ".xml", kDirDAT);
   const bool own = !t->loaded_path.empty() && resolved == t->loaded_path;
   auto produce = [&](std::string& out) {
@@ -480,7 +480,7 @@ int tb_savexml(Table* t, std::string_view data_path) {
 }
 
 std::string tb_toxml(const Table* t) {
-  if (!tb_valid(t) || t->descriptions.empty()) return {};
+  if (!t || t->descriptions.empty()) return {};
   const RecordDescription& d = *t->descriptions.front();
   std::string out = "<vtable name=\"";
   escape_append(out, t->name);

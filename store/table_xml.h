@@ -28,12 +28,12 @@ int xml_nexttag(FileHandle* fh, int& lookahead, std::string& tag, XmlAttributes*
 // Case-insensitive match of the expected word at the start of a tag name.
 bool xml_tagis(std::string_view tag, std::string_view word);
 
-Table* tb_fromxml(std::string_view table_name, std::string_view text);
-int tb_readtabledata(Table* t, std::string_view text, size_t& pos);
-int tb_loadxml(Table* t, int capacity, std::string_view data_path);
-int tb_savexml(Table* t, std::string_view data_path);
+TableHandle tb_fromxml(std::string_view table_name, std::string_view text);
+int tb_readtabledata(TableHandle t, std::string_view text, size_t& pos);
+int tb_loadxml(TableHandle t, int capacity, std::string_view data_path);
+int tb_savexml(TableHandle t, std::string_view data_path);
 // The vtable text of a table (description and records), as tb_fromxml reads it.
-std::string tb_toxml(const Table* t);
+std::string tb_toxml(TableHandle t);
 
 std::string xml_escape(std::string_view value);
 void xml_unescape(std::string& text);

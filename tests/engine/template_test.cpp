@@ -74,8 +74,8 @@ class TemplateTest : public ::testing::Test {
     }
   }
   bmtest::ScopedContext ctx;
-  Table* lines = nullptr;
-  Table* cust = nullptr;
+  TableHandle lines = nullptr;
+  TableHandle cust = nullptr;
 };
 
 TEST_F(TemplateTest, TextAndReferences) {

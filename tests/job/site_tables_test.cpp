@@ -63,7 +63,7 @@ TEST_F(SiteTables, ASiteTableIsReadUnderItsBareNameAndTheDataDirectoryStaysPut) 
   installation(site(), "DAT:site.zpl");
   const std::string data_dir = ld_get(kDirDAT);
   std::string problem = "unset";
-  Table* t = site_table_read(site() + "/", "printer.t", &problem);
+  TableHandle t = site_table_read(site() + "/", "printer.t", &problem);
   ASSERT_NE(t, nullptr) << problem;
   EXPECT_EQ(problem, "");
   EXPECT_EQ(tb_find("printer.t"), t);
@@ -180,7 +180,7 @@ TEST_F(SiteTables, AuthoritativeSiteTablesAreReadAtEveryStartAndNeverSaved) {
   EXPECT_EQ(bmtest::read_file(ctx / "printer.tab.xml"), own);
   config_load_definitions();
   config_open_tables();
-  Table* printers = tb_find("printer.t");
+  TableHandle printers = tb_find("printer.t");
   ASSERT_NE(printers, nullptr);
   EXPECT_EQ(tb_used(printers), 1);  // the site's one printer, not the user's two
   EXPECT_TRUE(config_table_read_only(printers));

@@ -200,7 +200,7 @@ TEST_F(Resolve, CodeDeviceSetsTheLabelOrigin) {
   medium(w, 1, "T", "ZEB", "LAB");
   medium(w, 2, "F", "LASER", "A4");
   install({{{"ID", "u"}, {"WORKST", "W"}}}, {w});
-  Table* vsys = vsys_build();
+  TableHandle vsys = vsys_build();
   ASSERT_NE(vsys, nullptr);
   struct Case {
     const char* labeltype;

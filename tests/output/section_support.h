@@ -124,7 +124,7 @@ class FormFixture : public testing::Test {
   // The form of the device, registered so that the device can name it.
   FormHandle form_handle_ = form_adopt(std::make_unique<FormDescription>());
   FormDescription& form_ = *form_get(form_handle_);
-  Table* cust_ = nullptr;
+  TableHandle cust_ = nullptr;
   PrintDevice device_;
   std::string path_;
 };

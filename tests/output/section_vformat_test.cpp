@@ -13,7 +13,7 @@ TEST_F(SectionVformat, EveryItemKindPrints) {
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->sections.size(), 4u);
   // The form's table is the customer table under the name the form gives it.
-  Table* data = tb_fromxml("data", secttest::customers(secttest::record("Anna", "12.5", 1, 3, "4006381333931")));
+  TableHandle data = tb_fromxml("data", secttest::customers(secttest::record("Anna", "12.5", 1, 3, "4006381333931")));
   ASSERT_NE(data, nullptr);
   tb_first(data);
   form_open_tables(*f);

@@ -87,7 +87,7 @@ TEST_F(EnglishTest, TheWindowSpeaksEnglish) {
   PrintersListDialog list;
   EXPECT_EQ(list.windowTitle(), "Printers");
   EXPECT_EQ(ctl<QPushButton>(&list, 10002)->text(), "Modify");
-  Table* t = tb_find("printer.t");
+  TableHandle t = tb_find("printer.t");
   tb_setcurrent(t, 1);
   tb_reload(t);
   PrinterItemDialog item(t, false);
@@ -102,7 +102,7 @@ TEST_F(EnglishTest, TheWindowSpeaksEnglish) {
 
 TEST_F(EnglishTest, StoredValuesAndMessagesTheServerReadsStayTheSame) {
   // The lists' entries are translated; what they store is their first character, as before.
-  Table* papers = tb_open("paper.t");
+  TableHandle papers = tb_open("paper.t");
   {
     PaperItemDialog d(papers, true);
     d.show();
@@ -113,7 +113,7 @@ TEST_F(EnglishTest, StoredValuesAndMessagesTheServerReadsStayTheSame) {
   }
   EXPECT_EQ(records("paper").back()["TYPE"], "T");
   EXPECT_EQ(records("paper").back()["FONT"], "STD");
-  Table* wkst = tb_open("wkst.t");
+  TableHandle wkst = tb_open("wkst.t");
   tb_setcurrent(wkst, 2);
   tb_reload(wkst);
   {

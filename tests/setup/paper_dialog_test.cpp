@@ -15,7 +15,7 @@ namespace {
 class PaperDialogTest : public SetupTest {
  protected:
   std::unique_ptr<PaperItemDialog> item(int n) {
-    Table* t = tb_open("paper.t");
+    TableHandle t = tb_open("paper.t");
     if (n > 0) {
       tb_setcurrent(t, n);
       tb_reload(t);

@@ -14,7 +14,7 @@ namespace {
 class PrinterDialogTest : public SetupTest {
  protected:
   std::unique_ptr<PrinterItemDialog> item(int n) {
-    Table* t = tb_open("printer.t");
+    TableHandle t = tb_open("printer.t");
     if (n > 0) {
       tb_setcurrent(t, n);
       tb_reload(t);

@@ -126,9 +126,9 @@ TEST_F(TestPrintTest, AFailureSaysWhy) {
 
 TEST_F(TestPrintTest, WorkstationSlotPrintsOnItsPrinterAndPaperAsStored) {
   // A paper without a font gets no device, for a job as for the test.
-  Table* papers = tb_open("paper.t");
+  TableHandle papers = tb_open("paper.t");
   auto slot_test = [this] {
-    Table* wkst = tb_open("wkst.t");
+    TableHandle wkst = tb_open("wkst.t");
     tb_setcurrent(wkst, 1);
     tb_reload(wkst);
     boxes.clear();

@@ -118,7 +118,7 @@ TEST_F(UsersDialogTest, DeleteAsksWithTheDescriptionAndSaves) {
 TEST_F(UsersDialogTest, DuplicateIdKeepsTheDialogOpenAndWritesNothing) {
   std::string before = bytes("users");
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   UserItemDialog item(users, true);
   item.show();
   item.activateWindow();
@@ -152,7 +152,7 @@ TEST_F(UsersDialogTest, RefusedOkThenAvbrytReportsNothingToTheList) {
 
 TEST_F(UsersDialogTest, UtforThenOkUpdatesTheSameRecord) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   UserItemDialog item(users, true);
   item.show();
   QTest::keyClicks(ctl<QLineEdit>(&item, 10065), "erik");
@@ -175,7 +175,7 @@ TEST_F(UsersDialogTest, UtforThenOkUpdatesTheSameRecord) {
 
 TEST_F(UsersDialogTest, UnknownWorkstationOpensUnselectedAndStoresTheFirst) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 2);
   tb_reload(users);
   UserItemDialog item(users, false);
@@ -188,7 +188,7 @@ TEST_F(UsersDialogTest, UnknownWorkstationOpensUnselectedAndStoresTheFirst) {
 
 TEST_F(UsersDialogTest, ConnectionFieldsFollowUse) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   struct Case {
     int record;
     bool enlarged;
@@ -210,7 +210,7 @@ TEST_F(UsersDialogTest, ConnectionFieldsFollowUse) {
 
 TEST_F(UsersDialogTest, ChoosingOwnConnectionEnablesAndReopensEnlarged) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 1);
   tb_reload(users);
   {
@@ -234,7 +234,7 @@ TEST_F(UsersDialogTest, ChoosingOwnConnectionEnablesAndReopensEnlarged) {
 
 TEST_F(UsersDialogTest, PasswordIsMaskedAndStoredProtected) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 1);
   tb_reload(users);
   {
@@ -264,7 +264,7 @@ TEST_F(UsersDialogTest, PasswordIsMaskedAndStoredProtected) {
 
 TEST_F(UsersDialogTest, PlainStoredPasswordIsProtectedOnTheNextApply) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 2);
   tb_reload(users);
   UserItemDialog item(users, false);
@@ -286,7 +286,7 @@ TEST_F(UsersDialogTest, WithoutAUsableKeyOnlyAnEditedPasswordIsRefused) {
   chmod(platform::secret_key_path().c_str(), 0644);
   ASSERT_TRUE(platform::protect("x").empty());
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   struct Case {
     bool edit_password;
     bool applied;
@@ -319,7 +319,7 @@ TEST_F(UsersDialogTest, PasswordEditHoldsNoMoreThanFitsProtected) {
   EXPECT_EQ(password_plain_limit(200), 116);
   EXPECT_EQ(password_plain_limit(20), 0);
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   UserItemDialog item(users, true);
   EXPECT_EQ(ctl<QLineEdit>(&item, 10110)->maxLength(), 116);
   EXPECT_LE(platform::protect(std::string(116, 'x')).size(), 200u);

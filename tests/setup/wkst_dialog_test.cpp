@@ -14,7 +14,7 @@ class WorkstationDialogTest : public SetupTest {
  protected:
   // The workstation item dialog on record n of wkst.t (0: add mode).
   std::unique_ptr<WorkstationItemDialog> item(int n) {
-    Table* wkst = tb_open("wkst.t");
+    TableHandle wkst = tb_open("wkst.t");
     if (n > 0) {
       tb_setcurrent(wkst, n);
       tb_reload(wkst);
@@ -82,7 +82,7 @@ TEST_F(WorkstationDialogTest, OpensWithEachSlotsPaperPrinterAndTarget) {
 }
 
 TEST_F(WorkstationDialogTest, SlotOfAPaperThatIsGoneShowsNoSelection) {
-  Table* wkst = tb_open("wkst.t");
+  TableHandle wkst = tb_open("wkst.t");
   tb_setcurrent(wkst, 2);
   tb_reload(wkst);
   tb_set(wkst, "PP2", "GONE");

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/table.h"
+#include "store/table_object.h"
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -12,7 +12,7 @@ using bmtest::write_file;
 
 namespace {
 struct Described {
-  Table* table = nullptr;
+  TableHandle table = nullptr;
   bool ok = false;
   std::vector<platform::BoxRequest> boxes;
 };
@@ -22,7 +22,7 @@ Described describe(const bmtest::ScopedContext& ctx, const std::string& text, co
   storetest::BoxScript script;
   Described d;
   d.table = tb_create();
-  d.ok = tb_readdesc(d.table, "d.t", alias);
+  d.ok = tb_readdesc(tb_object(d.table), "d.t", alias);
   d.boxes = script.boxes;
   return d;
 }
@@ -42,23 +42,23 @@ TEST(DescriptionFile, HeaderKeywords) {
                          "$ ignored\r\n"
                          ">TABLE\r\n>END\r\n");
   ASSERT_TRUE(d.ok);
-  Table* t = d.table;
-  EXPECT_EQ(t->kind, 'X');
-  EXPECT_EQ(t->id, 42);
-  EXPECT_EQ(t->name, "printers");
-  EXPECT_EQ(t->alias, "prn");
-  EXPECT_EQ(t->version, "123456789012345678901234567890");
-  EXPECT_EQ(t->date, "2026-12-18");
-  EXPECT_EQ(t->author, "someone with a long n");
-  EXPECT_EQ(t->description_path, "d.t");
+  TableHandle t = d.table;
+  EXPECT_EQ(tb_object(t)->kind, 'X');
+  EXPECT_EQ(tb_object(t)->id, 42);
+  EXPECT_EQ(tb_object(t)->name, "printers");
+  EXPECT_EQ(tb_object(t)->alias, "prn");
+  EXPECT_EQ(tb_object(t)->version, "123456789012345678901234567890");
+  EXPECT_EQ(tb_object(t)->date, "2026-12-18");
+  EXPECT_EQ(tb_object(t)->author, "someone with a long n");
+  EXPECT_EQ(tb_object(t)->description_path, "d.t");
   EXPECT_TRUE(d.boxes.empty());
 
   // a caller's alias wins; without one the base name
-  EXPECT_EQ(describe(ctx, ">ALIAS prn\n", "mine").table->alias, "mine");
-  EXPECT_EQ(describe(ctx, ">ID 1\n").table->alias, "d");
-  EXPECT_EQ(describe(ctx, ">ID 1\n").table->name, "d");
-  Table* missing = tb_create();
-  EXPECT_FALSE(tb_readdesc(missing, "nothere.t"));
+  EXPECT_EQ(tb_object(describe(ctx, ">ALIAS prn\n", "mine").table)->alias, "mine");
+  EXPECT_EQ(tb_object(describe(ctx, ">ID 1\n").table)->alias, "d");
+  EXPECT_EQ(tb_object(describe(ctx, ">ID 1\n").table)->name, "d");
+  TableHandle missing = tb_create();
+  EXPECT_FALSE(tb_readdesc(tb_object(missing), "nothere.t"));
 }
 
 TEST(DescriptionFile, RecordBlockRows) {
@@ -78,7 +78,7 @@ TEST(DescriptionFile, RecordBlockRows) {
                          "sub\x1A\n"
                          "PK 11 C 4 u x\n");
   ASSERT_TRUE(d.ok);
-  Table* t = d.table;
+  TableHandle t = d.table;
   ASSERT_EQ(tb_fieldcount(t), 5);
   struct Case {
     const char* name;
@@ -104,9 +104,9 @@ TEST(DescriptionFile, RecordBlockRows) {
     EXPECT_EQ(f->flags, c.flags);
     EXPECT_EQ(f->label, c.label);
   }
-  EXPECT_EQ(t->descriptions.front()->name, "rec");
-  EXPECT_EQ(t->descriptions.front()->field_capacity, 5);
-  EXPECT_EQ(t->record_length, 8 + 10 + 4 + 3 + 2);
+  EXPECT_EQ(tb_object(t)->descriptions.front()->name, "rec");
+  EXPECT_EQ(tb_object(t)->descriptions.front()->field_capacity, 5);
+  EXPECT_EQ(tb_object(t)->record_length, 8 + 10 + 4 + 3 + 2);
   EXPECT_TRUE(d.boxes.empty());
 }
 
@@ -153,13 +153,13 @@ TEST(DescriptionFile, IndexAndRelationBlocks) {
   for (int i = 2; i <= 13; ++i) text += ">INDEX i" + std::to_string(i) + "\nA A 0 0 y\n";
   Described d = describe(ctx, text);
   ASSERT_TRUE(d.ok);
-  Table* t = d.table;
-  ASSERT_EQ(t->relations.size(), 2u);  // the third row finds the list full
-  EXPECT_EQ(t->relations[0].field_index, 1);
-  EXPECT_EQ(t->relations[0].text, "other.t  by key");
-  EXPECT_EQ(t->relations[1].field_index, -1);
-  ASSERT_EQ(t->indexes.size(), 12u);  // the 13th definition is refused
-  const IndexDefinition& first = t->indexes[0];
+  TableHandle t = d.table;
+  ASSERT_EQ(tb_object(t)->relations.size(), 2u);  // the third row finds the list full
+  EXPECT_EQ(tb_object(t)->relations[0].field_index, 1);
+  EXPECT_EQ(tb_object(t)->relations[0].text, "other.t  by key");
+  EXPECT_EQ(tb_object(t)->relations[1].field_index, -1);
+  ASSERT_EQ(tb_object(t)->indexes.size(), 12u);  // the 13th definition is refused
+  const IndexDefinition& first = tb_object(t)->indexes[0];
   EXPECT_EQ(first.name, "first");
   ASSERT_EQ(first.parts.size(), 2u);
   EXPECT_EQ(first.parts[0].order, 'D');
@@ -169,7 +169,7 @@ TEST(DescriptionFile, IndexAndRelationBlocks) {
   EXPECT_EQ(first.parts[1].length, 2);
   EXPECT_EQ(first.parts[1].start, 1);
   EXPECT_FALSE(first.parts[1].flag);
-  EXPECT_EQ(t->indexes[11].name, "i12");
+  EXPECT_EQ(tb_object(t)->indexes[11].name, "i12");
 }
 
 TEST(DescriptionFile, LongLinesContinue) {
@@ -177,6 +177,6 @@ TEST(DescriptionFile, LongLinesContinue) {
   // 99 characters make a line; the rest is read as the next line (here a keyword line).
   std::string text = ">VERSION " + std::string(90, 'v') + ">ID 77\n";
   Described d = describe(ctx, text);
-  EXPECT_EQ(d.table->id, 77);
-  EXPECT_EQ(d.table->version, std::string(30, 'v'));
+  EXPECT_EQ(tb_object(d.table)->id, 77);
+  EXPECT_EQ(tb_object(d.table)->version, std::string(30, 'v'));
 }

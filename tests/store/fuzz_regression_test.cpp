@@ -6,7 +6,7 @@
 
 #include "store/codecs.h"
 #include "store/description_file.h"
-#include "store/table.h"
+#include "store/table_object.h"
 #include "store/table_xml.h"
 #include "store/vfh.h"
 #include "tests/support/test_support.h"
@@ -35,13 +35,13 @@ TEST(FuzzRegression, TablesWithoutFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bmtest::ScopedContext context;
-    Table* t = tb_fromxml("data", c.text);
+    TableHandle t = tb_fromxml("data", c.text);
     ASSERT_EQ(t != nullptr, c.builds);
     if (!t) {
       EXPECT_EQ(tb_count(), 0);
       continue;
     }
-    EXPECT_EQ(t->record_length, 0);
+    EXPECT_EQ(tb_object(t)->record_length, 0);
     EXPECT_EQ(tb_used(t), c.used);
     EXPECT_EQ(tb_clear(t), kTbOk);
     if (c.used > 0) {
@@ -49,7 +49,7 @@ TEST(FuzzRegression, TablesWithoutFields) {
       EXPECT_EQ(tb_store(t), kTbOk);
       EXPECT_EQ(tb_delete(t), kTbOk);
     }
-    EXPECT_EQ(tb_grow(t, 1), t->capacity);
+    EXPECT_EQ(tb_grow(t, 1), tb_object(t)->capacity);
     EXPECT_EQ(tb_append(t), kTbOk);
     std::string path = context / "nofields.tab";
     EXPECT_EQ(tb_savexml(t, path), 0);
@@ -78,7 +78,7 @@ TEST(FuzzRegression, DecimalFieldWithHugeDecimalCount) {
                        "</LEN><SPEC1>m</SPEC1><LABEL>A</LABEL></record></tabledesc>" +
                        "<tabledata name=\"d\" recordcount=\"1\"><record><A>" + c.value +
                        "</A></record></tabledata></vtable>";
-    Table* t = tb_fromxml("data", text);
+    TableHandle t = tb_fromxml("data", text);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(tb_first(t), kTbOk);
     std::string value = tb_get(t, 0);
@@ -109,7 +109,7 @@ TEST(FuzzRegression, WideRecordsTimesTheirCountAreBounded) {
                        std::to_string(c.records) + "\">";
     for (int i = 0; i < c.records; ++i) text += "<record><A>x</A></record>";
     text += "</tabledata></vtable>";
-    Table* t = tb_fromxml("data", text);
+    TableHandle t = tb_fromxml("data", text);
     EXPECT_EQ(t != nullptr, c.made);
     if (t) tb_close(t);
   }
@@ -148,9 +148,9 @@ TEST(FuzzRegression, EmptyDescriptionFile) {
   bmtest::ScopedContext context;
   std::string path = context / "empty.t";
   bmtest::write_file(path, "");
-  Table* t = tb_create();
-  ASSERT_TRUE(tb_readdesc(t, path));
-  EXPECT_EQ(t->record_length, 0);
+  TableHandle t = tb_create();
+  ASSERT_TRUE(tb_readdesc(tb_object(t), path));
+  EXPECT_EQ(tb_object(t)->record_length, 0);
   ASSERT_TRUE(tb_allocbuffers(t));
   EXPECT_EQ(tb_clear(t), kTbOk);
   tb_close(t);

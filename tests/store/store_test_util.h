@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/msgbox.h"
-#include "store/table.h"
+#include "store/table_object.h"
 
 namespace storetest {
 
@@ -16,16 +16,16 @@ struct FieldRow {
 };
 
 // A described Table with one record description holding the rows (labels = names).
-inline Table* make_table(const std::vector<FieldRow>& rows, const char* name = "t") {
-  Table* t = tb_create();
-  t->name = name;
-  t->description_path = std::string(name) + ".t";
+inline TableHandle make_table(const std::vector<FieldRow>& rows, const char* name = "t") {
+  TableHandle t = tb_create();
+  tb_object(t)->name = name;
+  tb_object(t)->description_path = std::string(name) + ".t";
   int labels = 0;
   for (const auto& r : rows) labels += int(std::string(r.name).size()) + 1;
   RecordDescription* d = tb_adddesc(t, "d", int(rows.size()), labels);
   int id = 1;
   for (const auto& r : rows) tb_definefield(d, r.name, id++, r.type, r.len, r.spec1, r.name);
-  t->record_length = d->total_width;
+  tb_object(t)->record_length = d->total_width;
   tb_allocbuffers(t);
   return t;
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "store/table.h"
+#include "store/table_object.h"
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -56,7 +56,7 @@ TEST(TableFields, DefinitionFromRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.len + " " + c.spec1);
-    Table* t = make_table({{"A", "C", "3", ""}, {"F", c.type, c.len, c.spec1}});
+    TableHandle t = make_table({{"A", "C", "3", ""}, {"F", c.type, c.len, c.spec1}});
     const FieldDescriptor* f = tb_field(t, 1);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->storage_kind, c.kind);
@@ -66,8 +66,8 @@ TEST(TableFields, DefinitionFromRow) {
     EXPECT_EQ(f->flags, c.flags);
     EXPECT_EQ(f->value_class, c.value_class);
     EXPECT_EQ(f->offset, 3);
-    EXPECT_EQ(t->record_length, 3 + c.width);
-    EXPECT_EQ(t->binary_kinds, c.kind);
+    EXPECT_EQ(tb_object(t)->record_length, 3 + c.width);
+    EXPECT_EQ(tb_object(t)->binary_kinds, c.kind);
     EXPECT_EQ(f->label, "F");
     tb_close(t);
   }
@@ -75,7 +75,7 @@ TEST(TableFields, DefinitionFromRow) {
 
 TEST(TableFields, CapacityAndLabelStoreAreEnforced) {
   bmtest::ScopedContext ctx;
-  Table* t = tb_create();
+  TableHandle t = tb_create();
   RecordDescription* d = tb_adddesc(t, "d", 2, 6);
   EXPECT_EQ(tb_definefield(d, "A", 7, "C", "2", "", "ab"), 0);
   // "xyz" and its zero need 4 bytes, 3 are left: refused without a trace
@@ -145,11 +145,11 @@ TEST(TableFields, TextAndStoredForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.len + " '" + c.spec1 + "' <- '" + c.text + "'");
-    Table* t = make_table({{"F", c.type, c.len, c.spec1}});
+    TableHandle t = make_table({{"F", c.type, c.len, c.spec1}});
     tb_set(t, 0, c.text);
     const FieldDescriptor* f = tb_field(t, 0);
     if (c.stored_hex[0]) {
-      EXPECT_EQ(hex(t->buffer.data() + f->offset, f->width), c.stored_hex);
+      EXPECT_EQ(hex(tb_object(t)->buffer.data() + f->offset, f->width), c.stored_hex);
     }
     EXPECT_EQ(tb_get(t, 0), c.read_back);
     EXPECT_EQ(tb_get(t, "F"), c.read_back);
@@ -176,25 +176,25 @@ TEST(TableFields, DoublesIgnoreTheNumericLocale) {
   } restore;
 
   bmtest::ScopedContext ctx;
-  Table* t = make_table({{"D", "N", "9", "d"}, {"F", "N", "9", "f"}});
+  TableHandle t = make_table({{"D", "N", "9", "d"}, {"F", "N", "9", "f"}});
   tb_set(t, 0, "1.5");
   tb_set(t, 1, "2.25");
   EXPECT_EQ(tb_get(t, 0), "1.500000");
-  EXPECT_EQ(hex(t->buffer.data() + tb_field(t, 0)->offset, 8), "000000000000F83F");
-  EXPECT_EQ(hex(t->buffer.data() + tb_field(t, 1)->offset, 4), "00001040");
+  EXPECT_EQ(hex(tb_object(t)->buffer.data() + tb_field(t, 0)->offset, 8), "000000000000F83F");
+  EXPECT_EQ(hex(tb_object(t)->buffer.data() + tb_field(t, 1)->offset, 4), "00001040");
 }
 
 TEST(TableFields, ClearedBufferReadsEmpty) {
   bmtest::ScopedContext ctx;
-  Table* t = make_table({{"T", "C", "3", ""},
-                         {"U", "C", "4", "u"},
-                         {"B", "L", "1", "b"},
-                         {"I", "N", "4", "i"},
-                         {"Y", "N", "3", "y"},
-                         {"L", "N", "9", "l"},
-                         {"D", "N", "9", "d"},
-                         {"M", "N", "5.2", "m"},
-                         {"F", "N", "5", "f"}});
+  TableHandle t = make_table({{"T", "C", "3", ""},
+                              {"U", "C", "4", "u"},
+                              {"B", "L", "1", "b"},
+                              {"I", "N", "4", "i"},
+                              {"Y", "N", "3", "y"},
+                              {"L", "N", "9", "l"},
+                              {"D", "N", "9", "d"},
+                              {"M", "N", "5.2", "m"},
+                              {"F", "N", "5", "f"}});
   for (int i = 0; i < tb_fieldcount(t); ++i) tb_set(t, i, "1");
   tb_clear(t);
   const char* expected[] = {"", "    ", "0", "0", "0", "0", "0.000000", "", ""};
@@ -202,25 +202,26 @@ TEST(TableFields, ClearedBufferReadsEmpty) {
     SCOPED_TRACE(tb_field(t, i)->NAME);
     EXPECT_EQ(tb_get(t, i), expected[i]);
   }
-  EXPECT_EQ(hex(t->buffer.data() + tb_field(t, 1)->offset, 2), "1111");
+  EXPECT_EQ(hex(tb_object(t)->buffer.data() + tb_field(t, 1)->offset, 2), "1111");
 }
 
 TEST(TableFields, GetFromLeavesOutDoublesDecimalsAndFloats) {
   bmtest::ScopedContext ctx;
-  Table* t = make_table({{"D", "N", "9", "d"}, {"M", "N", "5.2", "m"}, {"F", "N", "5", "f"}, {"I", "N", "4", "i"}});
+  TableHandle t =
+      make_table({{"D", "N", "9", "d"}, {"M", "N", "5.2", "m"}, {"F", "N", "5", "f"}, {"I", "N", "4", "i"}});
   for (int i = 0; i < 4; ++i) tb_set(t, i, "12");
   std::string out;
   for (int i = 0; i < 3; ++i) {
-    tb_getfrom(t, i, t->buffer.data(), out);
+    tb_getfrom(t, i, tb_object(t)->buffer.data(), out);
     EXPECT_EQ(out, "") << i;
   }
-  tb_getfrom(t, 3, t->buffer.data(), out);
+  tb_getfrom(t, 3, tb_object(t)->buffer.data(), out);
   EXPECT_EQ(out, "12");
 }
 
 TEST(TableFields, LookupAndOutOfRange) {
   bmtest::ScopedContext ctx;
-  Table* t = make_table({{"ID", "C", "4", ""}, {"id", "N", "6.2", ""}});
+  TableHandle t = make_table({{"ID", "C", "4", ""}, {"id", "N", "6.2", ""}});
   EXPECT_EQ(tb_fieldindex(t, "ID"), 0);
   EXPECT_EQ(tb_fieldindex(t, "id"), 1);
   EXPECT_EQ(tb_fieldindex(t, "Id"), -1);

@@ -11,7 +11,7 @@
 
 #include "app/context.h"
 #include "platform/files.h"
-#include "store/table.h"
+#include "store/table_object.h"
 #include "store/table_xml.h"
 #include "store/vfh.h"
 #include "tests/store/store_test_util.h"
@@ -66,16 +66,16 @@ struct LockHolder {
 TEST(TableFile, DescriptionHeaderAndLayout) {
   bmtest::ScopedContext ctx;
   write_file(ctx / "users.t", users_t());
-  Table* t = tb_open("users.t", {}, 0);
+  TableHandle t = tb_open("users.t", {}, 0);
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->kind, 'T');
-  EXPECT_EQ(t->id, 3);
-  EXPECT_EQ(t->name, "users");
-  EXPECT_EQ(t->alias, "users");
-  EXPECT_EQ(t->version, "2.09");
-  EXPECT_EQ(t->date, "2026-12-01");
-  EXPECT_EQ(t->author, "admin");
-  EXPECT_EQ(t->record_length, 39);
+  EXPECT_EQ(tb_object(t)->kind, 'T');
+  EXPECT_EQ(tb_object(t)->id, 3);
+  EXPECT_EQ(tb_object(t)->name, "users");
+  EXPECT_EQ(tb_object(t)->alias, "users");
+  EXPECT_EQ(tb_object(t)->version, "2.09");
+  EXPECT_EQ(tb_object(t)->date, "2026-12-01");
+  EXPECT_EQ(tb_object(t)->author, "admin");
+  EXPECT_EQ(tb_object(t)->record_length, 39);
   EXPECT_EQ(tb_fieldcount(t), 5);
   EXPECT_EQ(tb_field(t, 2)->label, "Info  text");
   EXPECT_EQ(tb_field(t, 4)->offset, 37);
@@ -101,9 +101,9 @@ TEST(TableFile, LineEndsRoundTripByteForByte) {
     std::string bytes = "3" + le + record("anna", "W1", "Main & Co", 1, 7) + le +
                         record("", "W2", "default", 0, 65535) + le + record("bo", "W1", "", 1, 0) + le;
     write_file(ctx / "users.tab", bytes);
-    Table* t = tb_open("users.t", {}, 0);
+    TableHandle t = tb_open("users.t", {}, 0);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->line_end_mode, c.mode);
+    EXPECT_EQ(tb_object(t)->line_end_mode, c.mode);
     ASSERT_EQ(tb_used(t), 3);
     EXPECT_EQ(tb_capacity(t), 3);
     ASSERT_EQ(tb_first(t), 0);
@@ -126,7 +126,7 @@ TEST(TableFile, LineEndsRoundTripByteForByte) {
 TEST(TableFile, NewTableSavesWithLineFeedsAndSuffix) {
   bmtest::ScopedContext ctx;
   write_file(ctx / "users.t", users_t());
-  Table* t = tb_open("users.t", {}, 0);
+  TableHandle t = tb_open("users.t", {}, 0);
   tb_grow(t, 1);
   tb_clear(t);
   tb_set(t, "ID", "x");
@@ -165,7 +165,7 @@ TEST(TableFile, ShortAndOddDataFiles) {
     bmtest::ScopedContext ctx;
     write_file(ctx / "users.t", users_t());
     write_file(ctx / "users.tab", c.bytes);
-    Table* t = tb_open("users.t", {}, 0);
+    TableHandle t = tb_open("users.t", {}, 0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(tb_used(t), c.used);
     if (c.first_id) {
@@ -191,7 +191,7 @@ TEST(TableFile, XmlKindsGoThroughTheXmlDataFile) {
                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<tabledata name=\"users\" recordcount=\"1\">\r\n"
                "<record>\r\n<ID>xml</ID>\r\n</record>\r\n</tabledata>");
     write_file(ctx / "users.tab", "1\n" + record("tab", "", "", 1, 0) + "\n");
-    Table* t = tb_open("users.t", {}, 0);
+    TableHandle t = tb_open("users.t", {}, 0);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(tb_first(t), 0);
     EXPECT_EQ(tb_get(t, "ID"), c.loads_xml ? "xml" : "tab");
@@ -209,7 +209,7 @@ TEST(TableSave, RetryBoxesOnALockHeldByAnotherProcess) {
   write_file(ctx / "users.t", users_t());
   const std::string old = "1\n" + record("old", "", "", 1, 1) + "\n";
   write_file(ctx / "users.tab", old);
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   tb_first(t);
   tb_set(t, "ID", "new");
   tb_store(t);
@@ -252,7 +252,7 @@ TEST(TableSave, NoRetriesFailsAtOnce) {
   bmtest::ScopedContext ctx;
   app().table_save_retries = 0;
   write_file(ctx / "users.t", users_t());
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   LockHolder holder(ctx / "users.tab");
   storetest::BoxScript boxes;
   EXPECT_EQ(tb_save(t), 1);
@@ -265,7 +265,7 @@ TEST(TableSave, FailedWriteLeavesTheOldTable) {
   write_file(ctx / "users.t", users_t());
   const std::string old = "2\r\n" + record("a", "", "", 1, 1) + "\r\n" + record("b", "", "", 1, 2) + "\r\n";
   write_file(ctx / "users.tab", old);
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   tb_grow(t, 5000);
   tb_clear(t);
   for (int i = 0; i < 5000; ++i) tb_append(t);
@@ -295,7 +295,7 @@ TEST(TableSave, ProcessKilledDuringTheSaveLeavesTheOldTable) {
   write_file(ctx / "users.t", users_t());
   const std::string old = "1\n" + record("keep", "W9", "me", 1, 9) + "\n";
   write_file(ctx / "users.tab", old);
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   tb_grow(t, 20000);
   tb_clear(t);
   tb_set(t, "ID", "lost");
@@ -327,7 +327,7 @@ TEST(TableFile, DescriptorReserveIsGivenBack) {
   bmtest::ScopedContext ctx;
   write_file(ctx / "users.t", users_t());
   const int reserve = vfh_reserve_count();
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   tb_open("missing.t");
   EXPECT_EQ(tb_save(t), 0);
   app().table_save_retries = 0;
@@ -351,7 +351,7 @@ TEST(TableSave, XmlKindRetriesTooAndReportsZero) {
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"users\" recordcount=\"0\">\n"
       "</tabledata>";
   write_file(ctx / "users.tab.xml", old);
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   tb_grow(t, 1);
   tb_clear(t);
   tb_append(t);

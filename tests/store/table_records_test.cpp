@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/context.h"
-#include "store/table.h"
+#include "store/table_object.h"
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -10,8 +10,8 @@ using storetest::make_table;
 
 namespace {
 // A table of n records whose field K holds "1", "2", ...
-Table* numbered(int n) {
-  Table* t = make_table({{"K", "C", "3", ""}});
+TableHandle numbered(int n) {
+  TableHandle t = make_table({{"K", "C", "3", ""}});
   tb_grow(t, n);
   for (int i = 1; i <= n; ++i) {
     tb_clear(t);
@@ -24,10 +24,10 @@ Table* numbered(int n) {
 
 TEST(TableRecords, MovesOnAnEmptyTable) {
   bmtest::ScopedContext ctx;
-  Table* t = make_table({{"K", "C", "3", ""}});
+  TableHandle t = make_table({{"K", "C", "3", ""}});
   struct Case {
     const char* name;
-    int (*move)(Table*);
+    int (*move)(TableHandle);
     int code;
   } cases[] = {
       {"first", tb_first, kTbEmpty},   {"last", tb_last, kTbEmpty},      {"next", tb_next, kTbEmpty},
@@ -51,7 +51,7 @@ TEST(TableRecords, MovesOnAnEmptyTable) {
 
 TEST(TableRecords, MovesAndCodes) {
   bmtest::ScopedContext ctx;
-  Table* t = numbered(3);
+  TableHandle t = numbered(3);
   struct Step {
     const char* op;
     int code;
@@ -81,7 +81,7 @@ TEST(TableRecords, MovesAndCodes) {
 
 TEST(TableRecords, ChangedBufferIsLostUnlessStored) {
   bmtest::ScopedContext ctx;
-  Table* t = numbered(2);
+  TableHandle t = numbered(2);
   tb_first(t);
   tb_set(t, 0, "x");
   tb_next(t);
@@ -103,7 +103,7 @@ TEST(TableRecords, Delete) {
   } cases[] = {{1, "23", 1}, {2, "13", 2}, {3, "12", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.current);
-    Table* t = numbered(3);
+    TableHandle t = numbered(3);
     tb_setcurrent(t, c.current);
     EXPECT_EQ(tb_delete(t), 0);
     EXPECT_EQ(tb_used(t), 2);
@@ -113,7 +113,7 @@ TEST(TableRecords, Delete) {
     EXPECT_EQ(left, c.left);
     tb_close(t);
   }
-  Table* t = numbered(1);
+  TableHandle t = numbered(1);
   tb_setcurrent(t, 1);
   EXPECT_EQ(tb_delete(t), 0);
   EXPECT_EQ(tb_current(t), 0);
@@ -122,12 +122,12 @@ TEST(TableRecords, Delete) {
 
 TEST(TableRecords, GrowKeepsRecords) {
   bmtest::ScopedContext ctx;
-  Table* t = numbered(2);
+  TableHandle t = numbered(2);
   EXPECT_EQ(tb_capacity(t), 2);
   EXPECT_EQ(tb_grow(t, 0), 2);
   EXPECT_EQ(tb_grow(t, 5), 7);
   EXPECT_EQ(tb_grow(t, 5), 7);  // used + 5 still fits
-  EXPECT_EQ(t->records.size(), size_t(7 * 3 + 2));
+  EXPECT_EQ(tb_object(t)->records.size(), size_t(7 * 3 + 2));
   tb_last(t);
   EXPECT_EQ(tb_get(t, 0), "2");
   EXPECT_EQ(tb_grow(nullptr, 1), 0);
@@ -135,30 +135,30 @@ TEST(TableRecords, GrowKeepsRecords) {
 
 TEST(TableRegistry, ListFindCloseAndRelease) {
   bmtest::ScopedContext ctx;
-  Table* a = make_table({{"K", "C", "1", ""}}, "a");
-  Table* b = make_table({{"K", "C", "1", ""}}, "b");
-  Table* c = make_table({{"K", "C", "1", ""}}, "c");
-  EXPECT_EQ(a->sequence, 1);
-  EXPECT_EQ(c->sequence, 3);
-  EXPECT_EQ(tb_head(), a);
-  EXPECT_EQ(a->next, b);
+  TableHandle a = make_table({{"K", "C", "1", ""}}, "a");
+  TableHandle b = make_table({{"K", "C", "1", ""}}, "b");
+  TableHandle c = make_table({{"K", "C", "1", ""}}, "c");
+  EXPECT_EQ(tb_object(a)->sequence, 1);
+  EXPECT_EQ(tb_object(c)->sequence, 3);
+  EXPECT_EQ(tb_tables(), (std::vector<TableHandle>{a, b, c}));
   EXPECT_EQ(tb_find("b.t"), b);
   EXPECT_EQ(tb_find("B.t"), nullptr);
   EXPECT_EQ(tb_findname("c"), c);
   tb_closename("b");  // ".t" is added
   EXPECT_EQ(tb_find("b.t"), nullptr);
-  EXPECT_EQ(a->next, c);
-  EXPECT_EQ(c->prev, a);
+  EXPECT_EQ(tb_tables(), (std::vector<TableHandle>{a, c}));
   EXPECT_EQ(tb_count(), 2);
-  Table fake;
-  fake.tag = 0x1234;
-  EXPECT_EQ(tb_first(&fake), kTbNotTable);
-  EXPECT_EQ(tb_fieldindex(&fake, "K"), -1);
-  tb_close(&fake);  // refused
-  Table* d = make_table({{"K", "C", "1", ""}}, "d");
-  EXPECT_EQ(d->sequence, 4);  // the counter does not go back
+  // A handle no table was registered under (a number in use, another generation) is refused.
+  TableHandle forged(a.number, a.generation + 100);
+  EXPECT_EQ(tb_first(forged), kTbNotTable);
+  EXPECT_EQ(tb_fieldindex(forged, "K"), -1);
+  tb_close(forged);  // refused
+  EXPECT_EQ(tb_count(), 2);
+  EXPECT_TRUE(tb_valid(a));
+  TableHandle d = make_table({{"K", "C", "1", ""}}, "d");
+  EXPECT_EQ(tb_object(d)->sequence, 4);  // the counter does not go back
   app_release();
   app();
   EXPECT_EQ(tb_count(), 0);
-  EXPECT_EQ(make_table({{"K", "C", "1", ""}}, "e")->sequence, 1);
+  EXPECT_EQ(tb_object(make_table({{"K", "C", "1", ""}}, "e"))->sequence, 1);
 }

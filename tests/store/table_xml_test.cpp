@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/table_object.h"
 #include "store/vfh.h"
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
@@ -33,7 +34,7 @@ std::string vtable(const std::string& data) {
 }
 
 // Every record as "ADDR|N|F;".
-std::string dump(Table* t) {
+std::string dump(TableHandle t) {
   std::string out;
   for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
     out += tb_get(t, 0) + "|" + tb_get(t, 1) + "|" + tb_get(t, 2) + ";";
@@ -117,13 +118,13 @@ TEST(XmlTag, ContentLimitAndFileVariant) {
 
 TEST(XmlTable, VsysText) {
   bmtest::ScopedContext ctx;
-  Table* t = tb_fromxml("vsys", kVsys);
+  TableHandle t = tb_fromxml("vsys", kVsys);
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->kind, 'X');
-  EXPECT_EQ(t->name, "vsys");
-  EXPECT_EQ(t->description_path, "vsys.t");
-  EXPECT_EQ(t->descriptions.front()->name, "sys");
-  EXPECT_EQ(t->record_length, 20);
+  EXPECT_EQ(tb_object(t)->kind, 'X');
+  EXPECT_EQ(tb_object(t)->name, "vsys");
+  EXPECT_EQ(tb_object(t)->description_path, "vsys.t");
+  EXPECT_EQ(tb_object(t)->descriptions.front()->name, "sys");
+  EXPECT_EQ(tb_object(t)->record_length, 20);
   EXPECT_EQ(tb_used(t), 0);
   const char* names[] = {"LHX", "LHY", "X", "Y", "PAGE"};
   for (int i = 0; i < 5; ++i) {
@@ -136,7 +137,7 @@ TEST(XmlTable, VsysText) {
     EXPECT_EQ(f->IDNO, i + 1);
     EXPECT_EQ(f->storage_kind, kKindText);
   }
-  EXPECT_EQ(t->descriptions.front()->label_used, 17);
+  EXPECT_EQ(tb_object(t)->descriptions.front()->label_used, 17);
   EXPECT_EQ(tb_find("vsys.t"), t);
 }
 
@@ -189,19 +190,19 @@ TEST(XmlTable, VtableCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bmtest::ScopedContext ctx;
-    Table* t = tb_fromxml("job", c.text);
+    TableHandle t = tb_fromxml("job", c.text);
     EXPECT_EQ(t != nullptr, c.builds);
     EXPECT_EQ(tb_count(), c.builds ? 1 : 0);  // a failed build leaves nothing behind
     if (t && tb_fieldcount(t) == 3) {
       EXPECT_EQ(dump(t), c.records);
-      EXPECT_EQ(t->line_end_mode, c.records[0] ? 2 : 0);
+      EXPECT_EQ(tb_object(t)->line_end_mode, c.records[0] ? 2 : 0);
     }
   }
 }
 
 TEST(XmlTable, DataFileWriteReadWriteSameBytes) {
   bmtest::ScopedContext ctx;
-  Table* t = tb_fromxml("job", vtable(""));
+  TableHandle t = tb_fromxml("job", vtable(""));
   ASSERT_NE(t, nullptr);
   tb_grow(t, 3);
   const char* rows[][3] = {{"", "5", "1"}, {"a<b", "0", "0"}, {"\"q\" & \xB4", "65535", "1"}};
@@ -218,20 +219,20 @@ TEST(XmlTable, DataFileWriteReadWriteSameBytes) {
             "<record>\n<ADDR>a&lt;b</ADDR>\n<N>0</N>\n<F>0</F>\n</record>\n"
             "<record>\n<ADDR>&quot;q&quot; &amp; &acute;</ADDR>\n<N>65535</N>\n<F>1</F>\n</record>\n"
             "</tabledata>");
-  Table* u = tb_fromxml("other", vtable(""));
+  TableHandle u = tb_fromxml("other", vtable(""));
   ASSERT_EQ(tb_loadxml(u, 0, "job.tab"), 0);
   EXPECT_EQ(tb_used(u), 3);
-  EXPECT_EQ(u->line_end_mode, 2);
+  EXPECT_EQ(tb_object(u)->line_end_mode, 2);
   EXPECT_EQ(dump(u), dump(t));
-  u->name = "job";
+  tb_object(u)->name = "job";
   ASSERT_EQ(tb_savexml(u, "again.tab"), 0);
   std::string crlf = written;
   for (size_t p = 0; (p = crlf.find('\n', p)) != std::string::npos; p += 2) crlf.insert(p, "\r");
   EXPECT_EQ(read_file(ctx / "again.tab.xml"), crlf);
-  Table* w = tb_fromxml("third", vtable(""));
+  TableHandle w = tb_fromxml("third", vtable(""));
   ASSERT_EQ(tb_loadxml(w, 10, "again.tab"), 0);
   EXPECT_EQ(tb_capacity(w), 10);
-  w->name = "job";
+  tb_object(w)->name = "job";
   ASSERT_EQ(tb_savexml(w, "third.tab"), 0);
   EXPECT_EQ(read_file(ctx / "third.tab.xml"), crlf);
 }
@@ -256,7 +257,7 @@ TEST(XmlTable, LoadResults) {
     SCOPED_TRACE(c.name);
     bmtest::ScopedContext ctx;
     if (c.file) write_file(ctx / "d.tab.xml", c.file);
-    Table* t = tb_fromxml("job", vtable(""));
+    TableHandle t = tb_fromxml("job", vtable(""));
     EXPECT_EQ(tb_loadxml(t, 0, "d.tab"), c.result);
   }
 }
@@ -272,12 +273,12 @@ TEST(XmlEscape, EntitiesAndBound) {
 
 TEST(XmlTable, VtableTextRoundTrip) {
   bmtest::ScopedContext ctx;
-  Table* t = storetest::make_table({{"NAME", "C", "12", "R"},
-                                    {"QTY", "N", "-6.2", "m"},
-                                    {"ON", "L", "1", "b"},
-                                    {"CODE", "C", "5", "uB"},
-                                    {"N16", "N", "5.", "iX*"}},
-                                   "items");
+  TableHandle t = storetest::make_table({{"NAME", "C", "12", "R"},
+                                         {"QTY", "N", "-6.2", "m"},
+                                         {"ON", "L", "1", "b"},
+                                         {"CODE", "C", "5", "uB"},
+                                         {"N16", "N", "5.", "iX*"}},
+                                        "items");
   tb_grow(t, 2);
   const char* rows[][5] = {{"Ax & <b>", "-12.5", "1", "12-3", "7"}, {"", "", "0", "", "70000"}};
   for (auto& r : rows) {
@@ -286,7 +287,7 @@ TEST(XmlTable, VtableTextRoundTrip) {
     tb_append(t);
   }
   const std::string text = tb_toxml(t);
-  Table* u = tb_fromxml("items", text);
+  TableHandle u = tb_fromxml("items", text);
   ASSERT_NE(u, nullptr) << text;
   ASSERT_EQ(tb_fieldcount(u), 5);
   for (int i = 0; i < 5; ++i) {

@@ -52,7 +52,7 @@ int bmtool_merge(const ToolOptions&, const std::vector<std::string>& args) {
     std::fprintf(stderr, "bmtool: no vtable element in %s\n", vtable_path.c_str());
     return 1;
   }
-  Table* table = tb_fromxml(name, element);
+  TableHandle table = tb_fromxml(name, element);
   if (!table) {
     std::fprintf(stderr, "bmtool: Could not create xmltable\n");
     return 1;

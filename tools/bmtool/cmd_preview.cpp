@@ -116,7 +116,7 @@ std::unique_ptr<platform::DeviceContext> make_surface(const Preview& p) {
 
 // The form printed as a job prints it: a device on a millimetre paper of the sheet, section
 // "MAIN" once per record, each record a label of its own.
-int preview_form(const Preview& p, const std::string& form_text, Table* data) {
+int preview_form(const Preview& p, const std::string& form_text, TableHandle data) {
   vprn_addfont("STD", "", nullptr);
   vprn_addprinter(kName, 0, "STD", printer_flags_compose(1, 0, 0, 0, 0, 0), 0, kName, "PDF", "");
   vprn_addpaper(kName, "F", kName, "STD", paper_flags_compose(kName, 1, 1, 0, 1));
@@ -164,7 +164,7 @@ int preview_form(const Preview& p, const std::string& form_text, Table* data) {
 
 // A code template merged per record, its text drawn in lines of a fixed-pitch font, each
 // record from a new page: what the label printer would be sent.
-int preview_code(const Preview& p, const std::string& tpl, Table* data, const std::string& table_name) {
+int preview_code(const Preview& p, const std::string& tpl, TableHandle data, const std::string& table_name) {
   if (!data) return fail("a code template needs a vtable");
   if (!vsys_build()) return fail("Could not create xml-sys-table");
   std::unique_ptr<platform::DeviceContext> dc = make_surface(p);
@@ -250,7 +250,7 @@ int bmtool_preview(const ToolOptions&, const std::vector<std::string>& args) {
   if (!read_bytes(p.form_path, text)) return fail("cannot read " + p.form_path);
   if (!p.vtable_path.empty() && !read_bytes(p.vtable_path, xml)) return fail("cannot read " + p.vtable_path);
   // The data comes from the vtable file, else from a vtable in the form's own file (a job).
-  Table* data = nullptr;
+  TableHandle data = nullptr;
   if (find_vtable(p.vtable_path.empty() ? text : xml, vtable, table_name)) {
     data = tb_fromxml(table_name, vtable);
     if (!data) return fail("Could not create xmltable");

@@ -4,7 +4,6 @@
 #include "app/context.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
-#include "platform/msgbox.h"
 #include "store/table_merge.h"
 #include "store/table_object.h"
 
@@ -153,16 +152,6 @@ std::vector<TableHandle> tb_tables() {
   std::vector<TableHandle> out;
   for (const Table* t : state().order) out.push_back(t->self);
   return out;
-}
-
-void tb_error(int code) {
-  platform::BoxRequest r;
-  r.caption = "tb";
-  r.text = "Felkod " + std::to_string(code);
-  r.buttons = platform::BoxButtons::Ok;
-  r.icon = platform::BoxIcon::Exclamation;
-  r.task_modal = true;
-  platform::msgbox_show(r);
 }
 
 std::string tb_datapath(const Table* t, std::string_view suffix) {

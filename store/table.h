@@ -160,6 +160,7 @@ void tb_apply_changes(TableHandle t, std::vector<TableChange> changes);
 // Reads the records again when the data file changed since they were read (changes made since
 // are dropped); true when it read them again.
 bool tb_refresh(TableHandle t);
+// Reports a failed table operation (its code) to the storage layer's reporter.
 void tb_error(int code);
 // Tables now open (for checks and tests), and their handles in the order they were opened.
 int tb_count();

@@ -1,5 +1,5 @@
 // The description file reader: header keywords, COMMENT, RECORD/RELATION/INDEX blocks,
-// label trimming and the "scandata" boxes.
+// label trimming and the reports of damaged blocks and unknown keywords.
 #include "store/description_file.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +14,16 @@ namespace {
 struct Described {
   TableHandle table = nullptr;
   bool ok = false;
-  std::vector<platform::BoxRequest> boxes;
+  std::vector<std::string> reports;
 };
 
 Described describe(const bmtest::ScopedContext& ctx, const std::string& text, const char* alias = "") {
   write_file(ctx / "d.t", text);
-  storetest::BoxScript script;
+  storetest::ReportScript script;
   Described d;
   d.table = tb_create();
   d.ok = tb_readdesc(tb_object(d.table), "d.t", alias);
-  d.boxes = script.boxes;
+  d.reports = script.reports;
   return d;
 }
 }  // namespace
@@ -51,7 +51,7 @@ TEST(DescriptionFile, HeaderKeywords) {
   EXPECT_EQ(tb_object(t)->date, "2026-12-18");
   EXPECT_EQ(tb_object(t)->author, "someone with a long n");
   EXPECT_EQ(tb_object(t)->description_path, "d.t");
-  EXPECT_TRUE(d.boxes.empty());
+  EXPECT_TRUE(d.reports.empty());
 
   // a caller's alias wins; without one the base name
   EXPECT_EQ(tb_object(describe(ctx, ">ALIAS prn\n", "mine").table)->alias, "mine");
@@ -107,28 +107,28 @@ TEST(DescriptionFile, RecordBlockRows) {
   EXPECT_EQ(tb_object(t)->descriptions.front()->name, "rec");
   EXPECT_EQ(tb_object(t)->descriptions.front()->field_capacity, 5);
   EXPECT_EQ(tb_object(t)->record_length, 8 + 10 + 4 + 3 + 2);
-  EXPECT_TRUE(d.boxes.empty());
+  EXPECT_TRUE(d.reports.empty());
 }
 
-TEST(DescriptionFile, BoxesAndLimits) {
+TEST(DescriptionFile, ReportsAndLimits) {
   struct Case {
     const char* name;
     std::string text;
-    std::vector<std::string> box_texts;  // caption "scandata" unless the text is the argument
+    std::vector<std::string> reports;
     int fields;
   } cases[] = {
       {"row beyond capacity",
        ">RECORD r F 3 L 40\nA 1 C 1 - x A\nB 2 C 1 - x B\nC 3 C 1 - x C\nD 4 C 1 - x D\nE 5 C 1 - x E\n",
-       {"Error 99"},
+       {"scandata 99"},
        3},
-      {"label store full", ">RECORD r F 5 L 4\nA 1 C 1 - x ab\nB 2 C 1 - x cd\nC 3 C 1 - x\n", {"Error 99"}, 1},
+      {"label store full", ">RECORD r F 5 L 4\nA 1 C 1 - x ab\nB 2 C 1 - x cd\nC 3 C 1 - x\n", {"scandata 99"}, 1},
       {"block ends, next keyword read",
        ">RECORD r F 1 L 9\nA 1 C 1 - x A\nB 2 C 1 - x B\n>NOSUCH text here\n",
-       {"Error 99", "text here"},
+       {"scandata 99", "keyword text here"},
        1},
       {"unknown index field",
        ">RECORD r F 2 L 9\nA 1 C 4 - x A\nB 2 C 6 - x B\n>INDEX byb\nB A 0 9 Y\nZZ A 1 0 n\n",
-       {"Error 88"},
+       {"scandata 88"},
        2},
   };
   for (const Case& c : cases) {
@@ -137,11 +137,7 @@ TEST(DescriptionFile, BoxesAndLimits) {
     Described d = describe(ctx, c.text);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(tb_fieldcount(d.table), c.fields);
-    ASSERT_EQ(d.boxes.size(), c.box_texts.size());
-    for (size_t i = 0; i < d.boxes.size(); ++i) {
-      EXPECT_EQ(d.boxes[i].text, c.box_texts[i]);
-      EXPECT_EQ(d.boxes[i].caption, c.box_texts[i].starts_with("Error") ? "scandata" : "");
-    }
+    EXPECT_EQ(d.reports, c.reports);
   }
 }
 

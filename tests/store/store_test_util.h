@@ -1,9 +1,10 @@
-// Helpers of the store tests: tables built from field rows, and scripted message boxes.
+// Helpers of the store tests: tables built from field rows, and the storage layer's reports.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/msgbox.h"
+#include "store/store_report.h"
 #include "store/table_object.h"
 
 namespace storetest {
@@ -30,21 +31,29 @@ inline TableHandle make_table(const std::vector<FieldRow>& rows, const char* nam
   return t;
 }
 
-// Records every box and answers from a script (then with the last answer, or Cancel).
-class BoxScript {
+// The storage layer's reports, as "tb 97", "scandata 99", "keyword TEXT" and "retry PATH
+// FAILURES/RETRIES"; the retry questions are answered from a script (then with no).
+class ReportScript {
  public:
-  explicit BoxScript(std::vector<int> answers = {}) : answers_(std::move(answers)) {
-    platform::msgbox_set_answerer([this](const platform::BoxRequest& r) {
-      boxes.push_back(r);
-      if (next_ < answers_.size()) return answers_[next_++];
-      return int(platform::kBoxCancel);
-    });
+  explicit ReportScript(std::vector<bool> retries = {}) : retries_(std::move(retries)) {
+    StoreReporter r;
+    r.table_error = [this](int code) { reports.push_back("tb " + std::to_string(code)); };
+    r.description_error = [this](int number) { reports.push_back("scandata " + std::to_string(number)); };
+    r.unknown_keyword = [this](std::string_view text) { reports.push_back("keyword " + std::string(text)); };
+    r.retry_save = [this](std::string_view path, int failures, int retries) {
+      reports.push_back("retry " + std::string(path) + " " + std::to_string(failures) + "/" + std::to_string(retries));
+      if (on_retry) on_retry();
+      return next_ < retries_.size() && retries_[next_++];
+    };
+    store_set_reporter(std::move(r));
   }
-  ~BoxScript() { platform::msgbox_set_answerer({}); }
-  std::vector<platform::BoxRequest> boxes;
+  ~ReportScript() { store_set_reporter({}); }
+  std::vector<std::string> reports;
+  // Runs at each retry question before it is answered.
+  std::function<void()> on_retry;
 
  private:
-  std::vector<int> answers_;
+  std::vector<bool> retries_;
   size_t next_ = 0;
 };
 

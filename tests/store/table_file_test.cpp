@@ -203,7 +203,7 @@ TEST(TableFile, XmlKindsGoThroughTheXmlDataFile) {
   }
 }
 
-TEST(TableSave, RetryBoxesOnALockHeldByAnotherProcess) {
+TEST(TableSave, RetryQuestionsOnALockHeldByAnotherProcess) {
   bmtest::ScopedContext ctx;
   app().table_save_wait_ms = 30;
   write_file(ctx / "users.t", users_t());
@@ -216,35 +216,24 @@ TEST(TableSave, RetryBoxesOnALockHeldByAnotherProcess) {
 
   LockHolder holder(ctx / "users.tab");
   ASSERT_GT(holder.pid, 0);
-  using platform::kBoxCancel;
-  using platform::kBoxRetry;
-  storetest::BoxScript boxes({kBoxRetry, kBoxRetry, kBoxRetry, kBoxRetry, kBoxCancel, platform::kBoxOk});
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(tb_save(t), 1);
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(4 * 30 - 10));  // four waits before the first box
-  ASSERT_EQ(boxes.boxes.size(), 6u);
-  const std::string text = "An error occured for file users.tab during SaveTableOperation.";
-  for (size_t i = 0; i < 5; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(boxes.boxes[i].caption, "File error");
-    EXPECT_EQ(boxes.boxes[i].buttons, platform::BoxButtons::RetryCancel);
-    EXPECT_TRUE(boxes.boxes[i].task_modal);
-    EXPECT_EQ(boxes.boxes[i].text, i < 3 ? text + " Please try again." : text);
+  std::vector<std::string> reports;
+  {
+    storetest::ReportScript script({true, true, true, true, false});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(tb_save(t), 1);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(4 * 30 - 10));  // four waits before the first question
+    reports = script.reports;
   }
-  EXPECT_EQ(boxes.boxes[5].caption, "tb");
-  EXPECT_EQ(boxes.boxes[5].text, "Felkod 97");
+  EXPECT_EQ(reports, (std::vector<std::string>{"retry users.tab 5/4", "retry users.tab 6/4", "retry users.tab 7/4",
+                                               "retry users.tab 8/4", "retry users.tab 9/4", "tb 97"}));
   EXPECT_EQ(read_file(ctx / "users.tab"), old);
 
   // Retry after the other process let go: saved.
-  storetest::BoxScript again({kBoxRetry});
-  platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
-    again.boxes.push_back(r);
-    holder.release();
-    return int(kBoxRetry);
-  });
+  storetest::ReportScript again({true});
+  again.on_retry = [&] { holder.release(); };
   EXPECT_EQ(tb_save(t), 0);
-  EXPECT_EQ(again.boxes.size(), 1u);
+  EXPECT_EQ(again.reports, std::vector<std::string>{"retry users.tab 5/4"});
   EXPECT_EQ(read_file(ctx / "users.tab"), "1\n" + record("new", "", "", 1, 1) + "\n");
 }
 
@@ -254,10 +243,9 @@ TEST(TableSave, NoRetriesFailsAtOnce) {
   write_file(ctx / "users.t", users_t());
   TableHandle t = tb_open("users.t");
   LockHolder holder(ctx / "users.tab");
-  storetest::BoxScript boxes;
+  storetest::ReportScript script;
   EXPECT_EQ(tb_save(t), 1);
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text, "Felkod 97");
+  EXPECT_EQ(script.reports, std::vector<std::string>{"tb 97"});
 }
 
 TEST(TableSave, FailedWriteLeavesTheOldTable) {
@@ -278,13 +266,12 @@ TEST(TableSave, FailedWriteLeavesTheOldTable) {
   rlimit small = old_limit;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  storetest::BoxScript boxes;
+  storetest::ReportScript script;
   int rc = tb_save(t);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(rc, 1);
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text, "Felkod 97");
+  EXPECT_EQ(script.reports, std::vector<std::string>{"tb 97"});
   EXPECT_EQ(read_file(ctx / "users.tab"), old);
   t = tb_open("users.t");
   EXPECT_EQ(tb_used(t), 2);
@@ -333,7 +320,7 @@ TEST(TableFile, DescriptorReserveIsGivenBack) {
   app().table_save_retries = 0;
   {
     LockHolder holder(ctx / "users.tab");
-    storetest::BoxScript boxes;
+    storetest::ReportScript script;
     EXPECT_EQ(tb_save(t), 1);
   }
   EXPECT_EQ(tb_savexml(t, "users.tab"), 0);
@@ -356,11 +343,8 @@ TEST(TableSave, XmlKindRetriesTooAndReportsZero) {
   tb_clear(t);
   tb_append(t);
   LockHolder holder(ctx / "users.tab.xml");
-  storetest::BoxScript boxes({platform::kBoxCancel});
-  EXPECT_EQ(tb_save(t), 0);  // the XML writer's failure is shown, not returned
-  ASSERT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(boxes.boxes[0].text,
-            "An error occured for file users.tab.xml during SaveTableOperation. Please try again.");
-  EXPECT_EQ(boxes.boxes[1].text, "Felkod 97");
+  storetest::ReportScript script({false});
+  EXPECT_EQ(tb_save(t), 0);  // the XML writer's failure is reported, not returned
+  EXPECT_EQ(script.reports, (std::vector<std::string>{"retry users.tab.xml 5/4", "tb 97"}));
   EXPECT_EQ(read_file(ctx / "users.tab.xml"), old);
 }

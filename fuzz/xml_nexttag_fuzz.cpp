@@ -16,14 +16,14 @@ void require(bool condition) {
 }
 
 struct Step {
-  int result;
+  XmlTagResult result;
   std::string tag;
   XmlAttributes attributes;
   std::string content;
 };
 
 void check_bounds(const Step& s) {
-  require(s.result >= -1 && s.result <= 2);
+  require(int(s.result) >= -1 && int(s.result) <= 2);
   require(s.tag.size() <= kXmlTagNameMax);
   require(s.content.size() <= kXmlContentMax);
   for (const auto& a : s.attributes) require(a.size() <= kXmlAttrMax + 1);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_bounds(b);
     require(pos <= text.size());
     require(a.result == b.result && a.tag == b.tag && a.attributes == b.attributes && a.content == b.content);
-    if (a.result == kXmlNoTag || a.result == kXmlMalformed) break;
+    if (xml_failed(a.result)) break;
     require(pos > before);
     (void)xml_tagis(a.tag, "tabledata");
   }

@@ -22,37 +22,41 @@ enum TableCode {
   kTbBadTableData = 317,  // missing or malformed tabledata element
 };
 
-// Storage kinds (the SPEC1 lowercase letters u b i y l f d m).
-enum StorageKind {
-  kKindText = 0,
-  kKindPacked = 1,    // "u": packed characters, two per byte
-  kKindFlag = 2,      // "b": flag byte
-  kKindInt16 = 4,     // "i": 16-bit unsigned
-  kKindInt32 = 8,     // "l": 32-bit signed
-  kKindInt8 = 16,     // "y": 8-bit signed
-  kKindDouble = 32,   // "d"
-  kKindDecimal = 64,  // "m": packed decimal
-  kKindFloat = 128,   // "f"
+// Storage kinds (the SPEC1 lowercase letters u b i y l f d m); the values are bits, a table
+// keeps the set of its fields' kinds.
+enum class StorageKind : int {
+  kText = 0,
+  kPacked = 1,    // "u": packed characters, two per byte
+  kFlag = 2,      // "b": flag byte
+  kInt16 = 4,     // "i": 16-bit unsigned
+  kInt32 = 8,     // "l": 32-bit signed
+  kInt8 = 16,     // "y": 8-bit signed
+  kDouble = 32,   // "d"
+  kDecimal = 64,  // "m": packed decimal
+  kFloat = 128,   // "f"
 };
 
-// Field flags from SPEC1 (uppercase letters and "*") and the sign of LEN.
+// Field flags from SPEC1 (uppercase letters and "*") and the sign of LEN. Only the raw and
+// right-aligned flags change how a value is stored; the other letters are kept for the users
+// of tb_field and mean nothing to this program, so they are named by their letter.
 enum FieldFlag : uint32_t {
-  kFlagRaw = 1,       // "B": text copied byte for byte
-  kFlagNegative = 2,  // LEN began with "-"
-  kFlagE = 4,
-  kFlagRight = 8,  // "R": right-aligned text
-  kFlagS = 16,
-  kFlagD = 32,
-  kFlagStar = 64,
-  kFlagU = 128,
-  kFlagL = 256,
-  kFlagN = 512,
-  kFlagZ = 1024,
-  kFlagX = 2048,
+  kFlagRaw = 1,          // "B": text copied byte for byte
+  kFlagNegative = 2,     // LEN began with "-"
+  kFlagLetterE = 4,      // "E"
+  kFlagRight = 8,        // "R": right-aligned text
+  kFlagLetterS = 16,     // "S"
+  kFlagLetterD = 32,     // "D"
+  kFlagLetterStar = 64,  // "*"
+  kFlagLetterU = 128,    // "U"
+  kFlagLetterL = 256,    // "L"
+  kFlagLetterN = 512,    // "N"
+  kFlagLetterZ = 1024,   // "Z"
+  kFlagLetterX = 2048,   // "X"
 };
 
-// Value classes of a field.
-enum ValueClass : uint8_t { kClassLogical = 1, kClassShort = 2, kClassLong = 3, kClassOther = 4 };
+// Value classes of a field: logical (TYPE "L"), short whole number (TYPE "N" without decimals
+// and LEN at most 9), long or decimal number (other TYPE "N"), anything else.
+enum class ValueClass : uint8_t { kLogical = 1, kShort = 2, kLong = 3, kOther = 4 };
 
 constexpr size_t kTbPathMax = 255, kTbNameMax = 40, kTbAliasMax = 12, kTbVersionMax = 30, kTbDateMax = 20,
                  kTbAuthorMax = 21, kTbDescNameMax = 15, kTbFieldNameMax = 27;
@@ -60,13 +64,13 @@ constexpr size_t kTbPathMax = 255, kTbNameMax = 40, kTbAliasMax = 12, kTbVersion
 struct FieldDescriptor {
   int32_t IDNO = 0;
   std::string NAME;  // at most 27 characters
-  uint8_t value_class = kClassOther;
+  ValueClass value_class = ValueClass::kOther;
   char TYPE = 0;
   int width = 0;
   int LEN = 0;
   int decimals = 0;  // 0 no ".", -1 LEN ends with ".", else the digits after "."
   int offset = 0;
-  int storage_kind = kKindText;
+  StorageKind storage_kind = StorageKind::kText;
   uint32_t flags = 0;
   std::string_view label;  // points into the record description's label store
 };

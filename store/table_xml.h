@@ -17,14 +17,16 @@ constexpr size_t kXmlAttrMax = 254;
 constexpr size_t kXmlEscapedMax = 5000;
 
 // Results of the tag reader.
-enum XmlTagResult { kXmlSelfClosing = -1, kXmlTag = 0, kXmlNoTag = 1, kXmlMalformed = 2 };
+enum class XmlTagResult : int { kSelfClosing = -1, kTag = 0, kNoTag = 1, kMalformed = 2 };
+// No tag was read (the end of the text, or a malformed tag).
+constexpr bool xml_failed(XmlTagResult r) { return r == XmlTagResult::kNoTag || r == XmlTagResult::kMalformed; }
 
 // Text variant: pos is moved past the tag (and its content, leaving it on the next "<").
-int xml_nexttag(std::string_view text, size_t& pos, std::string& tag, XmlAttributes* attributes = nullptr,
-                std::string* content = nullptr);
+XmlTagResult xml_nexttag(std::string_view text, size_t& pos, std::string& tag, XmlAttributes* attributes = nullptr,
+                         std::string* content = nullptr);
 // File variant: lookahead holds one pending character (0 before the first call, -1 at end).
-int xml_nexttag(FileHandle* fh, int& lookahead, std::string& tag, XmlAttributes* attributes = nullptr,
-                std::string* content = nullptr);
+XmlTagResult xml_nexttag(FileHandle* fh, int& lookahead, std::string& tag, XmlAttributes* attributes = nullptr,
+                         std::string* content = nullptr);
 // Case-insensitive match of the expected word at the start of a tag name.
 bool xml_tagis(std::string_view tag, std::string_view word);
 

@@ -29,30 +29,33 @@ TEST(TableFields, DefinitionFromRow) {
     const char* type;
     const char* len;
     const char* spec1;
-    int kind, width, LEN, decimals;
+    StorageKind kind;
+    int width, LEN, decimals;
     uint32_t flags;
-    int value_class;
+    ValueClass value_class;
   } cases[] = {
-      {"C", "10", "", kKindText, 10, 10, 0, 0, kClassOther},
-      {"N", "8.2", "", kKindText, 8, 8, 2, 0, kClassLong},
-      {"N", "-8.2", "", kKindText, 8, 8, 2, kFlagNegative, kClassLong},
-      {"N", "6.", "", kKindText, 6, 6, -1, 0, kClassShort},
-      {"N", "9", "", kKindText, 9, 9, 0, 0, kClassShort},
-      {"N", "10", "", kKindText, 10, 10, 0, 0, kClassLong},
-      {"L", "1", "b", kKindFlag, 1, 1, 0, 0, kClassLogical},
-      {"C", "5", "u", kKindPacked, 3, 5, 0, 0, kClassOther},
-      {"N", "4", "i", kKindInt16, 2, 4, 0, 0, kClassShort},
-      {"N", "3", "y", kKindInt8, 1, 3, 0, 0, kClassShort},
-      {"N", "9", "l", kKindInt32, 4, 9, 0, 0, kClassShort},
-      {"N", "9", "f", kKindFloat, 4, 9, 0, 0, kClassShort},
-      {"N", "12", "d", kKindDouble, 8, 12, 0, 0, kClassLong},
-      {"N", "5.2", "m", kKindDecimal, 4, 5, 2, 0, kClassLong},
+      {"C", "10", "", StorageKind::kText, 10, 10, 0, 0, ValueClass::kOther},
+      {"N", "8.2", "", StorageKind::kText, 8, 8, 2, 0, ValueClass::kLong},
+      {"N", "-8.2", "", StorageKind::kText, 8, 8, 2, kFlagNegative, ValueClass::kLong},
+      {"N", "6.", "", StorageKind::kText, 6, 6, -1, 0, ValueClass::kShort},
+      {"N", "9", "", StorageKind::kText, 9, 9, 0, 0, ValueClass::kShort},
+      {"N", "10", "", StorageKind::kText, 10, 10, 0, 0, ValueClass::kLong},
+      {"L", "1", "b", StorageKind::kFlag, 1, 1, 0, 0, ValueClass::kLogical},
+      {"C", "5", "u", StorageKind::kPacked, 3, 5, 0, 0, ValueClass::kOther},
+      {"N", "4", "i", StorageKind::kInt16, 2, 4, 0, 0, ValueClass::kShort},
+      {"N", "3", "y", StorageKind::kInt8, 1, 3, 0, 0, ValueClass::kShort},
+      {"N", "9", "l", StorageKind::kInt32, 4, 9, 0, 0, ValueClass::kShort},
+      {"N", "9", "f", StorageKind::kFloat, 4, 9, 0, 0, ValueClass::kShort},
+      {"N", "12", "d", StorageKind::kDouble, 8, 12, 0, 0, ValueClass::kLong},
+      {"N", "5.2", "m", StorageKind::kDecimal, 4, 5, 2, 0, ValueClass::kLong},
       // the first letter in the fixed order wins, wherever it stands in SPEC1
-      {"N", "4", "mi", kKindInt16, 2, 4, 0, 0, kClassShort},
-      {"C", "4", "ub", kKindPacked, 2, 4, 0, 0, kClassOther},
-      {"C", "4", "BR", kKindText, 4, 4, 0, kFlagRaw | kFlagRight, kClassOther},
-      {"C", "4", "ESD*ULNZX", kKindText, 4, 4, 0,
-       kFlagE | kFlagS | kFlagD | kFlagStar | kFlagU | kFlagL | kFlagN | kFlagZ | kFlagX, kClassOther},
+      {"N", "4", "mi", StorageKind::kInt16, 2, 4, 0, 0, ValueClass::kShort},
+      {"C", "4", "ub", StorageKind::kPacked, 2, 4, 0, 0, ValueClass::kOther},
+      {"C", "4", "BR", StorageKind::kText, 4, 4, 0, kFlagRaw | kFlagRight, ValueClass::kOther},
+      {"C", "4", "ESD*ULNZX", StorageKind::kText, 4, 4, 0,
+       kFlagLetterE | kFlagLetterS | kFlagLetterD | kFlagLetterStar | kFlagLetterU | kFlagLetterL | kFlagLetterN |
+           kFlagLetterZ | kFlagLetterX,
+       ValueClass::kOther},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.len + " " + c.spec1);
@@ -67,7 +70,7 @@ TEST(TableFields, DefinitionFromRow) {
     EXPECT_EQ(f->value_class, c.value_class);
     EXPECT_EQ(f->offset, 3);
     EXPECT_EQ(tb_object(t)->record_length, 3 + c.width);
-    EXPECT_EQ(tb_object(t)->binary_kinds, c.kind);
+    EXPECT_EQ(tb_object(t)->binary_kinds, int(c.kind));
     EXPECT_EQ(f->label, "F");
     tb_close(t);
   }

@@ -46,28 +46,28 @@ TEST(XmlTag, ResultsAndLimits) {
   struct Case {
     const char* text;
     bool want_content;
-    int result;
+    XmlTagResult result;
     const char* tag;
     const char* attr1;  // attribute value entries 1 and 3
     const char* attr3;
     const char* content;
     size_t pos_after;
   } cases[] = {
-      {"  <record>", false, kXmlTag, "record", "", "", "", 10},
-      {"<NAME>Main &amp; Co</NAME>", true, kXmlTag, "NAME", "", "", "Main & Co", 19},
-      {"<A>line\r\nbreak\t!</A>", true, kXmlTag, "A", "", "", "linebreak!", 16},
-      {"<ADDR/>", true, kXmlSelfClosing, "ADDR", "", "", "", 7},
-      {"<x a=\"1\" b=\"2\"/>", false, kXmlSelfClosing, "x", "1", "2", "", 16},
-      {"< \x90tabledata  name=\"u\"   recordcount=\"3\">", false, kXmlTag, "tabledata", "u", "3", "", 41},
-      {"<t v=\"a>b\">", false, kXmlTag, "t", "a>b", "", "", 11},
-      {"<t a = \"1\"  b=\"2\">", false, kXmlTag, "t", "1", "2", "", 18},
-      {"<12345678901234567>", false, kXmlTag, "12345678901234567", "", "", "", 19},
-      {"<123456789012345678>", false, kXmlMalformed, "12345678901234567", "", "", "", 18},
-      {"text<a>", false, kXmlNoTag, "", "", "", "", 0},
-      {"   ", false, kXmlNoTag, "", "", "", "", 3},
-      {"<abc", false, kXmlMalformed, "abc", "", "", "", 4},
-      {"<a b=\"x", false, kXmlMalformed, "a", "", "", "", 7},
-      {"</record>", true, kXmlTag, "/record", "", "", "", 9},
+      {"  <record>", false, XmlTagResult::kTag, "record", "", "", "", 10},
+      {"<NAME>Main &amp; Co</NAME>", true, XmlTagResult::kTag, "NAME", "", "", "Main & Co", 19},
+      {"<A>line\r\nbreak\t!</A>", true, XmlTagResult::kTag, "A", "", "", "linebreak!", 16},
+      {"<ADDR/>", true, XmlTagResult::kSelfClosing, "ADDR", "", "", "", 7},
+      {"<x a=\"1\" b=\"2\"/>", false, XmlTagResult::kSelfClosing, "x", "1", "2", "", 16},
+      {"< \x90tabledata  name=\"u\"   recordcount=\"3\">", false, XmlTagResult::kTag, "tabledata", "u", "3", "", 41},
+      {"<t v=\"a>b\">", false, XmlTagResult::kTag, "t", "a>b", "", "", 11},
+      {"<t a = \"1\"  b=\"2\">", false, XmlTagResult::kTag, "t", "1", "2", "", 18},
+      {"<12345678901234567>", false, XmlTagResult::kTag, "12345678901234567", "", "", "", 19},
+      {"<123456789012345678>", false, XmlTagResult::kMalformed, "12345678901234567", "", "", "", 18},
+      {"text<a>", false, XmlTagResult::kNoTag, "", "", "", "", 0},
+      {"   ", false, XmlTagResult::kNoTag, "", "", "", "", 3},
+      {"<abc", false, XmlTagResult::kMalformed, "abc", "", "", "", 4},
+      {"<a b=\"x", false, XmlTagResult::kMalformed, "a", "", "", "", 7},
+      {"</record>", true, XmlTagResult::kTag, "/record", "", "", "", 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -75,7 +75,7 @@ TEST(XmlTag, ResultsAndLimits) {
     size_t pos = 0;
     std::string tag, content;
     XmlAttributes a;
-    int rc = xml_nexttag(text, pos, tag, &a, c.want_content ? &content : nullptr);
+    XmlTagResult rc = xml_nexttag(text, pos, tag, &a, c.want_content ? &content : nullptr);
     EXPECT_EQ(rc, c.result);
     EXPECT_EQ(tag, c.tag);
     EXPECT_EQ(a[1], c.attr1);
@@ -90,9 +90,9 @@ TEST(XmlTag, ContentLimitAndFileVariant) {
   std::string text = "<A>" + std::string(5001, 'x') + "</A>";
   size_t pos = 0;
   std::string tag, content;
-  EXPECT_EQ(xml_nexttag(text, pos, tag, nullptr, &content), kXmlTag);
+  EXPECT_EQ(xml_nexttag(text, pos, tag, nullptr, &content), XmlTagResult::kTag);
   EXPECT_EQ(content.size(), 5000u);
-  EXPECT_EQ(xml_nexttag(text, pos, tag), kXmlNoTag);
+  EXPECT_EQ(xml_nexttag(text, pos, tag), XmlTagResult::kNoTag);
 
   bmtest::ScopedContext ctx;
   write_file(ctx / "f.xml", "<?xml version=\"1.0\" ?>\r\n<a k=\"v\">hi &lt;there&gt;</a><b/>");
@@ -100,17 +100,17 @@ TEST(XmlTag, ContentLimitAndFileVariant) {
   ASSERT_NE(fh, nullptr);
   int la = 0;
   XmlAttributes a;
-  EXPECT_EQ(xml_nexttag(fh, la, tag), kXmlTag);
+  EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kTag);
   EXPECT_EQ(tag, "?xml");
-  EXPECT_EQ(xml_nexttag(fh, la, tag, &a, &content), kXmlTag);
+  EXPECT_EQ(xml_nexttag(fh, la, tag, &a, &content), XmlTagResult::kTag);
   EXPECT_EQ(a[1], "v");
   EXPECT_EQ(content, "hi <there>");
   EXPECT_EQ(la, '<');  // kept as the look-ahead
-  EXPECT_EQ(xml_nexttag(fh, la, tag), kXmlTag);
+  EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kTag);
   EXPECT_EQ(tag, "/a");
-  EXPECT_EQ(xml_nexttag(fh, la, tag), kXmlSelfClosing);
+  EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kSelfClosing);
   EXPECT_EQ(tag, "b");
-  EXPECT_EQ(xml_nexttag(fh, la, tag), kXmlNoTag);
+  EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kNoTag);
   vfh_close(fh);
   EXPECT_TRUE(xml_tagis("TableDataX", "tabledata"));
   EXPECT_FALSE(xml_tagis("table", "tabledata"));
@@ -135,7 +135,7 @@ TEST(XmlTable, VsysText) {
     EXPECT_EQ(f->label, names[i]);
     EXPECT_EQ(f->offset, 4 * i);
     EXPECT_EQ(f->IDNO, i + 1);
-    EXPECT_EQ(f->storage_kind, kKindText);
+    EXPECT_EQ(f->storage_kind, StorageKind::kText);
   }
   EXPECT_EQ(tb_object(t)->descriptions.front()->label_used, 17);
   EXPECT_EQ(tb_find("vsys.t"), t);

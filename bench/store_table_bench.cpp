@@ -46,7 +46,7 @@ void prepare(int n) {
     std::ofstream(g_dir + (kind == 'T' ? "/users.t" : "/usersx.t")) << text;
     TableHandle t = tb_open(kind == 'T' ? "users.t" : "usersx.t", {}, n);
     for (int i = 0; i < n; ++i) {
-      tb_clear(t);
+      (void)tb_clear(t);
       tb_set(t, 0, "user" + std::to_string(i));
       tb_set(t, 1, "W" + std::to_string(i % 50));
       tb_set(t, 2, "Info text & more <" + std::to_string(i) + ">");
@@ -55,7 +55,7 @@ void prepare(int n) {
       tb_set(t, 5, std::to_string(i) + ".25");
       tb_set(t, 6, "12-34");
       tb_set(t, 7, "https://example.invalid/handler");
-      tb_append(t);
+      (void)tb_append(t);
     }
     tb_save(t);
   }
@@ -100,7 +100,7 @@ void BM_TabWalk(benchmark::State& state) {
   std::string value;
   for (auto _ : state) {
     size_t total = 0;
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
       for (int i = 0; i < 8; ++i) {
         tb_get(t, i, value);
         total += value.size();

@@ -560,13 +560,13 @@ void Run::record_start(std::string_view) {
   current_ = depth_ - 1;
   TableContext& t = tables_[size_t(current_)];
   if (lookup_table(t.table)) {
-    int rc;
+    TbResult rc;
     if (!tb_valid(t.found)) {
-      rc = kTbNotTable;
+      rc = TbResult::kNotTable;
     } else if (prefix_ci(t.action, "read,")) {
       long n = txt_to_long(std::string_view(t.action).substr(5));
       if (n < 1 || n > tb_used(t.found))
-        rc = kTbNoRecord;
+        rc = TbResult::kNoRecord;
       else {
         tb_setcurrent(t.found, int(n));
         rc = tb_reload(t.found);
@@ -576,8 +576,8 @@ void Run::record_start(std::string_view) {
     } else {
       rc = tb_first(t.found);
     }
-    t.end = rc;
-    t.active = rc == 0;
+    t.end = tb_code(rc);
+    t.active = rc == TbResult::kOk;
   } else {
     t.active = false;
   }
@@ -600,7 +600,7 @@ void Run::record_end() {
   // Only a section that a RECORD started as a loop repeats (its index is 1 or more); a
   // context that never had a RECORD has no loop start to go back to.
   if (t.active && t.index > 0 && (t.count > 1 || t.count == -1)) {
-    t.end = tb_next(t.found);
+    t.end = tb_code(tb_next(t.found));
     t.active = t.end == 0;
     // A loop whose table does not move forward between passes (another section keeps
     // resetting the same table) would never end: it ends here instead.

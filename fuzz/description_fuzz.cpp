@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Very large declared layouts are refused by the allocation, not by a crash.
     if (object->record_length >= 0 && object->record_length < (1 << 20) && tb_allocbuffers(t) && tb_grow(t, 2) >= 2) {
       for (int i = 0; i < tb_fieldcount(t); ++i) tb_set(t, i, "12345678901234567890");
-      require(tb_append(t) == kTbOk);
+      require(tb_append(t) == TbResult::kOk);
       std::string value;
       for (int i = 0; i < tb_fieldcount(t); ++i) tb_get(t, i, value);
     }

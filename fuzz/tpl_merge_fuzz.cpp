@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* language = kLanguages[data[0] & 3];
   const size_t capacity = kCapacities[(data[0] >> 2) & 3];
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  tb_last(g_data);
+  (void)tb_last(g_data);
   std::string out;
   tpl_merge("data", language, text, out, capacity);
   require(out.size() <= capacity);

@@ -45,7 +45,7 @@ void load_printers() {
   bool opened = false;
   TableHandle t = use_table(kPrinterTable, opened);
   if (!t) return;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) {
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) {
     int prtype = int(field_number(t, "PRTYPE"));
     std::string port = field_text(t, "PORT");
     if (prtype >= 4 && prtype <= 8) port = field_text(t, "UNIT");
@@ -65,7 +65,7 @@ void load_papers() {
   bool opened = false;
   TableHandle t = use_table(kPaperTable, opened);
   if (!t) return;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) {
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) {
     std::string name = field_text(t, "NAME");
     uint32_t flags = paper_flags_compose(name, int(field_number(t, "FIXWIDTH")), int(field_number(t, "FIXHEIGHT")),
                                          int(field_number(t, "PRMODE")), int(field_number(t, "MM")));
@@ -90,7 +90,7 @@ long field_number(TableHandle t, std::string_view field) { return txt_to_long(fi
 
 int table_find_record(TableHandle t, std::string_view field, std::string_view value) {
   if (!t || tb_fieldindex(t, field) < 0) return 0;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
     if (field_text(t, field) == value) return tb_current(t);
   return 0;
 }
@@ -154,7 +154,7 @@ std::string config_read_only_site_folder() {
 void config_read_proxy() {
   TableHandle t = tb_find(kTovpropTable);
   if (!t || tb_used(t) <= 0) return;
-  if (tb_current(t) <= 0 && tb_first(t) != 0) return;
+  if (tb_current(t) <= 0 && tb_first(t) != TbResult::kOk) return;
   ProxySettings& p = app().state<ProxyState>().proxy;
   p.use = field_number(t, "PROXYUSE") != 0;
   p.url = p.use ? txt_copy(field_text(t, "PROXYURL"), 255) : std::string();

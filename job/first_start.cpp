@@ -40,9 +40,9 @@ std::string create_table(const std::string& name, const std::vector<std::string>
   }
   bool ok = true;
   if (name == kOneRecordTable && tb_used(t) == 0) {
-    tb_clear(t);
+    (void)tb_clear(t);
     if (tb_capacity(t) < 1) tb_grow(t, 1);
-    ok = tb_append(t) == kTbOk;
+    ok = tb_append(t) == TbResult::kOk;
   }
   // The XML writer shows its failure in a box rather than returning it: look at the file.
   std::string data = tb_datapath(t, {});

@@ -68,7 +68,7 @@ bool jf_decide_reply_mode(std::string_view workstation_id) {
   if (!t || !tb_read_only(t)) t = tb_open("vxpodma.t");
   if (!t) return false;
   int id = tb_fieldindex(t, "ID");
-  for (int r = tb_first(t); r == 0; r = tb_next(t)) {
+  for (TbResult r = tb_first(t); r == TbResult::kOk; r = tb_next(t)) {
     if (tb_get(t, id) != workstation_id) continue;
     s.on = true;
     s.REPLYDIR = tb_get(t, "REPLYDIR");
@@ -206,7 +206,7 @@ void jf_apply_response(TableHandle response) {
   std::vector<bool> gone(size_t(tb_used(q)) + 1, false);
   std::vector<TableChange> changes;
   for (int n = 1; n <= tb_used(response); ++n) {
-    if (tb_setcurrent(response, n) != n || tb_reload(response) != 0) break;
+    if (tb_setcurrent(response, n) != n || tb_reload(response) != TbResult::kOk) break;
     std::string id = tb_get(response, id_index);
     if (txt_to_long(tb_get(response, status_index)) <= 0) continue;
     // The first queue record with that reply id, of any workstation.

@@ -69,7 +69,7 @@ void job_output_form(JobDocument& doc) {
   fr_install_hooks();
   JobRun& run = job_run();
   doc.saved_directory = current_directory();
-  if (tb_used(data) <= 0 || tb_first(data) != 0) {
+  if (tb_used(data) <= 0 || tb_first(data) != TbResult::kOk) {
     cant_open("Can't open printer: User=%s PrLang=%s Layout=%s", p.user, p.language, p.layout);
     change_directory(doc.saved_directory);
     return;
@@ -102,7 +102,7 @@ void job_output_form(JobDocument& doc) {
       print_record(device, p.copies);
     }
     pump_one_message();
-    if (tb_next(data) != 0) break;
+    if (tb_next(data) != TbResult::kOk) break;
     jf_record_pending_reply(data);
     user = txt_copy(tb_get(data, "vuser"), 50);
     workstation = user_workstation(user);

@@ -122,7 +122,7 @@ void jr_code_template_output(JobDocument& doc) {
   JobParameters& p = doc.parameters;
   doc.saved_directory = current_directory();
   std::string user, workstation;
-  if (tb_used(data) <= 0 || tb_first(data) != 0) {
+  if (tb_used(data) <= 0 || tb_first(data) != TbResult::kOk) {
     cant_open_printer(p, p.user);
     change_directory(doc.saved_directory);
     return;
@@ -166,7 +166,7 @@ void jr_code_template_output(JobDocument& doc) {
       }
     }
     pump_one_message();
-    if (tb_next(data) != 0) break;
+    if (tb_next(data) != TbResult::kOk) break;
     jf_record_pending_reply(data);
     take_record_user(data, user, workstation);
   }

@@ -115,7 +115,7 @@ bool fold(TableHandle q, const std::vector<Entry>& entries) {
   std::vector<TableChange> changes;
   changes.reserve(entries.size() + 8);
   for (const Entry& e : entries) {
-    tb_clear(q);
+    (void)tb_clear(q);
     tb_set(q, wid_index, e.wid);
     tb_set(q, id_index, e.id);
     if (start_index >= 0) tb_set(q, start_index, e.start);

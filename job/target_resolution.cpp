@@ -140,7 +140,7 @@ int open_code_device_for_printer(std::string_view printer) {
   bool listed = false;
   TableHandle wkst = tb_find(kWkstTable);
   if (wkst) {
-    for (int rc = tb_first(wkst); rc == 0 && !listed; rc = tb_next(wkst))
+    for (TbResult rc = tb_first(wkst); rc == TbResult::kOk && !listed; rc = tb_next(wkst))
       for (int n = 1; n <= 5 && !listed; ++n)
         if (field_text(wkst, "PR" + std::to_string(n)) == printer) {
           paper = field_text(wkst, "PP" + std::to_string(n));
@@ -183,16 +183,16 @@ void set_label_origin(std::string_view printer, std::string_view paper, std::str
     lhy = (tmarg + field_number(papers, "OFFSET")) * 80 / 10;
   if (tb_used(vsys) > 0) {
     tb_setcurrent(vsys, 1);
-    tb_reload(vsys);
+    (void)tb_reload(vsys);
     tb_set(vsys, "LHX", txt_number(lhx));
     tb_set(vsys, "LHY", txt_number(lhy));
-    tb_store(vsys);
+    (void)tb_store(vsys);
   } else {
     // The table is built without records: its one record is made here.
-    tb_clear(vsys);
+    (void)tb_clear(vsys);
     tb_set(vsys, "LHX", txt_number(lhx));
     tb_set(vsys, "LHY", txt_number(lhy));
     tb_grow(vsys, 1);
-    tb_append(vsys);
+    (void)tb_append(vsys);
   }
 }

@@ -268,14 +268,14 @@ int upload_classify_response(std::string_view folder, std::string_view file_name
 UploadSettings upload_settings(std::string_view user) {
   if (TableHandle users = open_table("users.t")) {
     int id = tb_fieldindex(users, "ID");
-    for (int r = tb_first(users); id >= 0 && r == 0; r = tb_next(users)) {
+    for (TbResult r = tb_first(users); id >= 0 && r == TbResult::kOk; r = tb_next(users)) {
       if (txt_trim_right(tb_get(users, id)) != user) continue;
       if (txt_to_long(field(users, "USE")) != 0) return settings_of(users);
       break;
     }
   }
   TableHandle setup = open_table("tovsetup.t");
-  if (setup && tb_first(setup) == 0) return settings_of(setup);
+  if (setup && tb_first(setup) == TbResult::kOk) return settings_of(setup);
   return {};
 }
 
@@ -316,7 +316,7 @@ bool upload_return_host_allowed(std::string_view host, const UploadSettings& set
   };
   if (same(settings.URLSITE)) return true;
   TableHandle setup = open_table("tovsetup.t");
-  if (setup && tb_first(setup) == 0 && same(field(setup, "URLSITE"))) return true;
+  if (setup && tb_first(setup) == TbResult::kOk && same(field(setup, "URLSITE"))) return true;
   // Hosts the installation trusts besides its configured sites, separated by "," or blanks.
   std::string trusted = install_setting("TrustedReturnHosts");
   for (char& c : trusted)

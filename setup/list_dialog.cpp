@@ -151,7 +151,7 @@ void ListDialog::fill() {
   if (!table_) return;
   bool details = !spec_.detail_title.isEmpty();
   if (details) prepare_details();
-  for (int rc = tb_first(table_); rc == 0; rc = tb_next(table_)) {
+  for (TbResult rc = tb_first(table_); rc == TbResult::kOk; rc = tb_next(table_)) {
     auto* line = new QListWidgetItem(setup_qt(field_text(table_, spec_.display_field)), list_);
     if (details) {
       QString d = detail();
@@ -182,7 +182,7 @@ void ListDialog::select(int row) {
     QSignalBlocker block(list_);
     list_->setCurrentRow(row);
   }
-  bool ok = table_ && row >= 0 && tb_setcurrent(table_, row + 1) == row + 1 && tb_reload(table_) == 0;
+  bool ok = table_ && row >= 0 && tb_setcurrent(table_, row + 1) == row + 1 && tb_reload(table_) == TbResult::kOk;
   enable_record_buttons(ok);
 }
 
@@ -281,7 +281,7 @@ void ListDialog::remove() {
       continue;
     }
     tb_setcurrent(table_, at);
-    if (tb_delete(table_) != kTbOk) return;
+    if (tb_delete(table_) != TbResult::kOk) return;
     changed_ = true;
     tb_save(table_);
     fill();

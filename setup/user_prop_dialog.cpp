@@ -37,7 +37,7 @@ constexpr EditField kEdits[] = {
 
 // Reads the first record into the buffer; an empty buffer when the table has none yet.
 void open_record(TableHandle t) {
-  if (t && tb_first(t) != kTbOk) tb_clear(t);
+  if (t && tb_first(t) != TbResult::kOk) (void)tb_clear(t);
 }
 
 // The table's one record; empty when there is none (or no table).
@@ -56,10 +56,10 @@ void write_record(TableHandle t, const std::string& read) {
   if (!t || setup_buffer(t) == read) return;
   if (tb_used(t) == 0) {
     if (tb_used(t) >= tb_capacity(t)) tb_grow(t, 1);
-    tb_append(t);
+    (void)tb_append(t);
   } else {
     tb_setcurrent(t, 1);
-    tb_store(t);
+    (void)tb_store(t);
   }
   tb_save(t);
 }

@@ -99,7 +99,7 @@ UserItemDialog::UserItemDialog(TableHandle users, bool add, QWidget* parent)
   // The workstations in table order; their ids are what the user record stores.
   if (TableHandle wkst = tb_find(kWkstTable)) {
     setup_sync(wkst);
-    for (int rc = tb_first(wkst); rc == 0; rc = tb_next(wkst)) {
+    for (TbResult rc = tb_first(wkst); rc == TbResult::kOk; rc = tb_next(wkst)) {
       workstation_ids_.push_back(field_text(wkst, "ID"));
       workstation->addItem(setup_qt(field_text(wkst, "INFO")));
     }

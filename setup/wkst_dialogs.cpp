@@ -64,10 +64,10 @@ WorkstationItemDialog::WorkstationItemDialog(TableHandle wkst, bool add, QWidget
   setup_sync(setup_table(kPaperTable));
   setup_sync(setup_table(kPrinterTable));
   if (TableHandle t = setup_table(kPaperTable))
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
       papers_.push_back({field_text(t, "NAME"), field_text(t, "TEXT"), field_text(t, "TYPE")});
   if (TableHandle t = setup_table(kPrinterTable))
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
       printers_.push_back(
           {field_text(t, "NAME"), field_text(t, "TEXT"), field_number(t, "PASSTHRU"), int(field_number(t, "TYPE"))});
 

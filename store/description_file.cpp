@@ -122,7 +122,7 @@ void relation_block(Table* t, std::string_view argument, const std::vector<std::
   long capacity = a.number();
   bool made = capacity >= 0 && capacity < 1000000;
   if (!made)
-    tb_error(kTbNoRelationMemory);
+    tb_error(TbResult::kNoRelationMemory);
   else {
     t->relations.clear();
     t->relations.reserve(size_t(capacity));

@@ -14,8 +14,8 @@ const StoreReporter& reporter() { return app().state<ReportState>().reporter; }
 
 void store_set_reporter(StoreReporter reporter) { app().state<ReportState>().reporter = std::move(reporter); }
 
-void tb_error(int code) {
-  if (const auto& report = reporter().table_error) report(code);
+void tb_error(TbResult code) {
+  if (const auto& report = reporter().table_error) report(tb_code(code));
 }
 
 void store_report_description_error(int number) {

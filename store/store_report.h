@@ -7,7 +7,7 @@
 #include <string_view>
 
 struct StoreReporter {
-  // A table operation failed with this code (a TableCode: kTbNoMemory, kTbSaveOpen, ...).
+  // A table operation failed with this code (a TableCode: TbResult::kNoMemory, TbResult::kSaveOpen, ...).
   std::function<void(int code)> table_error;
   // A block of a description file could not be read whole (99 a RECORD row, 88 an INDEX row).
   std::function<void(int number)> description_error;

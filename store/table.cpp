@@ -74,14 +74,14 @@ TableHandle tb_create() {
   TableState& s = state();
   std::unique_ptr<Table> object(new (std::nothrow) Table);
   if (!object) {
-    tb_error(kTbNoMemory);
+    tb_error(TbResult::kNoMemory);
     return {};
   }
   Table* t = object.get();
   t->sequence = s.counter++;
   TableHandle h = s.tables.add_typed(std::move(object));
   if (!h) {
-    tb_error(kTbNoMemory);
+    tb_error(TbResult::kNoMemory);
     return {};
   }
   t->self = h;
@@ -99,7 +99,7 @@ RecordDescription* tb_adddesc(Table* t, std::string_view name, int field_capacit
     d->label_store.assign(size_t(d->label_size), 0);
     d->fields.reserve(size_t(d->field_capacity));
   } catch (const std::bad_alloc&) {
-    tb_error(kTbNoMemory);
+    tb_error(TbResult::kNoMemory);
     return nullptr;
   }
   d->table = t;
@@ -162,37 +162,37 @@ std::string tb_datapath(const Table* t, std::string_view suffix) {
   return path;
 }
 
-int tb_first(Table* t) {
-  if (!t) return kTbNotTable;
-  if (t->used <= 0) return kTbEmpty;
+TbResult tb_first(Table* t) {
+  if (!t) return TbResult::kNotTable;
+  if (t->used <= 0) return TbResult::kEmpty;
   t->current = 1;
   load(t, 1);
-  return kTbOk;
+  return TbResult::kOk;
 }
 
-int tb_last(Table* t) {
-  if (!t) return kTbNotTable;
-  if (t->used <= 0) return kTbEmpty;
+TbResult tb_last(Table* t) {
+  if (!t) return TbResult::kNotTable;
+  if (t->used <= 0) return TbResult::kEmpty;
   t->current = t->used;
   load(t, t->used);
-  return kTbOk;
+  return TbResult::kOk;
 }
 
-int tb_next(Table* t) {
-  if (!t) return kTbNotTable;
-  if (t->used <= 0) return kTbEmpty;
-  if (t->current + 1 > t->used) return kTbNoRecord;
+TbResult tb_next(Table* t) {
+  if (!t) return TbResult::kNotTable;
+  if (t->used <= 0) return TbResult::kEmpty;
+  if (t->current + 1 > t->used) return TbResult::kNoRecord;
   ++t->current;
   load(t, t->current);
-  return kTbOk;
+  return TbResult::kOk;
 }
 
-int tb_reload(Table* t) {
-  if (!t) return kTbNotTable;
-  if (t->used <= 0) return kTbEmpty;
-  if (t->current <= 0 || t->current > t->used) return kTbNoRecord;
+TbResult tb_reload(Table* t) {
+  if (!t) return TbResult::kNotTable;
+  if (t->used <= 0) return TbResult::kEmpty;
+  if (t->current <= 0 || t->current > t->used) return TbResult::kNoRecord;
   load(t, t->current);
-  return kTbOk;
+  return TbResult::kOk;
 }
 
 int tb_setcurrent(Table* t, int n) {
@@ -205,18 +205,18 @@ int tb_current(const Table* t) { return t ? t->current : 0; }
 int tb_used(const Table* t) { return t ? t->used : 0; }
 int tb_capacity(const Table* t) { return t ? t->capacity : 0; }
 
-int tb_store(Table* t) {
-  if (!t) return kTbNotTable;
-  if (t->current <= 0 || t->current > t->used) return kTbNoRecord;
+TbResult tb_store(Table* t) {
+  if (!t) return TbResult::kNotTable;
+  if (t->current <= 0 || t->current > t->used) return TbResult::kNoRecord;
   char* slot = t->records.data() + size_t(t->current - 1) * t->record_length;
   tb_note_change(t, TableChange::Kind::Replace, slot, t->buffer.data());
   if (t->record_length > 0) std::memcpy(slot, t->buffer.data(), t->record_length);
-  return kTbOk;
+  return TbResult::kOk;
 }
 
-int tb_append(Table* t) {
-  if (!t) return kTbNotTable;
-  if (t->used >= t->capacity) return kTbFull;
+TbResult tb_append(Table* t) {
+  if (!t) return TbResult::kNotTable;
+  if (t->used >= t->capacity) return TbResult::kFull;
   size_t need = size_t(t->capacity) * t->record_length + 2;
   if (t->records.size() < need) t->records.resize(need, 0);
   ++t->used;
@@ -224,12 +224,12 @@ int tb_append(Table* t) {
     std::memcpy(t->records.data() + size_t(t->used - 1) * t->record_length, t->buffer.data(), t->record_length);
   tb_note_change(t, TableChange::Kind::Append, nullptr, t->buffer.data());
   t->current = t->used;
-  return kTbOk;
+  return TbResult::kOk;
 }
 
-int tb_delete(Table* t) {
-  if (!t) return kTbNotTable;
-  if (t->current <= 0 || t->used < t->current) return kTbNoRecord;
+TbResult tb_delete(Table* t) {
+  if (!t) return TbResult::kNotTable;
+  if (t->current <= 0 || t->used < t->current) return TbResult::kNoRecord;
   size_t len = size_t(t->record_length);
   char* base = t->records.data();
   tb_note_change(t, TableChange::Kind::Delete, base + size_t(t->current - 1) * len, nullptr);
@@ -238,7 +238,7 @@ int tb_delete(Table* t) {
   --t->used;
   std::memset(base + size_t(t->used) * len, 0, len);
   if (t->current > t->used) t->current = t->used;
-  return kTbOk;
+  return TbResult::kOk;
 }
 
 int tb_grow(Table* t, int n) {

@@ -9,18 +9,21 @@
 
 #include "store/table_handle.h"
 
-// Result codes of the table operations.
-enum TableCode {
-  kTbOk = 0,
-  kTbSaveOpen = 97,   // the data file could not be opened for writing
-  kTbNoMemory = 302,  // a Table or record description could not be made
-  kTbEmpty = 303,     // no records
-  kTbNoRecord = 304,  // record number 0, negative or beyond used
-  kTbFull = 305,      // used has reached capacity
-  kTbNotTable = 309,
-  kTbNoRelationMemory = 310,
-  kTbBadTableData = 317,  // missing or malformed tabledata element
+// Results of the record moves, tb_clear and tb_readtabledata, and the codes tb_error reports.
+// The numbers show in logs and exit statuses.
+enum class TbResult : int {
+  kOk = 0,
+  kSaveOpen = 97,   // the data file could not be opened for writing
+  kNoMemory = 302,  // a Table or record description could not be made
+  kEmpty = 303,     // no records
+  kNoRecord = 304,  // record number 0, negative or beyond used
+  kFull = 305,      // used has reached capacity
+  kNotTable = 309,  // the handle names no open table
+  kNoRelationMemory = 310,
+  kBadTableData = 317,  // missing or malformed tabledata element
 };
+// The number of a result, for the callers that answer integers.
+[[nodiscard]] constexpr int tb_code(TbResult r) { return static_cast<int>(r); }
 
 // Storage kinds (the SPEC1 lowercase letters u b i y l f d m); the values are bits, a table
 // keeps the set of its fields' kinds.
@@ -131,6 +134,17 @@ struct TableFileStamp {
 
 // Lifecycle and registry. Every open Table is owned by the registry of the context and named by
 // a TableHandle; a function given the handle of a closed table behaves as for an invalid table.
+//
+// The shapes of the answers:
+// - TbResult: the record moves (tb_first, tb_last, tb_next, tb_reload, tb_store, tb_append,
+//   tb_delete), tb_clear and tb_readtabledata; kNotTable for an invalid handle.
+// - Counts and numbers: tb_count, tb_used, tb_capacity, tb_current, tb_fieldcount, tb_fieldlen
+//   (0 for an invalid handle); tb_setcurrent the record number made current, else 0; tb_grow
+//   the capacity, else 0; tb_fieldindex the field's index, else -1; tb_allocbuffers 1 when
+//   the buffers were made, else 0; tb_definefield 0 or -1.
+// - File statuses: tb_save and tb_savexml 0 written, 1 not written; tb_loadxml 0 read, 1 no
+//   XML declaration, 2 no tabledata element, 4 no file or records that cannot be read; all
+//   three tb_code(TbResult::kNotTable) for an invalid handle.
 int tb_init();
 TableHandle tb_create();
 RecordDescription* tb_adddesc(TableHandle t, std::string_view name, int field_capacity, int label_size);
@@ -165,7 +179,7 @@ void tb_apply_changes(TableHandle t, std::vector<TableChange> changes);
 // are dropped); true when it read them again.
 bool tb_refresh(TableHandle t);
 // Reports a failed table operation (its code) to the storage layer's reporter.
-void tb_error(int code);
+void tb_error(TbResult code);
 // Tables now open (for checks and tests), and their handles in the order they were opened.
 int tb_count();
 std::vector<TableHandle> tb_tables();
@@ -192,19 +206,19 @@ bool tb_read_only(TableHandle t);
 void tb_set_read_only(TableHandle t, bool read_only);
 
 // Records.
-int tb_first(TableHandle t);
-int tb_last(TableHandle t);
-int tb_next(TableHandle t);
-int tb_reload(TableHandle t);
+[[nodiscard]] TbResult tb_first(TableHandle t);
+[[nodiscard]] TbResult tb_last(TableHandle t);
+[[nodiscard]] TbResult tb_next(TableHandle t);
+[[nodiscard]] TbResult tb_reload(TableHandle t);
 int tb_setcurrent(TableHandle t, int n);
 int tb_current(TableHandle t);
 int tb_used(TableHandle t);
 int tb_capacity(TableHandle t);
-int tb_store(TableHandle t);
-int tb_append(TableHandle t);
-int tb_delete(TableHandle t);
+[[nodiscard]] TbResult tb_store(TableHandle t);
+[[nodiscard]] TbResult tb_append(TableHandle t);
+[[nodiscard]] TbResult tb_delete(TableHandle t);
 int tb_grow(TableHandle t, int n);
-int tb_clear(TableHandle t);
+[[nodiscard]] TbResult tb_clear(TableHandle t);
 // The stored bytes of record n (1-based), nullptr when out of range.
 const char* tb_record(TableHandle t, int n);
 

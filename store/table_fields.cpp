@@ -302,14 +302,14 @@ int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, st
   return 0;
 }
 
-int tb_clear(Table* t) {
-  if (!t) return kTbNotTable;
+TbResult tb_clear(Table* t) {
+  if (!t) return TbResult::kNotTable;
   if (!t->buffer.empty()) std::memset(t->buffer.data(), ' ', t->buffer.size());
   if (t->binary_kinds)
     for (const auto& d : t->descriptions)
       for (const FieldDescriptor& f : d->fields)
         if (f.offset + f.width <= int(t->buffer.size())) set_empty(f, t->buffer.data());
-  return kTbOk;
+  return TbResult::kOk;
 }
 
 int tb_fieldindex(const Table* t, std::string_view name) {

@@ -100,7 +100,7 @@ TableHandle tb_open(std::string_view description_path, std::string_view alias, i
 }
 
 int tb_save(Table* t, std::string_view suffix) {
-  if (!t) return kTbNotTable;
+  if (!t) return tb_code(TbResult::kNotTable);
   if (t->read_only) return 1;
   std::string data_path = tb_datapath(t, suffix);
   if (t->kind == 'X' || t->kind == 'Y') {
@@ -126,7 +126,7 @@ int tb_save(Table* t, std::string_view suffix) {
     if (own) tb_saved(t, resolved);
   };
   if (save_file_with(data_path, produce, saved) != 0) {
-    tb_error(kTbSaveOpen);
+    tb_error(TbResult::kSaveOpen);
     return 1;
   }
   return 0;

@@ -48,19 +48,19 @@ void tb_set_read_only(TableHandle t, bool read_only) {
   if (Table* p = tb_object(t)) p->read_only = read_only;
 }
 
-int tb_first(TableHandle t) { return tb_first(tb_object(t)); }
-int tb_last(TableHandle t) { return tb_last(tb_object(t)); }
-int tb_next(TableHandle t) { return tb_next(tb_object(t)); }
-int tb_reload(TableHandle t) { return tb_reload(tb_object(t)); }
+TbResult tb_first(TableHandle t) { return tb_first(tb_object(t)); }
+TbResult tb_last(TableHandle t) { return tb_last(tb_object(t)); }
+TbResult tb_next(TableHandle t) { return tb_next(tb_object(t)); }
+TbResult tb_reload(TableHandle t) { return tb_reload(tb_object(t)); }
 int tb_setcurrent(TableHandle t, int n) { return tb_setcurrent(tb_object(t), n); }
 int tb_current(TableHandle t) { return tb_current(tb_object(t)); }
 int tb_used(TableHandle t) { return tb_used(tb_object(t)); }
 int tb_capacity(TableHandle t) { return tb_capacity(tb_object(t)); }
-int tb_store(TableHandle t) { return tb_store(tb_object(t)); }
-int tb_append(TableHandle t) { return tb_append(tb_object(t)); }
-int tb_delete(TableHandle t) { return tb_delete(tb_object(t)); }
+TbResult tb_store(TableHandle t) { return tb_store(tb_object(t)); }
+TbResult tb_append(TableHandle t) { return tb_append(tb_object(t)); }
+TbResult tb_delete(TableHandle t) { return tb_delete(tb_object(t)); }
 int tb_grow(TableHandle t, int n) { return tb_grow(tb_object(t), n); }
-int tb_clear(TableHandle t) { return tb_clear(tb_object(t)); }
+TbResult tb_clear(TableHandle t) { return tb_clear(tb_object(t)); }
 const char* tb_record(TableHandle t, int n) { return tb_record(tb_object(t), n); }
 
 int tb_fieldindex(TableHandle t, std::string_view name) { return tb_fieldindex(tb_object(t), name); }
@@ -83,7 +83,7 @@ void tb_set(TableHandle t, std::string_view field_name, std::string_view text) {
   tb_set(tb_object(t), field_name, text);
 }
 
-int tb_readtabledata(TableHandle t, std::string_view text, size_t& pos) {
+TbResult tb_readtabledata(TableHandle t, std::string_view text, size_t& pos) {
   return tb_readtabledata(tb_object(t), text, pos);
 }
 int tb_loadxml(TableHandle t, int capacity, std::string_view data_path) {

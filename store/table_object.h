@@ -72,19 +72,19 @@ void tb_apply_changes(Table* t, std::vector<TableChange> changes);
 bool tb_refresh(Table* t);
 std::string tb_datapath(const Table* t, std::string_view suffix = {});
 
-int tb_first(Table* t);
-int tb_last(Table* t);
-int tb_next(Table* t);
-int tb_reload(Table* t);
+TbResult tb_first(Table* t);
+TbResult tb_last(Table* t);
+TbResult tb_next(Table* t);
+TbResult tb_reload(Table* t);
 int tb_setcurrent(Table* t, int n);
 int tb_current(const Table* t);
 int tb_used(const Table* t);
 int tb_capacity(const Table* t);
-int tb_store(Table* t);
-int tb_append(Table* t);
-int tb_delete(Table* t);
+TbResult tb_store(Table* t);
+TbResult tb_append(Table* t);
+TbResult tb_delete(Table* t);
 int tb_grow(Table* t, int n);
-int tb_clear(Table* t);
+TbResult tb_clear(Table* t);
 const char* tb_record(const Table* t, int n);
 
 int tb_fieldindex(const Table* t, std::string_view name);
@@ -103,7 +103,7 @@ void tb_getfrom(const Table* t, int index, const char* record, std::string& out)
 void tb_set(Table* t, int index, std::string_view text);
 void tb_set(Table* t, std::string_view field_name, std::string_view text);
 
-int tb_readtabledata(Table* t, std::string_view text, size_t& pos);
+TbResult tb_readtabledata(Table* t, std::string_view text, size_t& pos);
 int tb_loadxml(Table* t, int capacity, std::string_view data_path);
 int tb_savexml(Table* t, std::string_view data_path);
 std::string tb_toxml(const Table* t);

@@ -335,26 +335,26 @@ void xml_unescape(std::string& text) {
   text.resize(out);
 }
 
-int tb_readtabledata(Table* t, std::string_view text, size_t& pos) {
-  if (!t) return kTbNotTable;
+TbResult tb_readtabledata(Table* t, std::string_view text, size_t& pos) {
+  if (!t) return TbResult::kNotTable;
   // The element is found by its start text with the blank before the attributes.
   size_t at = text.find("<tabledata ", pos);
-  if (at == std::string_view::npos) return kTbBadTableData;
+  if (at == std::string_view::npos) return TbResult::kBadTableData;
   size_t p = at;
   TextReader r(text, p);
   std::string tag;
   XmlAttributes a;
-  if (r.next(tag, &a, nullptr) != XmlTagResult::kTag || !xml_tagis(tag, "tabledata")) return kTbBadTableData;
+  if (r.next(tag, &a, nullptr) != XmlTagResult::kTag || !xml_tagis(tag, "tabledata")) return TbResult::kBadTableData;
   long count = attr_number(a, 3);
   // Every record takes text; a count beyond what the text could hold is malformed.
-  if (count < 0 || size_t(count) > text.size() - p) return kTbBadTableData;
-  if (!alloc_records(t, int(count))) return kTbBadTableData;
+  if (count < 0 || size_t(count) > text.size() - p) return TbResult::kBadTableData;
+  if (!alloc_records(t, int(count))) return TbResult::kBadTableData;
   t->capacity = t->used = int(count);
   t->line_end_mode = 2;
   t->current = 0;
-  if (!read_records(t, r, int(count))) return kTbBadTableData;
+  if (!read_records(t, r, int(count))) return TbResult::kBadTableData;
   pos = p;
-  return kTbOk;
+  return TbResult::kOk;
 }
 
 TableHandle tb_fromxml(std::string_view table_name, std::string_view text) {
@@ -418,7 +418,7 @@ TableHandle tb_fromxml(std::string_view table_name, std::string_view text) {
   rc = r.next(tag, &a, nullptr);
   if (rc == XmlTagResult::kTag && xml_tagis(tag, "tabledata")) {
     pos = before;
-    if (tb_readtabledata(t, text, pos) != kTbOk) return fail();
+    if (tb_readtabledata(t, text, pos) != TbResult::kOk) return fail();
   }
   if (!(rc == XmlTagResult::kTag && xml_tagis(tag, "/vtable"))) {
     if (r.next(tag, nullptr, nullptr) != XmlTagResult::kTag || !xml_tagis(tag, "/vtable")) return fail();
@@ -428,7 +428,7 @@ TableHandle tb_fromxml(std::string_view table_name, std::string_view text) {
 }
 
 int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
-  if (!t) return kTbNotTable;
+  if (!t) return tb_code(TbResult::kNotTable);
   FileHandle* fh = vfh_open(std::string(data_path) + ".xml", "rb");
   if (!fh) return 4;
   long long file_size = vfh_size(fh);
@@ -462,7 +462,7 @@ int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
 }
 
 int tb_savexml(Table* t, std::string_view data_path) {
-  if (!t) return kTbNotTable;
+  if (!t) return tb_code(TbResult::kNotTable);
   std::string resolved = path_resolve(std::string(data_path) + ".xml", kDirDAT);
   const bool own = !t->loaded_path.empty() && resolved == t->loaded_path;
   auto produce = [&](std::string& out) {
@@ -478,7 +478,7 @@ int tb_savexml(Table* t, std::string_view data_path) {
     if (own) tb_saved(t, resolved);
   };
   if (save_file_with(std::string(data_path) + ".xml", produce, saved) != 0) {
-    tb_error(kTbSaveOpen);
+    tb_error(TbResult::kSaveOpen);
     return 1;
   }
   return 0;

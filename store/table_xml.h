@@ -31,7 +31,8 @@ XmlTagResult xml_nexttag(FileHandle* fh, int& lookahead, std::string& tag, XmlAt
 bool xml_tagis(std::string_view tag, std::string_view word);
 
 TableHandle tb_fromxml(std::string_view table_name, std::string_view text);
-int tb_readtabledata(TableHandle t, std::string_view text, size_t& pos);
+[[nodiscard]] TbResult tb_readtabledata(TableHandle t, std::string_view text, size_t& pos);
+// File statuses (see store/table.h): 0 read or written, other numbers say why not.
 int tb_loadxml(TableHandle t, int capacity, std::string_view data_path);
 int tb_savexml(TableHandle t, std::string_view data_path);
 // The vtable text of a table (description and records), as tb_fromxml reads it.

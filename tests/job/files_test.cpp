@@ -224,7 +224,7 @@ struct QueueRow {
 };
 std::vector<QueueRow> queue_rows(TableHandle q) {
   std::vector<QueueRow> rows;
-  for (int r = tb_first(q); r == 0; r = tb_next(q))
+  for (TbResult r = tb_first(q); r == TbResult::kOk; r = tb_next(q))
     rows.push_back(
         {tb_get(q, "WID"), tb_get(q, "ID"), txt_to_long(tb_get(q, "TIME_START")), txt_to_long(tb_get(q, "TIME_STOP"))});
   return rows;
@@ -240,17 +240,17 @@ TEST(Files, PendingRepliesAndResponses) {
 
   TableHandle first = data_table({{"R1", 10, 20}, {"R2", 0, 5}});
   ASSERT_NE(first, nullptr);
-  for (int r = tb_first(first); r == 0; r = tb_next(first)) jf_record_pending_reply(first);
+  for (TbResult r = tb_first(first); r == TbResult::kOk; r = tb_next(first)) jf_record_pending_reply(first);
   tb_close(first);
   // the same reply id again for the same workstation: one record with the later times
   TableHandle second = data_table({{"R1", 100, 200}});
-  tb_first(second);
+  EXPECT_EQ(tb_first(second), TbResult::kOk);
   jf_record_pending_reply(second);
   tb_close(second);
   // another workstation keeps its own record
   job_run().args.wid = "W2";
   TableHandle third = data_table({{"R1", 1, 2}});
-  tb_first(third);
+  EXPECT_EQ(tb_first(third), TbResult::kOk);
   jf_record_pending_reply(third);
   tb_close(third);
 
@@ -309,7 +309,7 @@ TEST(Files, PendingRepliesGoToTheJournalAndTheQueueOnce) {
     return text;
   };
   int n = 0;
-  for (int r = tb_first(data); r == 0; r = tb_next(data)) {
+  for (TbResult r = tb_first(data); r == TbResult::kOk; r = tb_next(data)) {
     jf_record_pending_reply(data);
     std::string j = journal();
     EXPECT_EQ(std::count(j.begin(), j.end(), '\n'), ++n) << j;

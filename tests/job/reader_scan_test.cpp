@@ -99,7 +99,7 @@ TEST(ReaderScan, TablesAcrossChunkBoundaries) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(o.doc->data_table, data);
     EXPECT_EQ(o.doc->data_table_name, "data");
-    tb_first(data);
+    EXPECT_EQ(tb_first(data), TbResult::kOk);
     EXPECT_EQ(tb_get(data, "A"), "one");
   }
 }

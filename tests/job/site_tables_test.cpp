@@ -187,9 +187,9 @@ TEST_F(SiteTables, AuthoritativeSiteTablesAreReadAtEveryStartAndNeverSaved) {
   EXPECT_EQ(config_read_only_site_folder(), site() + "/");
   // A save is refused and writes nowhere.
   const std::string site_bytes = bmtest::read_file(site() + "/printer.tab.xml");
-  tb_first(printers);
+  EXPECT_EQ(tb_first(printers), TbResult::kOk);
   tb_set(printers, "UNIT", "DAT:changed.zpl");
-  tb_store(printers);
+  EXPECT_EQ(tb_store(printers), TbResult::kOk);
   EXPECT_EQ(tb_save(printers), 1);
   EXPECT_EQ(bmtest::read_file(site() + "/printer.tab.xml"), site_bytes);
   EXPECT_EQ(bmtest::read_file(ctx / "printer.tab.xml"), own);

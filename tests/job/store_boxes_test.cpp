@@ -39,7 +39,7 @@ TEST(StoreBoxes, ReportsAreShownAsNotices) {
   bmtest::ScopedContext ctx;
   store_boxes_install();
   Boxes boxes;
-  tb_error(kTbSaveOpen);
+  tb_error(TbResult::kSaveOpen);
   store_report_description_error(99);
   store_report_unknown_keyword("text here");
   ASSERT_EQ(boxes.shown.size(), 3u);
@@ -83,7 +83,7 @@ TEST(StoreBoxes, TheSaveRetryAsksRetryOrCancel) {
 TEST(StoreBoxes, WithoutAReporterNothingIsShownAndASaveGivesUp) {
   bmtest::ScopedContext ctx;
   Boxes boxes;
-  tb_error(kTbSaveOpen);
+  tb_error(TbResult::kSaveOpen);
   EXPECT_FALSE(store_ask_retry_save("users.tab", 5, 4));
   EXPECT_TRUE(boxes.shown.empty());
 }

@@ -142,13 +142,13 @@ TEST_F(FormTablesTest, OpenTables) {
   TableHandle cust = f->files[0].table;
   ASSERT_NE(cust, nullptr);
   EXPECT_EQ(tb_used(cust), 2);
-  ASSERT_EQ(tb_first(cust), 0);
+  ASSERT_EQ(tb_first(cust), TbResult::kOk);
   EXPECT_EQ(txt_trim_right(tb_get(cust, "NAME")), "Ada");
 
   // The job's table is used as it stands: its records are those the job brought.
   EXPECT_EQ(f->files[1].table, data);
   EXPECT_EQ(tb_used(data), 2);
-  ASSERT_EQ(tb_first(data), 0);
+  ASSERT_EQ(tb_first(data), TbResult::kOk);
   EXPECT_EQ(txt_trim_right(tb_get(data, "AMOUNT")), "12.50");
 
   EXPECT_EQ(f->files[2].table, nullptr);

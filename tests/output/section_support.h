@@ -74,7 +74,7 @@ class FormFixture : public testing::Test {
     if (cust_) tb_close(cust_);
     cust_ = tb_fromxml("cust", customers(records));
     ASSERT_NE(cust_, nullptr);
-    tb_first(cust_);
+    EXPECT_EQ(tb_first(cust_), TbResult::kOk);
     form_.files.clear();
     form_.files.push_back({0, "cust", cust_});
   }

@@ -42,7 +42,7 @@ class KeyboardTest : public SetupTest {
     TableHandle t = tb_open(k.table);
     if (!add) {
       tb_setcurrent(t, 1);
-      tb_reload(t);
+      EXPECT_EQ(tb_reload(t), TbResult::kOk);
     }
     auto d = k.make(t, add);
     d->show();

@@ -89,7 +89,7 @@ TEST_F(EnglishTest, TheWindowSpeaksEnglish) {
   EXPECT_EQ(ctl<QPushButton>(&list, 10002)->text(), "Modify");
   TableHandle t = tb_find("printer.t");
   tb_setcurrent(t, 1);
-  tb_reload(t);
+  EXPECT_EQ(tb_reload(t), TbResult::kOk);
   PrinterItemDialog item(t, false);
   EXPECT_EQ(item.windowTitle(), "Printer, properties");
   EXPECT_EQ(ctl<QComboBox>(&item, 10033)->itemText(2), "2 - Choose before printing");
@@ -115,7 +115,7 @@ TEST_F(EnglishTest, StoredValuesAndMessagesTheServerReadsStayTheSame) {
   EXPECT_EQ(records("paper").back()["FONT"], "STD");
   TableHandle wkst = tb_open("wkst.t");
   tb_setcurrent(wkst, 2);
-  tb_reload(wkst);
+  EXPECT_EQ(tb_reload(wkst), TbResult::kOk);
   {
     WorkstationItemDialog d(wkst, false);
     d.show();

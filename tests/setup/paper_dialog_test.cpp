@@ -18,7 +18,7 @@ class PaperDialogTest : public SetupTest {
     TableHandle t = tb_open("paper.t");
     if (n > 0) {
       tb_setcurrent(t, n);
-      tb_reload(t);
+      EXPECT_EQ(tb_reload(t), TbResult::kOk);
     }
     auto d = std::make_unique<PaperItemDialog>(t, n == 0);
     d->show();

@@ -17,7 +17,7 @@ class PrinterDialogTest : public SetupTest {
     TableHandle t = tb_open("printer.t");
     if (n > 0) {
       tb_setcurrent(t, n);
-      tb_reload(t);
+      EXPECT_EQ(tb_reload(t), TbResult::kOk);
     }
     auto d = std::make_unique<PrinterItemDialog>(t, n == 0);
     d->show();

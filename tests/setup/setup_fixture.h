@@ -118,7 +118,7 @@ class SetupTest : public ::testing::Test {
   std::unique_ptr<D> item_on(const char* description, int n) {
     TableHandle t = tb_find(description) ? tb_find(description) : tb_open(description);
     tb_setcurrent(t, n);
-    tb_reload(t);
+    EXPECT_EQ(tb_reload(t), TbResult::kOk);
     auto d = std::make_unique<D>(t, false);
     d->show();
     return d;

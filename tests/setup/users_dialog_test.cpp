@@ -177,7 +177,7 @@ TEST_F(UsersDialogTest, UnknownWorkstationOpensUnselectedAndStoresTheFirst) {
   tb_open("wkst.t");
   TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 2);
-  tb_reload(users);
+  EXPECT_EQ(tb_reload(users), TbResult::kOk);
   UserItemDialog item(users, false);
   item.show();
   EXPECT_EQ(ctl<QComboBox>(&item, 10067)->currentIndex(), -1);
@@ -196,7 +196,7 @@ TEST_F(UsersDialogTest, ConnectionFieldsFollowUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
     tb_setcurrent(users, c.record);
-    tb_reload(users);
+    EXPECT_EQ(tb_reload(users), TbResult::kOk);
     UserItemDialog item(users, false);
     item.show();
     EXPECT_EQ(item.enlarged(), c.enlarged);
@@ -212,7 +212,7 @@ TEST_F(UsersDialogTest, ChoosingOwnConnectionEnablesAndReopensEnlarged) {
   tb_open("wkst.t");
   TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 1);
-  tb_reload(users);
+  EXPECT_EQ(tb_reload(users), TbResult::kOk);
   {
     UserItemDialog item(users, false);
     item.show();
@@ -236,7 +236,7 @@ TEST_F(UsersDialogTest, PasswordIsMaskedAndStoredProtected) {
   tb_open("wkst.t");
   TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 1);
-  tb_reload(users);
+  EXPECT_EQ(tb_reload(users), TbResult::kOk);
   {
     UserItemDialog item(users, false);
     item.show();
@@ -266,7 +266,7 @@ TEST_F(UsersDialogTest, PlainStoredPasswordIsProtectedOnTheNextApply) {
   tb_open("wkst.t");
   TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 2);
-  tb_reload(users);
+  EXPECT_EQ(tb_reload(users), TbResult::kOk);
   UserItemDialog item(users, false);
   item.show();
   EXPECT_EQ(ctl<QLineEdit>(&item, 10110)->text(), "plain-secret");
@@ -296,7 +296,7 @@ TEST_F(UsersDialogTest, WithoutAUsableKeyOnlyAnEditedPasswordIsRefused) {
     boxes.clear();
     std::string before = bytes("users");
     tb_setcurrent(users, 2);
-    tb_reload(users);
+    EXPECT_EQ(tb_reload(users), TbResult::kOk);
     UserItemDialog item(users, false);
     item.show();
     QTest::keyClicks(ctl<QLineEdit>(&item, 10066), "!");

@@ -17,7 +17,7 @@ class WorkstationDialogTest : public SetupTest {
     TableHandle wkst = tb_open("wkst.t");
     if (n > 0) {
       tb_setcurrent(wkst, n);
-      tb_reload(wkst);
+      EXPECT_EQ(tb_reload(wkst), TbResult::kOk);
     }
     auto d = std::make_unique<WorkstationItemDialog>(wkst, n == 0);
     d->show();
@@ -84,7 +84,7 @@ TEST_F(WorkstationDialogTest, OpensWithEachSlotsPaperPrinterAndTarget) {
 TEST_F(WorkstationDialogTest, SlotOfAPaperThatIsGoneShowsNoSelection) {
   TableHandle wkst = tb_open("wkst.t");
   tb_setcurrent(wkst, 2);
-  tb_reload(wkst);
+  EXPECT_EQ(tb_reload(wkst), TbResult::kOk);
   tb_set(wkst, "PP2", "GONE");
   tb_set(wkst, "OT2", "F");
   WorkstationItemDialog d(wkst, false);

@@ -43,14 +43,14 @@ TEST(FuzzRegression, TablesWithoutFields) {
     }
     EXPECT_EQ(tb_object(t)->record_length, 0);
     EXPECT_EQ(tb_used(t), c.used);
-    EXPECT_EQ(tb_clear(t), kTbOk);
+    EXPECT_EQ(tb_clear(t), TbResult::kOk);
     if (c.used > 0) {
-      EXPECT_EQ(tb_first(t), kTbOk);
-      EXPECT_EQ(tb_store(t), kTbOk);
-      EXPECT_EQ(tb_delete(t), kTbOk);
+      EXPECT_EQ(tb_first(t), TbResult::kOk);
+      EXPECT_EQ(tb_store(t), TbResult::kOk);
+      EXPECT_EQ(tb_delete(t), TbResult::kOk);
     }
     EXPECT_EQ(tb_grow(t, 1), tb_object(t)->capacity);
-    EXPECT_EQ(tb_append(t), kTbOk);
+    EXPECT_EQ(tb_append(t), TbResult::kOk);
     std::string path = context / "nofields.tab";
     EXPECT_EQ(tb_savexml(t, path), 0);
     EXPECT_EQ(tb_loadxml(t, 0, path), 0);
@@ -80,7 +80,7 @@ TEST(FuzzRegression, DecimalFieldWithHugeDecimalCount) {
                        "</A></record></tabledata></vtable>";
     TableHandle t = tb_fromxml("data", text);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(tb_first(t), kTbOk);
+    ASSERT_EQ(tb_first(t), TbResult::kOk);
     std::string value = tb_get(t, 0);
     if (*c.expected) EXPECT_EQ(value, c.expected);
     EXPECT_LE(value.size(), 45u);
@@ -152,7 +152,7 @@ TEST(FuzzRegression, EmptyDescriptionFile) {
   ASSERT_TRUE(tb_readdesc(tb_object(t), path));
   EXPECT_EQ(tb_object(t)->record_length, 0);
   ASSERT_TRUE(tb_allocbuffers(t));
-  EXPECT_EQ(tb_clear(t), kTbOk);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   tb_close(t);
 }
 

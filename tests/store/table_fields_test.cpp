@@ -199,7 +199,7 @@ TEST(TableFields, ClearedBufferReadsEmpty) {
                               {"M", "N", "5.2", "m"},
                               {"F", "N", "5", "f"}});
   for (int i = 0; i < tb_fieldcount(t); ++i) tb_set(t, i, "1");
-  tb_clear(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   const char* expected[] = {"", "    ", "0", "0", "0", "0", "0.000000", "", ""};
   for (int i = 0; i < tb_fieldcount(t); ++i) {
     SCOPED_TRACE(tb_field(t, i)->NAME);

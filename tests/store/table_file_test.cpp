@@ -106,10 +106,10 @@ TEST(TableFile, LineEndsRoundTripByteForByte) {
     EXPECT_EQ(tb_object(t)->line_end_mode, c.mode);
     ASSERT_EQ(tb_used(t), 3);
     EXPECT_EQ(tb_capacity(t), 3);
-    ASSERT_EQ(tb_first(t), 0);
+    ASSERT_EQ(tb_first(t), TbResult::kOk);
     EXPECT_EQ(tb_get(t, "INFO"), "Main & Co");
     EXPECT_EQ(tb_get(t, "COUNT"), "7");
-    tb_next(t);
+    EXPECT_EQ(tb_next(t), TbResult::kOk);
     EXPECT_EQ(tb_get(t, "ID"), "");
     EXPECT_EQ(tb_get(t, "COUNT"), "65535");
     EXPECT_EQ(tb_get(t, "USE"), "0");
@@ -128,10 +128,10 @@ TEST(TableFile, NewTableSavesWithLineFeedsAndSuffix) {
   write_file(ctx / "users.t", users_t());
   TableHandle t = tb_open("users.t", {}, 0);
   tb_grow(t, 1);
-  tb_clear(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   tb_set(t, "ID", "x");
   tb_set(t, "COUNT", "258");
-  ASSERT_EQ(tb_append(t), 0);
+  ASSERT_EQ(tb_append(t), TbResult::kOk);
   ASSERT_EQ(tb_save(t, "_copy"), 0);
   EXPECT_EQ(read_file(ctx / "users_copy.tab"), "1\n" + record("x", "", "", 0, 258) + "\n");
   EXPECT_FALSE(bmtest::file_exists(ctx / "users.tab"));
@@ -141,7 +141,7 @@ TEST(TableFile, NewTableSavesWithLineFeedsAndSuffix) {
   t = tb_open("users.t", {}, 0, "_copy");
   EXPECT_EQ(tb_used(t), 1);
   tb_grow(t, 1);
-  tb_append(t);
+  EXPECT_EQ(tb_append(t), TbResult::kOk);
   t = tb_open("users.t", {}, 0, "_copy");
   EXPECT_EQ(tb_used(t), 1);
   EXPECT_EQ(tb_current(t), 0);
@@ -169,7 +169,7 @@ TEST(TableFile, ShortAndOddDataFiles) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(tb_used(t), c.used);
     if (c.first_id) {
-      ASSERT_EQ(tb_first(t), 0);
+      ASSERT_EQ(tb_first(t), TbResult::kOk);
       EXPECT_EQ(tb_get(t, "ID"), c.first_id);
     }
   }
@@ -193,10 +193,10 @@ TEST(TableFile, XmlKindsGoThroughTheXmlDataFile) {
     write_file(ctx / "users.tab", "1\n" + record("tab", "", "", 1, 0) + "\n");
     TableHandle t = tb_open("users.t", {}, 0);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(tb_first(t), 0);
+    ASSERT_EQ(tb_first(t), TbResult::kOk);
     EXPECT_EQ(tb_get(t, "ID"), c.loads_xml ? "xml" : "tab");
     tb_set(t, "ID", "saved");
-    tb_store(t);
+    EXPECT_EQ(tb_store(t), TbResult::kOk);
     EXPECT_EQ(tb_save(t), 0);
     EXPECT_EQ(read_file(ctx / "users.tab.xml").find("<ID>saved</ID>") != std::string::npos, c.saves_xml);
     EXPECT_EQ(read_file(ctx / "users.tab").find("saved") != std::string::npos, !c.saves_xml);
@@ -210,9 +210,9 @@ TEST(TableSave, RetryQuestionsOnALockHeldByAnotherProcess) {
   const std::string old = "1\n" + record("old", "", "", 1, 1) + "\n";
   write_file(ctx / "users.tab", old);
   TableHandle t = tb_open("users.t");
-  tb_first(t);
+  EXPECT_EQ(tb_first(t), TbResult::kOk);
   tb_set(t, "ID", "new");
-  tb_store(t);
+  EXPECT_EQ(tb_store(t), TbResult::kOk);
 
   LockHolder holder(ctx / "users.tab");
   ASSERT_GT(holder.pid, 0);
@@ -255,8 +255,8 @@ TEST(TableSave, FailedWriteLeavesTheOldTable) {
   write_file(ctx / "users.tab", old);
   TableHandle t = tb_open("users.t");
   tb_grow(t, 5000);
-  tb_clear(t);
-  for (int i = 0; i < 5000; ++i) tb_append(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
+  for (int i = 0; i < 5000; ++i) (void)tb_append(t);
   // The file size limit makes the write of the new file fail half-way.
   struct sigaction ignore = {}, previous;
   ignore.sa_handler = SIG_IGN;
@@ -284,9 +284,9 @@ TEST(TableSave, ProcessKilledDuringTheSaveLeavesTheOldTable) {
   write_file(ctx / "users.tab", old);
   TableHandle t = tb_open("users.t");
   tb_grow(t, 20000);
-  tb_clear(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   tb_set(t, "ID", "lost");
-  for (int i = 0; i < 20000; ++i) tb_append(t);
+  for (int i = 0; i < 20000; ++i) (void)tb_append(t);
   pid_t pid = fork();
   if (pid == 0) {
     // The kernel kills this process (SIGXFSZ) when the new file passes 64 KiB.
@@ -303,7 +303,7 @@ TEST(TableSave, ProcessKilledDuringTheSaveLeavesTheOldTable) {
   EXPECT_EQ(read_file(ctx / "users.tab"), old);
   t = tb_open("users.t");
   ASSERT_EQ(tb_used(t), 1);
-  tb_first(t);
+  EXPECT_EQ(tb_first(t), TbResult::kOk);
   EXPECT_EQ(tb_get(t, "ID"), "keep");
   // The next save succeeds over the remains of the killed one.
   EXPECT_EQ(tb_save(t), 0);
@@ -340,8 +340,8 @@ TEST(TableSave, XmlKindRetriesTooAndReportsZero) {
   write_file(ctx / "users.tab.xml", old);
   TableHandle t = tb_open("users.t");
   tb_grow(t, 1);
-  tb_clear(t);
-  tb_append(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
+  EXPECT_EQ(tb_append(t), TbResult::kOk);
   LockHolder holder(ctx / "users.tab.xml");
   storetest::ReportScript script({false});
   EXPECT_EQ(tb_save(t), 0);  // the XML writer's failure is reported, not returned

@@ -14,17 +14,17 @@ namespace {
 // Every answer a function gives for a table that is not there.
 void expect_miss(TableHandle t) {
   EXPECT_FALSE(tb_valid(t));
-  EXPECT_EQ(tb_first(t), kTbNotTable);
-  EXPECT_EQ(tb_last(t), kTbNotTable);
-  EXPECT_EQ(tb_next(t), kTbNotTable);
-  EXPECT_EQ(tb_reload(t), kTbNotTable);
-  EXPECT_EQ(tb_store(t), kTbNotTable);
-  EXPECT_EQ(tb_append(t), kTbNotTable);
-  EXPECT_EQ(tb_delete(t), kTbNotTable);
-  EXPECT_EQ(tb_clear(t), kTbNotTable);
-  EXPECT_EQ(tb_save(t), kTbNotTable);
-  EXPECT_EQ(tb_savexml(t, "x"), kTbNotTable);
-  EXPECT_EQ(tb_loadxml(t, 0, "x"), kTbNotTable);
+  EXPECT_EQ(tb_first(t), TbResult::kNotTable);
+  EXPECT_EQ(tb_last(t), TbResult::kNotTable);
+  EXPECT_EQ(tb_next(t), TbResult::kNotTable);
+  EXPECT_EQ(tb_reload(t), TbResult::kNotTable);
+  EXPECT_EQ(tb_store(t), TbResult::kNotTable);
+  EXPECT_EQ(tb_append(t), TbResult::kNotTable);
+  EXPECT_EQ(tb_delete(t), TbResult::kNotTable);
+  EXPECT_EQ(tb_clear(t), TbResult::kNotTable);
+  EXPECT_EQ(tb_save(t), tb_code(TbResult::kNotTable));
+  EXPECT_EQ(tb_savexml(t, "x"), tb_code(TbResult::kNotTable));
+  EXPECT_EQ(tb_loadxml(t, 0, "x"), tb_code(TbResult::kNotTable));
   EXPECT_EQ(tb_setcurrent(t, 1), 0);
   EXPECT_EQ(tb_current(t), 0);
   EXPECT_EQ(tb_used(t), 0);
@@ -63,9 +63,9 @@ TEST(TableHandles, ClosedTableIsAMissAfterANewTableTookItsNumber) {
   bmtest::ScopedContext ctx;
   TableHandle old = make_table({{"K", "C", "3", ""}}, "old");
   tb_set(old, 0, "abc");
-  ASSERT_EQ(tb_append(old), kTbFull);  // no capacity yet
+  ASSERT_EQ(tb_append(old), TbResult::kFull);  // no capacity yet
   ASSERT_EQ(tb_grow(old, 1), 1);
-  ASSERT_EQ(tb_append(old), kTbOk);
+  ASSERT_EQ(tb_append(old), TbResult::kOk);
   tb_close(old);
   expect_miss(old);
 

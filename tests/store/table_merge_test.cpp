@@ -25,23 +25,24 @@ std::string description(char kind) {
 // The IDs of the table's records, in order.
 std::vector<std::string> ids(TableHandle t) {
   std::vector<std::string> out;
-  for (int r = tb_first(t); r == 0; r = tb_next(t)) out.push_back(txt_trim_right(tb_get(t, "ID")) + "/" + txt_trim_right(tb_get(t, "INFO")));
+  for (TbResult r = tb_first(t); r == TbResult::kOk; r = tb_next(t))
+    out.push_back(txt_trim_right(tb_get(t, "ID")) + "/" + txt_trim_right(tb_get(t, "INFO")));
   return out;
 }
 
 void add(TableHandle t, const std::string& id, const std::string& info = "") {
-  tb_clear(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   tb_set(t, "ID", id);
   tb_set(t, "INFO", info);
-  if (tb_append(t) == kTbFull) {
+  if (tb_append(t) == TbResult::kFull) {
     tb_grow(t, 1);
-    tb_append(t);
+    EXPECT_EQ(tb_append(t), TbResult::kOk);
   }
 }
 
 // The first record with that ID, made current; false when there is none.
 bool go_to(TableHandle t, const std::string& id) {
-  for (int r = tb_first(t); r == 0; r = tb_next(t))
+  for (TbResult r = tb_first(t); r == TbResult::kOk; r = tb_next(t))
     if (txt_trim_right(tb_get(t, "ID")) == id) return true;
   return false;
 }
@@ -49,12 +50,12 @@ bool go_to(TableHandle t, const std::string& id) {
 void change(TableHandle t, const std::string& id, const std::string& info) {
   ASSERT_TRUE(go_to(t, id)) << id;
   tb_set(t, "INFO", info);
-  ASSERT_EQ(tb_store(t), kTbOk);
+  ASSERT_EQ(tb_store(t), TbResult::kOk);
 }
 
 void remove(TableHandle t, const std::string& id) {
   ASSERT_TRUE(go_to(t, id)) << id;
-  ASSERT_EQ(tb_delete(t), kTbOk);
+  ASSERT_EQ(tb_delete(t), TbResult::kOk);
 }
 
 // Runs work in another process on the same data directory (its own copy of the tables).

@@ -14,9 +14,9 @@ TableHandle numbered(int n) {
   TableHandle t = make_table({{"K", "C", "3", ""}});
   tb_grow(t, n);
   for (int i = 1; i <= n; ++i) {
-    tb_clear(t);
+    EXPECT_EQ(tb_clear(t), TbResult::kOk);
     tb_set(t, 0, std::to_string(i));
-    EXPECT_EQ(tb_append(t), kTbOk);
+    EXPECT_EQ(tb_append(t), TbResult::kOk);
   }
   return t;
 }
@@ -27,24 +27,25 @@ TEST(TableRecords, MovesOnAnEmptyTable) {
   TableHandle t = make_table({{"K", "C", "3", ""}});
   struct Case {
     const char* name;
-    int (*move)(TableHandle);
-    int code;
+    TbResult (*move)(TableHandle);
+    TbResult code;
   } cases[] = {
-      {"first", tb_first, kTbEmpty},   {"last", tb_last, kTbEmpty},      {"next", tb_next, kTbEmpty},
-      {"reload", tb_reload, kTbEmpty}, {"store", tb_store, kTbNoRecord}, {"delete", tb_delete, kTbNoRecord},
+      {"first", tb_first, TbResult::kEmpty},    {"last", tb_last, TbResult::kEmpty},
+      {"next", tb_next, TbResult::kEmpty},      {"reload", tb_reload, TbResult::kEmpty},
+      {"store", tb_store, TbResult::kNoRecord}, {"delete", tb_delete, TbResult::kNoRecord},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.move(t), c.code);
-    EXPECT_EQ(c.move(nullptr), kTbNotTable);
+    EXPECT_EQ(c.move(nullptr), TbResult::kNotTable);
     EXPECT_EQ(tb_current(t), 0);
   }
   // capacity 0: full until grown
-  EXPECT_EQ(tb_append(t), kTbFull);
+  EXPECT_EQ(tb_append(t), TbResult::kFull);
   EXPECT_EQ(tb_used(t), 0);
   EXPECT_EQ(tb_grow(t, 1), 1);
-  EXPECT_EQ(tb_append(t), kTbOk);
-  EXPECT_EQ(tb_append(t), kTbFull);
+  EXPECT_EQ(tb_append(t), TbResult::kOk);
+  EXPECT_EQ(tb_append(t), TbResult::kFull);
   EXPECT_EQ(tb_used(t), 1);
   EXPECT_EQ(tb_current(t), 1);
 }
@@ -58,18 +59,20 @@ TEST(TableRecords, MovesAndCodes) {
     int current;
     const char* buffer;  // K of the record buffer afterwards
   } steps[] = {
-      {"first", 0, 1, "1"},          {"next", 0, 2, "2"}, {"next", 0, 3, "3"},
-      {"next", kTbNoRecord, 3, "3"},                                            // the last record stays in the buffer
-      {"set0", 0, 3, "3"},           {"set4", 0, 3, "3"}, {"set2", 2, 2, "3"},  // nothing loaded
-      {"reload", 0, 2, "2"},         {"last", 0, 3, "3"}, {"first", 0, 1, "1"},
+      {"first", 0, 1, "1"},  {"next", 0, 2, "2"},
+      {"next", 0, 3, "3"},   {"next", tb_code(TbResult::kNoRecord), 3, "3"},  // the last record stays in the buffer
+      {"set0", 0, 3, "3"},   {"set4", 0, 3, "3"},
+      {"set2", 2, 2, "3"},  // nothing loaded
+      {"reload", 0, 2, "2"}, {"last", 0, 3, "3"},
+      {"first", 0, 1, "1"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.op);
     std::string op = s.op;
-    int code = op == "first"    ? tb_first(t)
-               : op == "next"   ? tb_next(t)
-               : op == "last"   ? tb_last(t)
-               : op == "reload" ? tb_reload(t)
+    int code = op == "first"    ? tb_code(tb_first(t))
+               : op == "next"   ? tb_code(tb_next(t))
+               : op == "last"   ? tb_code(tb_last(t))
+               : op == "reload" ? tb_code(tb_reload(t))
                                 : tb_setcurrent(t, op[3] - '0');
     EXPECT_EQ(code, s.code);
     EXPECT_EQ(tb_current(t), s.current);
@@ -82,15 +85,15 @@ TEST(TableRecords, MovesAndCodes) {
 TEST(TableRecords, ChangedBufferIsLostUnlessStored) {
   bmtest::ScopedContext ctx;
   TableHandle t = numbered(2);
-  tb_first(t);
+  EXPECT_EQ(tb_first(t), TbResult::kOk);
   tb_set(t, 0, "x");
-  tb_next(t);
-  tb_first(t);
+  EXPECT_EQ(tb_next(t), TbResult::kOk);
+  EXPECT_EQ(tb_first(t), TbResult::kOk);
   EXPECT_EQ(tb_get(t, 0), "1");
   tb_set(t, 0, "y");
-  EXPECT_EQ(tb_store(t), 0);
-  tb_last(t);
-  tb_first(t);
+  EXPECT_EQ(tb_store(t), TbResult::kOk);
+  EXPECT_EQ(tb_last(t), TbResult::kOk);
+  EXPECT_EQ(tb_first(t), TbResult::kOk);
   EXPECT_EQ(tb_get(t, 0), "y");
 }
 
@@ -105,19 +108,19 @@ TEST(TableRecords, Delete) {
     SCOPED_TRACE(c.current);
     TableHandle t = numbered(3);
     tb_setcurrent(t, c.current);
-    EXPECT_EQ(tb_delete(t), 0);
+    EXPECT_EQ(tb_delete(t), TbResult::kOk);
     EXPECT_EQ(tb_used(t), 2);
     EXPECT_EQ(tb_current(t), c.new_current);
     std::string left;
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) left += tb_get(t, 0);
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) left += tb_get(t, 0);
     EXPECT_EQ(left, c.left);
     tb_close(t);
   }
   TableHandle t = numbered(1);
   tb_setcurrent(t, 1);
-  EXPECT_EQ(tb_delete(t), 0);
+  EXPECT_EQ(tb_delete(t), TbResult::kOk);
   EXPECT_EQ(tb_current(t), 0);
-  EXPECT_EQ(tb_first(t), kTbEmpty);
+  EXPECT_EQ(tb_first(t), TbResult::kEmpty);
 }
 
 TEST(TableRecords, GrowKeepsRecords) {
@@ -128,7 +131,7 @@ TEST(TableRecords, GrowKeepsRecords) {
   EXPECT_EQ(tb_grow(t, 5), 7);
   EXPECT_EQ(tb_grow(t, 5), 7);  // used + 5 still fits
   EXPECT_EQ(tb_object(t)->records.size(), size_t(7 * 3 + 2));
-  tb_last(t);
+  EXPECT_EQ(tb_last(t), TbResult::kOk);
   EXPECT_EQ(tb_get(t, 0), "2");
   EXPECT_EQ(tb_grow(nullptr, 1), 0);
 }
@@ -150,7 +153,7 @@ TEST(TableRegistry, ListFindCloseAndRelease) {
   EXPECT_EQ(tb_count(), 2);
   // A handle no table was registered under (a number in use, another generation) is refused.
   TableHandle forged(a.number, a.generation + 100);
-  EXPECT_EQ(tb_first(forged), kTbNotTable);
+  EXPECT_EQ(tb_first(forged), TbResult::kNotTable);
   EXPECT_EQ(tb_fieldindex(forged, "K"), -1);
   tb_close(forged);  // refused
   EXPECT_EQ(tb_count(), 2);

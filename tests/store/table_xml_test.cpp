@@ -36,7 +36,7 @@ std::string vtable(const std::string& data) {
 // Every record as "ADDR|N|F;".
 std::string dump(TableHandle t) {
   std::string out;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
     out += tb_get(t, 0) + "|" + tb_get(t, 1) + "|" + tb_get(t, 2) + ";";
   return out;
 }
@@ -207,9 +207,9 @@ TEST(XmlTable, DataFileWriteReadWriteSameBytes) {
   tb_grow(t, 3);
   const char* rows[][3] = {{"", "5", "1"}, {"a<b", "0", "0"}, {"\"q\" & \xB4", "65535", "1"}};
   for (auto& r : rows) {
-    tb_clear(t);
+    EXPECT_EQ(tb_clear(t), TbResult::kOk);
     for (int i = 0; i < 3; ++i) tb_set(t, i, r[i]);
-    tb_append(t);
+    EXPECT_EQ(tb_append(t), TbResult::kOk);
   }
   ASSERT_EQ(tb_savexml(t, "job.tab"), 0);
   const std::string written = read_file(ctx / "job.tab.xml");
@@ -282,9 +282,9 @@ TEST(XmlTable, VtableTextRoundTrip) {
   tb_grow(t, 2);
   const char* rows[][5] = {{"Ax & <b>", "-12.5", "1", "12-3", "7"}, {"", "", "0", "", "70000"}};
   for (auto& r : rows) {
-    tb_clear(t);
+    EXPECT_EQ(tb_clear(t), TbResult::kOk);
     for (int i = 0; i < 5; ++i) tb_set(t, i, r[i]);
-    tb_append(t);
+    EXPECT_EQ(tb_append(t), TbResult::kOk);
   }
   const std::string text = tb_toxml(t);
   TableHandle u = tb_fromxml("items", text);
@@ -303,11 +303,11 @@ TEST(XmlTable, VtableTextRoundTrip) {
   }
   // the XML text carries no packed decimals (their text form is left out of records)
   ASSERT_EQ(tb_used(u), 2);
-  tb_first(u);
+  EXPECT_EQ(tb_first(u), TbResult::kOk);
   EXPECT_EQ(tb_get(u, 0), "    Ax & <b>");
   EXPECT_EQ(tb_get(u, 1), "");
   EXPECT_EQ(tb_get(u, 3), " 12-3");  // right-aligned in six positions
-  tb_next(u);
+  EXPECT_EQ(tb_next(u), TbResult::kOk);
   EXPECT_EQ(tb_get(u, 4), "4464");
   EXPECT_EQ(tb_toxml(u), text);
 }

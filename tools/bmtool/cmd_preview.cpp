@@ -144,7 +144,7 @@ int preview_form(const Preview& p, const std::string& form_text, TableHandle dat
     vprn_endlabel(device);
   };
   int printed = 0, index = 0;
-  if (!data || tb_first(data) != 0) {
+  if (!data || tb_first(data) != TbResult::kOk) {
     print_record();
     ++printed;
   } else {
@@ -153,7 +153,7 @@ int preview_form(const Preview& p, const std::string& form_text, TableHandle dat
         print_record();
         ++printed;
       }
-    } while ((p.record == 0 || index < p.record) && tb_next(data) == 0);
+    } while ((p.record == 0 || index < p.record) && tb_next(data) == TbResult::kOk);
   }
   vprn_close(device);
   vprn_destroy(device);
@@ -181,7 +181,7 @@ int preview_code(const Preview& p, const std::string& tpl, TableHandle data, con
   const size_t capacity = job_run().code_capacity;
   std::string out;
   int index = 0;
-  for (int rc = tb_first(data); rc == 0; rc = tb_next(data)) {
+  for (TbResult rc = tb_first(data); rc == TbResult::kOk; rc = tb_next(data)) {
     if (p.record != 0 && ++index != p.record) continue;
     tpl_merge(table_name, p.language, tpl, out, capacity);
     dc->start_page();

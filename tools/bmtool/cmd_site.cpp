@@ -74,11 +74,11 @@ std::vector<std::string> drop_passwords(TableHandle t, const std::string& name) 
   std::vector<std::string> dropped;
   int index = tb_fieldindex(t, "PASSWORD");
   if (index < 0) return dropped;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) {
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) {
     if (field_text(t, "PASSWORD").empty()) continue;
     dropped.push_back(name == "users.t" ? user_named(t) : "the default connection");
     tb_set(t, index, "");
-    tb_store(t);
+    (void)tb_store(t);
   }
   return dropped;
 }
@@ -175,7 +175,7 @@ struct Check {
   void protected_passwords(const std::string& name) {
     TableHandle t = table(name);
     if (!t || tb_fieldindex(t, "PASSWORD") < 0) return;
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
       if (platform::is_protected(field_text(t, "PASSWORD")))
         problem(name + ": the password of " + (name == "users.t" ? user_named(t) : "the default connection") +
                 " is protected for the user who stored it; no other user can read it");
@@ -209,10 +209,10 @@ void check_files(Check& c) {
 
 void check_references(Check& c) {
   if (TableHandle users = c.table("users.t"))
-    for (int rc = tb_first(users); rc == 0; rc = tb_next(users))
+    for (TbResult rc = tb_first(users); rc == TbResult::kOk; rc = tb_next(users))
       c.reference("users.t: " + user_named(users), "workstation", field_text(users, "WORKST"), "wkst.t", "ID");
   if (TableHandle wkst = c.table("wkst.t")) {
-    for (int rc = tb_first(wkst); rc == 0; rc = tb_next(wkst)) {
+    for (TbResult rc = tb_first(wkst); rc == TbResult::kOk; rc = tb_next(wkst)) {
       const std::string id = field_text(wkst, "ID");
       for (int n = 1; n <= 5; ++n) {
         const std::string m = std::to_string(n);

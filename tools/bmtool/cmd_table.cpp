@@ -40,7 +40,7 @@ void dump(TableHandle t) {
   }
   out += '\n';
   std::string value;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) {
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) {
     for (int i = 0; i < fields; ++i) {
       if (i) out += '\t';
       tb_get(t, i, value);
@@ -147,7 +147,7 @@ int bmtool_table(const ToolOptions&, const std::vector<std::string>& args) {
     int index = tb_fieldindex(t, platform::utf8_to_cp1252(args[3]));
     if (index < 0) return fail("unknown field '" + args[3] + "' in " + desc);
     tb_setcurrent(t, n);
-    tb_reload(t);
+    (void)tb_reload(t);
     std::string value = platform::cp1252_to_utf8(tb_get(t, index));
     std::printf("%s\n", value.c_str());
     return 0;
@@ -157,11 +157,11 @@ int bmtool_table(const ToolOptions&, const std::vector<std::string>& args) {
     if (!t) return fail(error);
     std::vector<Assignment> sets;
     if (!assignments(t, args, 2, desc, sets, error)) return fail(error);
-    tb_clear(t);
+    (void)tb_clear(t);
     for (const auto& a : sets) tb_set(t, a.index, a.value);
-    if (tb_append(t) == kTbFull) {
+    if (tb_append(t) == TbResult::kFull) {
       tb_grow(t, 1);
-      if (tb_append(t) != 0) return fail("could not append to " + desc);
+      if (tb_append(t) != TbResult::kOk) return fail("could not append to " + desc);
     }
     return save(t, desc);
   }
@@ -174,9 +174,9 @@ int bmtool_table(const ToolOptions&, const std::vector<std::string>& args) {
     std::vector<Assignment> sets;
     if (!assignments(t, args, 3, desc, sets, error)) return fail(error);
     tb_setcurrent(t, n);
-    tb_reload(t);
+    (void)tb_reload(t);
     for (const auto& a : sets) tb_set(t, a.index, a.value);
-    tb_store(t);
+    (void)tb_store(t);
     return save(t, desc);
   }
   if (cmd == "delete") {
@@ -186,7 +186,7 @@ int bmtool_table(const ToolOptions&, const std::vector<std::string>& args) {
     int n = record_number(t, args[2], desc, error);
     if (!n) return fail(error);
     tb_setcurrent(t, n);
-    tb_delete(t);
+    (void)tb_delete(t);
     return save(t, desc);
   }
   std::fprintf(stderr, "bmtool: unknown table command '%s'\n", cmd.c_str());

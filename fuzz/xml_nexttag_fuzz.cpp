@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool want_content = data[0] & 2;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string path = bmfuzz::write_scratch("tags.xml", text);
-  FileHandle* fh = vfh_open(path, "rb");
+  VfhFile fh(path, "rb");
   require(fh != nullptr);
   int lookahead = 0;
   size_t pos = 0;
@@ -60,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(pos > before);
     (void)xml_tagis(a.tag, "tabledata");
   }
-  vfh_close(fh);
   return 0;
 }

@@ -49,11 +49,10 @@ void syntax_error(JobDocument& doc) {
 
 // The text of a table that could not be built goes to the dump file for the support.
 void dump_table_text(const std::string& text) {
-  FileHandle* fh = vfh_open("CWD:dump.txt", "ab");
+  VfhFile fh("CWD:dump.txt", "ab");
   if (!fh) return;
   vfh_write(fh, text.data(), text.size());
   vfh_write(fh, "\r\n", 2);
-  vfh_close(fh);
 }
 
 void on_vtable(JobDocument& doc) {

@@ -97,7 +97,7 @@ std::string form_value(std::string_view value) { return url_encode(0, value); }
 int upload(const UploadSettings& settings, const std::string& site, const std::string& path, const std::string& folder,
            const std::string& copy, std::string_view data_file, std::string& job_file) {
   std::string answer = unique_name("t_");
-  FileHandle* fh = vfh_open(copy, "rb");
+  VfhFile fh(copy, "rb");
   if (!fh) {
     log_message("Can't open datafile " + copy);
     return kXferServerError;
@@ -116,12 +116,11 @@ int upload(const UploadSettings& settings, const std::string& site, const std::s
       }
       data.resize(got);
     }
-    vfh_close(fh);
-    fh = nullptr;
+    fh.close();
     if (data.empty()) return kXferNothingToSend;
     body = upload_body(settings, path_file_part(data_file), data);
   } catch (const std::bad_alloc&) {
-    if (fh) vfh_close(fh);
+    fh.close();
     return kXferNothingToSend;
   }
   data.clear();
@@ -169,7 +168,7 @@ int HTTPGetFile(int channel, std::string_view site, const std::string* body, std
 
   int result = kXferOk;
   if (code == 0) {
-    FileHandle* out = vfh_open(folder_file(folder, file_name), "wb");
+    VfhFile out(folder_file(folder, file_name), "wb");
     if (!out) {
       vhttp_closerequest(channel);
       return kXferNoResponseFile;
@@ -191,7 +190,7 @@ int HTTPGetFile(int channel, std::string_view site, const std::string* body, std
       pump_one_message();
     }
     if (out->stream && std::fflush(out->stream) != 0) ok = false;
-    vfh_close(out);
+    out.close();
     vhttp_closerequest(channel);
     if (ok) return kXferOk;
     code = vhttp_lasterror(channel) ? vhttp_lasterror(channel) : kXferFailed;
@@ -225,7 +224,7 @@ int upload_post_request(std::string_view site, std::string_view path, const std:
 }
 
 int upload_classify_response(std::string_view folder, std::string_view file_name) {
-  FileHandle* fh = vfh_open(folder_file(folder, file_name), "rb");
+  VfhFile fh(folder_file(folder, file_name), "rb");
   if (!fh) return kResponseUnknown;
   std::string tag;
   bool in_tag = false;
@@ -260,7 +259,7 @@ int upload_classify_response(std::string_view folder, std::string_view file_name
       }
     }
   }
-  vfh_close(fh);
+  fh.close();
   if (!any_byte) return kResponseNothing;
   return result;
 }
@@ -343,11 +342,11 @@ int vImport(std::string_view user, std::string_view data_file, std::string_view 
   // The return address an office export left beside the document wins over the settings.
   std::string site, path;
   std::string metadata = std::string(data_file) + "_metadata";
-  FileHandle* meta = vfh_open(metadata, "r");
+  VfhFile meta(metadata, "r");
   bool from_metadata = false;
   if (meta) {
     std::string line = txt_trim_right(vfh_gets(meta));
-    vfh_close(meta);
+    meta.close();
     size_t slashes = line.find("//");
     size_t slash = slashes == std::string::npos ? std::string::npos : line.find('/', slashes + 2);
     if (slash != std::string::npos) {

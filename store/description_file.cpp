@@ -176,7 +176,7 @@ void index_block(Table* t, std::string_view argument, const std::vector<std::str
 
 bool tb_readdesc(Table* t, std::string_view description_path, std::string_view alias) {
   if (!t) return false;
-  FileHandle* fh = vfh_open(description_path, "rb");
+  VfhFile fh(description_path, "rb");
   if (!fh) return false;
   std::string bytes;
   long long size = vfh_size(fh);
@@ -187,7 +187,7 @@ bool tb_readdesc(Table* t, std::string_view description_path, std::string_view a
     else
       bytes.clear();
   }
-  vfh_close(fh);
+  fh.close();
 
   t->description_path = txt_copy(description_path, kTbPathMax);
   t->name = txt_copy(path_base_name(description_path), kTbNameMax);

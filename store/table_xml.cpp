@@ -429,7 +429,7 @@ TableHandle tb_fromxml(std::string_view table_name, std::string_view text) {
 
 int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
   if (!t) return tb_code(TbResult::kNotTable);
-  FileHandle* fh = vfh_open(std::string(data_path) + ".xml", "rb");
+  VfhFile fh(std::string(data_path) + ".xml", "rb");
   if (!fh) return 4;
   long long file_size = vfh_size(fh);
   int lookahead = 0;
@@ -457,7 +457,6 @@ int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
       }
     }
   }
-  vfh_close(fh);
   return result;
 }
 

@@ -136,9 +136,8 @@ TEST(FuzzRegression, OpeningAFolderOrANameWithAZeroByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + c.mode);
-    FileHandle* fh = vfh_open(c.path, c.mode);
+    VfhFile fh(c.path, c.mode);
     EXPECT_EQ(fh != nullptr, c.opens);
-    if (fh) vfh_close(fh);
   }
   EXPECT_EQ(tb_describe(std::string("\0\0ta", 4)), nullptr);
 }

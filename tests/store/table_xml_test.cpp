@@ -96,7 +96,7 @@ TEST(XmlTag, ContentLimitAndFileVariant) {
 
   bmtest::ScopedContext ctx;
   write_file(ctx / "f.xml", "<?xml version=\"1.0\" ?>\r\n<a k=\"v\">hi &lt;there&gt;</a><b/>");
-  FileHandle* fh = vfh_open("f.xml", "rb");
+  VfhFile fh("f.xml", "rb");
   ASSERT_NE(fh, nullptr);
   int la = 0;
   XmlAttributes a;
@@ -111,7 +111,7 @@ TEST(XmlTag, ContentLimitAndFileVariant) {
   EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kSelfClosing);
   EXPECT_EQ(tag, "b");
   EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kNoTag);
-  vfh_close(fh);
+  fh.close();
   EXPECT_TRUE(xml_tagis("TableDataX", "tabledata"));
   EXPECT_FALSE(xml_tagis("table", "tabledata"));
 }

@@ -50,7 +50,7 @@ std::string table_text(int records) {
 
 void BM_MergeEveryRecord(benchmark::State& state) {
   const int records = int(state.range(0));
-  Table* t = tb_fromxml("labels", table_text(records));
+  TableHandle t = tb_fromxml("labels", table_text(records));
   if (!t) {
     state.SkipWithError("table not built");
     return;
@@ -58,7 +58,7 @@ void BM_MergeEveryRecord(benchmark::State& state) {
   std::string out;
   out.reserve(64000);
   // A broken merge would be fast for the wrong reason.
-  tb_first(t);
+  (void)tb_first(t);
   tpl_merge("labels", "sv", kTemplate, out, 64000);
   if (out.find("^FDItem 0^FS") == std::string::npos || out.find("^FDArt. 00000000^FS") == std::string::npos ||
       out.find("[") != std::string::npos) {
@@ -67,7 +67,7 @@ void BM_MergeEveryRecord(benchmark::State& state) {
   }
   size_t bytes = 0;
   for (auto _ : state) {
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) {
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) {
       tpl_merge("labels", "sv", kTemplate, out, 64000);
       bytes += out.size();
     }

@@ -52,8 +52,8 @@ void set_up_context() {
 void BM_SectionRun(benchmark::State& state) {
   set_up_context();
   fr_install_hooks();
-  Table* data = tb_fromxml("data", kData);
-  tb_first(data);
+  TableHandle data = tb_fromxml("data", kData);
+  (void)tb_first(data);
   FormHandle handle = form_adopt(std::make_unique<FormDescription>());
   FormDescription& form = *form_get(handle);
   form.files.push_back({0, "data", data});

@@ -44,9 +44,9 @@ void prepare(int n) {
     char text[1024];
     std::snprintf(text, sizeof text, kDescription, kind);
     std::ofstream(g_dir + (kind == 'T' ? "/users.t" : "/usersx.t")) << text;
-    Table* t = tb_open(kind == 'T' ? "users.t" : "usersx.t", {}, n);
+    TableHandle t = tb_open(kind == 'T' ? "users.t" : "usersx.t", {}, n);
     for (int i = 0; i < n; ++i) {
-      tb_clear(t);
+      (void)tb_clear(t);
       tb_set(t, 0, "user" + std::to_string(i));
       tb_set(t, 1, "W" + std::to_string(i % 50));
       tb_set(t, 2, "Info text & more <" + std::to_string(i) + ">");
@@ -55,7 +55,7 @@ void prepare(int n) {
       tb_set(t, 5, std::to_string(i) + ".25");
       tb_set(t, 6, "12-34");
       tb_set(t, 7, "https://example.invalid/handler");
-      tb_append(t);
+      (void)tb_append(t);
     }
     tb_save(t);
   }
@@ -64,15 +64,15 @@ void prepare(int n) {
 void BM_TabLoad(benchmark::State& state) {
   prepare(int(state.range(0)));
   for (auto _ : state) {
-    Table* t = tb_open("users.t");
-    benchmark::DoNotOptimize(t->used);
+    TableHandle t = tb_open("users.t");
+    benchmark::DoNotOptimize(tb_used(t));
   }
   state.SetComplexityN(state.range(0));
 }
 
 void BM_TabSave(benchmark::State& state) {
   prepare(int(state.range(0)));
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   for (auto _ : state) benchmark::DoNotOptimize(tb_save(t));
   state.SetComplexityN(state.range(0));
 }
@@ -80,15 +80,15 @@ void BM_TabSave(benchmark::State& state) {
 void BM_XmlLoad(benchmark::State& state) {
   prepare(int(state.range(0)));
   for (auto _ : state) {
-    Table* t = tb_open("usersx.t");
-    benchmark::DoNotOptimize(t->used);
+    TableHandle t = tb_open("usersx.t");
+    benchmark::DoNotOptimize(tb_used(t));
   }
   state.SetComplexityN(state.range(0));
 }
 
 void BM_XmlSave(benchmark::State& state) {
   prepare(int(state.range(0)));
-  Table* t = tb_open("usersx.t");
+  TableHandle t = tb_open("usersx.t");
   for (auto _ : state) benchmark::DoNotOptimize(tb_save(t));
   state.SetComplexityN(state.range(0));
 }
@@ -96,11 +96,11 @@ void BM_XmlSave(benchmark::State& state) {
 // Reading every field of every record as text, the way the engine walks a table.
 void BM_TabWalk(benchmark::State& state) {
   prepare(int(state.range(0)));
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   std::string value;
   for (auto _ : state) {
     size_t total = 0;
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
       for (int i = 0; i < 8; ++i) {
         tb_get(t, i, value);
         total += value.size();

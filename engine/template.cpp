@@ -29,7 +29,7 @@ struct TableContext {
   std::string name, path, action, cmd, table;
   long dim = 0, flags = 0, count = 0;
   long index = 0;
-  Table* found = nullptr;
+  TableHandle found = nullptr;
   int end = 0;
   size_t loop_start = 0;
   int jumped_at = 0;  // record number at the last jump back to the loop start
@@ -132,8 +132,8 @@ class Run {
   void record_skipped_command(std::string_view cmd);
   bool dispatch(std::string_view cmd);
 
-  Table* lookup_table(std::string_view name);
-  bool resolve(std::string_view path, Table*& table, std::string_view& name, bool& known_table);
+  TableHandle lookup_table(std::string_view name);
+  bool resolve(std::string_view path, TableHandle& table, std::string_view& name, bool& known_table);
   void reference_value(std::string_view path, std::string& out);
   void bracketed_value(std::string_view cmd, std::string& out);
   void coded_value(std::string_view body, std::string& out);
@@ -173,7 +173,7 @@ class Run {
   std::vector<std::pair<std::string, std::string>> strings_;
   bool language_selected_ = false;
   bool line_start_ = false;
-  std::vector<std::pair<std::string, Table*>> table_cache_;
+  std::vector<std::pair<std::string, TableHandle>> table_cache_;
   std::string scratch_, value_, formatted_;
 };
 
@@ -392,21 +392,21 @@ bool Run::dispatch(std::string_view cmd) {
 
 // The Table of a name: the one registered as name + ".t", else opened from that description
 // file. Each name is looked up once per run.
-Table* Run::lookup_table(std::string_view name) {
+TableHandle Run::lookup_table(std::string_view name) {
   // A name is a table name, not a path: one with a slash would reach outside the folders.
   if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return nullptr;
   for (auto& [n, t] : table_cache_)
     if (n == name) return tb_valid(t) ? t : nullptr;
   std::string path(name);
   path += ".t";
-  Table* t = tb_find(path);
+  TableHandle t = tb_find(path);
   if (!t) t = tb_open(path);
   table_cache_.emplace_back(std::string(name), t);
   return t;
 }
 
 // Splits a reference path into its table and field or property name.
-bool Run::resolve(std::string_view path, Table*& table, std::string_view& name, bool& known_table) {
+bool Run::resolve(std::string_view path, TableHandle& table, std::string_view& name, bool& known_table) {
   std::string_view parts[4];
   size_t count = 0, i = 0;
   while (true) {
@@ -436,7 +436,7 @@ bool Run::resolve(std::string_view path, Table*& table, std::string_view& name, 
 
 void Run::reference_value(std::string_view path, std::string& out) {
   out.clear();
-  Table* t = nullptr;
+  TableHandle t = nullptr;
   std::string_view name;
   bool known = false;
   if (!resolve(path, t, name, known)) return;
@@ -566,13 +566,13 @@ void Run::record_start(std::string_view) {
   current_ = depth_ - 1;
   TableContext& t = tables_[size_t(current_)];
   if (lookup_table(t.table)) {
-    int rc;
+    TbResult rc;
     if (!tb_valid(t.found)) {
-      rc = kTbNotTable;
+      rc = TbResult::kNotTable;
     } else if (prefix_ci(t.action, "read,")) {
       long n = txt_to_long(std::string_view(t.action).substr(5));
       if (n < 1 || n > tb_used(t.found))
-        rc = kTbNoRecord;
+        rc = TbResult::kNoRecord;
       else {
         tb_setcurrent(t.found, int(n));
         rc = tb_reload(t.found);
@@ -582,8 +582,8 @@ void Run::record_start(std::string_view) {
     } else {
       rc = tb_first(t.found);
     }
-    t.end = rc;
-    t.active = rc == 0;
+    t.end = tb_code(rc);
+    t.active = rc == TbResult::kOk;
   } else {
     t.active = false;
   }
@@ -606,7 +606,7 @@ void Run::record_end() {
   // Only a section that a RECORD started as a loop repeats (its index is 1 or more); a
   // context that never had a RECORD has no loop start to go back to.
   if (t.active && t.index > 0 && (t.count > 1 || t.count == -1)) {
-    t.end = tb_next(t.found);
+    t.end = tb_code(tb_next(t.found));
     t.active = t.end == 0;
     // A loop whose table does not move forward between passes (another section keeps
     // resetting the same table) would never end: it ends here instead.
@@ -713,7 +713,7 @@ void Run::cmd_set(std::string_view cmd) {
   if (dollar == std::string::npos) return;
   std::string_view path = std::string_view(name).substr(dollar + 1);
   path = path.substr(0, path.find(':'));
-  Table* t = nullptr;
+  TableHandle t = nullptr;
   std::string_view field_name;
   bool known = false;
   if (!resolve(path, t, field_name, known) || !known) return;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "store/description_file.h"
-#include "store/table.h"
+#include "store/table_object.h"
 #include "support/fuzz_support.h"
 
 namespace {
@@ -34,21 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (has_huge_number(data, size)) return 0;
   const int tables_before = tb_count();
   std::string path = bmfuzz::write_scratch("fz.t", data, size);
-  Table* t = tb_create();
-  require(t != nullptr);
-  if (tb_readdesc(t, path)) {
-    require(t->indexes.size() <= size_t(kTbMaxIndexes));
-    for (const auto& index : t->indexes) require(index.parts.size() <= size_t(kTbMaxKeyParts));
-    for (const auto& d : t->descriptions) {
+  TableHandle t = tb_create();
+  Table* object = tb_object(t);
+  require(object != nullptr);
+  if (tb_readdesc(object, path)) {
+    require(object->indexes.size() <= size_t(kTbMaxIndexes));
+    for (const auto& index : object->indexes) require(index.parts.size() <= size_t(kTbMaxKeyParts));
+    for (const auto& d : object->descriptions) {
       require(d->field_count >= 0 && d->field_count <= d->field_capacity);
       require(d->fields.size() == size_t(d->field_count));
       require(d->label_used <= d->label_size);
       for (const auto& f : d->fields) require(f.offset >= 0 && f.width >= 0 && f.offset + f.width <= d->total_width);
     }
     // Very large declared layouts are refused by the allocation, not by a crash.
-    if (t->record_length >= 0 && t->record_length < (1 << 20) && tb_allocbuffers(t) && tb_grow(t, 2) >= 2) {
+    if (object->record_length >= 0 && object->record_length < (1 << 20) && tb_allocbuffers(t) && tb_grow(t, 2) >= 2) {
       for (int i = 0; i < tb_fieldcount(t); ++i) tb_set(t, i, "12345678901234567890");
-      require(tb_append(t) == kTbOk);
+      require(tb_append(t) == TbResult::kOk);
       std::string value;
       for (int i = 0; i < tb_fieldcount(t); ++i) tb_get(t, i, value);
     }

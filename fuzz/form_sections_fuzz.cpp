@@ -69,9 +69,9 @@ void print_all(PrintDevice& d, FormHandle handle) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bmfuzz::fresh_context();
   fr_install_hooks();
-  Table* t = tb_fromxml("data", kData);
+  TableHandle t = tb_fromxml("data", kData);
   require(t != nullptr);
-  tb_first(t);
+  (void)tb_first(t);
   std::string_view text(reinterpret_cast<const char*>(data), size);
   FormHandle h = form_load(nullptr, "fuzz", text);
   if (FormDescription* f = form_get(h)) {

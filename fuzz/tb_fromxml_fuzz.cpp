@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/table.h"
+#include "store/table_object.h"
 #include "store/table_xml.h"
 #include "support/fuzz_support.h"
 
@@ -16,14 +16,15 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-void read_all(Table* t) {
+void read_all(TableHandle h) {
+  const Table* t = tb_object(h);
   require(t->used >= 0 && t->used <= t->capacity);
   std::string value;
   for (int n = 1; n <= t->used; ++n) {
-    const char* record = tb_record(t, n);
+    const char* record = tb_record(h, n);
     require(record != nullptr);
-    for (int i = 0; i < tb_fieldcount(t); ++i) {
-      tb_getfrom(t, i, record, value);
+    for (int i = 0; i < tb_fieldcount(h); ++i) {
+      tb_getfrom(h, i, record, value);
       require(value.size() <= size_t(t->record_length) * 2 + 64);
     }
   }
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   const int tables_before = tb_count();
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  Table* t = tb_fromxml("data", text);
+  TableHandle t = tb_fromxml("data", text);
   if (!t) {
     require(tb_count() == tables_before);
     return 0;
@@ -44,15 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(tb_valid(t) && tb_count() == tables_before + 1);
   read_all(t);
   std::string again = tb_toxml(t);
-  Table* t2 = tb_fromxml("data2", again);
+  TableHandle t2 = tb_fromxml("data2", again);
   if (t2) {
     read_all(t2);
     tb_close(t2);
   }
   std::string path = bmfuzz::scratch_dir() + "fromxml.tab";
   if (tb_savexml(t, path) == 0) {
-    t->records.assign(2, 0);
-    t->used = t->capacity = 0;
+    Table* object = tb_object(t);
+    object->records.assign(2, 0);
+    object->used = object->capacity = 0;
     int rc = tb_loadxml(t, 0, path);
     require(rc >= 0 && rc <= 4);
     read_all(t);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/table.h"
+#include "store/table_object.h"
 #include "store/table_xml.h"
 #include "support/fuzz_support.h"
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = (bmfuzz::fresh_context(), true);
   (void)ready;
   const int tables_before = tb_count();
-  Table* t = tb_fromxml("fz", kDescription);
+  TableHandle t = tb_fromxml("fz", kDescription);
   require(t != nullptr);
   const std::string base = bmfuzz::scratch_dir() + "fz.tab";
   bmfuzz::write_scratch("fz.tab.xml", data, size);
@@ -44,17 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int capacity = size ? data[0] % 8 : 0;
   int rc = tb_loadxml(t, capacity, base);
   require(rc >= 0 && rc <= 4);
-  require(t->used >= 0 && t->used <= t->capacity);
-  require(t->records.size() >= size_t(t->capacity) * size_t(t->record_length));
+  const Table* object = tb_object(t);
+  require(object->used >= 0 && object->used <= object->capacity);
+  require(object->records.size() >= size_t(object->capacity) * size_t(object->record_length));
   std::string value;
-  for (int n = 1; n <= t->used; ++n) {
+  for (int n = 1; n <= object->used; ++n) {
     const char* record = tb_record(t, n);
     require(record != nullptr);
     for (int i = 0; i < tb_fieldcount(t); ++i) tb_getfrom(t, i, record, value);
   }
   if (rc == 0) {
     // A loaded file saves and loads again to the same records.
-    std::string before(t->records.begin(), t->records.begin() + size_t(t->used) * size_t(t->record_length));
+    std::string before(object->records.begin(),
+                       object->records.begin() + size_t(object->used) * size_t(object->record_length));
     require(tb_savexml(t, base) == 0);
     require(tb_loadxml(t, 0, base) == 0);
     (void)before;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/template.h"
-#include "store/table.h"
+#include "store/table_object.h"
 #include "store/table_xml.h"
 #include "support/fuzz_support.h"
 
@@ -38,7 +38,7 @@ constexpr const char* kVsys =
     "<record><NAME>PAGE</NAME><IDNO>2</IDNO><TYPE>N</TYPE><LEN>4</LEN><LABEL>PAGE</LABEL></record>"
     "</tabledesc></vtable>";
 
-Table* g_data = nullptr;
+TableHandle g_data = nullptr;
 
 }  // namespace
 
@@ -56,10 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* language = kLanguages[data[0] & 3];
   const size_t capacity = kCapacities[(data[0] >> 2) & 3];
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  tb_last(g_data);
+  (void)tb_last(g_data);
   std::string out;
   tpl_merge("data", language, text, out, capacity);
   require(out.size() <= capacity);
-  require(tb_valid(g_data) && g_data->used == 3 && g_data->current >= 0 && g_data->current <= 3);
+  const Table* data_table = tb_object(g_data);
+  require(data_table && data_table->used == 3 && data_table->current >= 0 && data_table->current <= 3);
   return 0;
 }

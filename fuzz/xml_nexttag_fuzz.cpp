@@ -16,14 +16,14 @@ void require(bool condition) {
 }
 
 struct Step {
-  int result;
+  XmlTagResult result;
   std::string tag;
   XmlAttributes attributes;
   std::string content;
 };
 
 void check_bounds(const Step& s) {
-  require(s.result >= -1 && s.result <= 2);
+  require(int(s.result) >= -1 && int(s.result) <= 2);
   require(s.tag.size() <= kXmlTagNameMax);
   require(s.content.size() <= kXmlContentMax);
   for (const auto& a : s.attributes) require(a.size() <= kXmlAttrMax + 1);
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool want_content = data[0] & 2;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string path = bmfuzz::write_scratch("tags.xml", text);
-  FileHandle* fh = vfh_open(path, "rb");
+  VfhFile fh(path, "rb");
   require(fh != nullptr);
   int lookahead = 0;
   size_t pos = 0;
@@ -56,10 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_bounds(b);
     require(pos <= text.size());
     require(a.result == b.result && a.tag == b.tag && a.attributes == b.attributes && a.content == b.content);
-    if (a.result == kXmlNoTag || a.result == kXmlMalformed) break;
+    if (xml_failed(a.result)) break;
     require(pos > before);
     (void)xml_tagis(a.tag, "tabledata");
   }
-  vfh_close(fh);
   return 0;
 }

@@ -23,10 +23,10 @@ struct SiteReport : ContextState {
 };
 
 // The table of a description file: the open one, else opened now (opened is set then).
-Table* use_table(const char* name, bool& opened) {
+TableHandle use_table(const char* name, bool& opened) {
   opened = false;
-  if (Table* t = tb_find(name)) return t;
-  Table* t = config_open_table(name);
+  if (TableHandle t = tb_find(name)) return t;
+  TableHandle t = config_open_table(name);
   opened = t != nullptr;
   return t;
 }
@@ -43,9 +43,9 @@ void report_site_problem(const std::string& name, const std::string& problem) {
 void load_printers() {
   vprn_clearprinters();
   bool opened = false;
-  Table* t = use_table(kPrinterTable, opened);
+  TableHandle t = use_table(kPrinterTable, opened);
   if (!t) return;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) {
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) {
     int prtype = int(field_number(t, "PRTYPE"));
     std::string port = field_text(t, "PORT");
     if (prtype >= 4 && prtype <= 8) port = field_text(t, "UNIT");
@@ -63,9 +63,9 @@ void load_printers() {
 void load_papers() {
   vprn_clearpapers();
   bool opened = false;
-  Table* t = use_table(kPaperTable, opened);
+  TableHandle t = use_table(kPaperTable, opened);
   if (!t) return;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) {
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) {
     std::string name = field_text(t, "NAME");
     uint32_t flags = paper_flags_compose(name, int(field_number(t, "FIXWIDTH")), int(field_number(t, "FIXHEIGHT")),
                                          int(field_number(t, "PRMODE")), int(field_number(t, "MM")));
@@ -81,16 +81,16 @@ void load_papers() {
 
 }  // namespace
 
-std::string field_text(const Table* t, std::string_view field) {
+std::string field_text(TableHandle t, std::string_view field) {
   if (!t || tb_fieldindex(t, field) < 0) return {};
   return txt_trim_right(tb_get(t, field));
 }
 
-long field_number(const Table* t, std::string_view field) { return txt_to_long(field_text(t, field)); }
+long field_number(TableHandle t, std::string_view field) { return txt_to_long(field_text(t, field)); }
 
-int table_find_record(Table* t, std::string_view field, std::string_view value) {
+int table_find_record(TableHandle t, std::string_view field, std::string_view value) {
   if (!t || tb_fieldindex(t, field) < 0) return 0;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
     if (field_text(t, field) == value) return tb_current(t);
   return 0;
 }
@@ -124,16 +124,16 @@ void config_open_tables() {
       if (site_table_present(site_folder(), name)) config_open_table(name);
 }
 
-Table* config_table(std::string_view description_name) { return tb_find(description_name); }
+TableHandle config_table(std::string_view description_name) { return tb_find(description_name); }
 
-Table* config_open_table(const char* name) {
-  if (Table* t = tb_find(name)) return t;
+TableHandle config_open_table(const char* name) {
+  if (TableHandle t = tb_find(name)) return t;
   if (site_mode() == SiteMode::kAuthoritative && site_table_name(name)) {
     const std::string folder = site_folder();
     if (site_table_present(folder, name)) {
       std::string problem;
-      if (Table* t = site_table_read(folder, name, &problem)) {
-        t->read_only = true;
+      if (TableHandle t = site_table_read(folder, name, &problem)) {
+        tb_set_read_only(t, true);
         return t;
       }
       report_site_problem(name, problem);
@@ -143,18 +143,18 @@ Table* config_open_table(const char* name) {
   return tb_open(name);
 }
 
-bool config_table_read_only(const Table* t) { return tb_valid(t) && t->read_only; }
+bool config_table_read_only(TableHandle t) { return tb_read_only(t); }
 
 std::string config_read_only_site_folder() {
-  for (Table* t = tb_head(); t; t = t->next)
+  for (TableHandle t : tb_tables())
     if (config_table_read_only(t)) return site_folder();
   return {};
 }
 
 void config_read_proxy() {
-  Table* t = tb_find(kTovpropTable);
+  TableHandle t = tb_find(kTovpropTable);
   if (!t || tb_used(t) <= 0) return;
-  if (tb_current(t) <= 0 && tb_first(t) != 0) return;
+  if (tb_current(t) <= 0 && tb_first(t) != TbResult::kOk) return;
   ProxySettings& p = app().state<ProxyState>().proxy;
   p.use = field_number(t, "PROXYUSE") != 0;
   p.url = p.use ? txt_copy(field_text(t, "PROXYURL"), 255) : std::string();

@@ -35,10 +35,10 @@ class DataDirAt {
   bool ok_ = false;
 };
 
-bool xml_kind(const Table* t) { return t->kind == 'X' || t->kind == 'Z'; }
+bool xml_kind(TableHandle t) { return tb_kind(t) == 'X' || tb_kind(t) == 'Z'; }
 
 // Why the open table t of folder is not usable; empty when it is. Runs while "DAT:" is folder.
-std::string data_problem(Table* t, const std::string& folder) {
+std::string data_problem(TableHandle t, const std::string& folder) {
   const std::string data = tb_datapath(t);
   const std::string file = folder + path_file_part(data) + (xml_kind(t) ? ".xml" : "");
   if (!platform::file_access(file, 0)) return {};  // no data file: the table is empty
@@ -85,9 +85,9 @@ bool site_table_present(const std::string& folder, const std::string& name) {
   return !folder.empty() && platform::file_access(folder + name, 0);
 }
 
-Table* site_table_read(const std::string& folder, const std::string& name, std::string* problem) {
+TableHandle site_table_read(const std::string& folder, const std::string& name, std::string* problem) {
   std::string why;
-  Table* t = nullptr;
+  TableHandle t = nullptr;
   if (tb_find(name)) {
     why = "the table " + name + " is open already";
   } else {
@@ -112,7 +112,7 @@ Table* site_table_read(const std::string& folder, const std::string& name, std::
   return t;
 }
 
-int site_table_write(Table* t, const std::string& folder) {
+int site_table_write(TableHandle t, const std::string& folder) {
   DataDirAt at(folder);
   if (!at.ok()) return 1;
   return tb_save(t);
@@ -130,7 +130,7 @@ std::vector<std::string> site_table_files(const std::string& folder, const std::
 
 std::string site_table_copy(const std::string& folder, const std::string& name) {
   std::string problem;
-  Table* t = site_table_read(folder, name, &problem);
+  TableHandle t = site_table_read(folder, name, &problem);
   if (!t) return problem;
   tb_close(t);
   std::vector<std::string> files = site_table_files(folder, name);

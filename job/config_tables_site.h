@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-struct Table;
+#include "store/table_handle.h"
 
 // The site folder: this subfolder of the installation settings' folder ("ETC:").
 inline constexpr const char* kSiteTablesFolder = "tables/";
@@ -35,11 +35,11 @@ bool site_table_present(const std::string& folder, const std::string& name);
 // must not be open. Null when the description cannot be read or defines no fields, or the
 // data file is there but cannot be read or is no table data file; *problem then says which
 // file and why.
-Table* site_table_read(const std::string& folder, const std::string& name, std::string* problem);
+TableHandle site_table_read(const std::string& folder, const std::string& name, std::string* problem);
 
 // Writes the data file of the open table t into folder instead of the data directory (the
 // export of a site folder); tb_save's result.
-int site_table_write(Table* t, const std::string& folder);
+int site_table_write(TableHandle t, const std::string& folder);
 
 // The files of the table name in folder: the description first, then its data files that
 // are there (".tab", ".tab.xml"), as bare file names.

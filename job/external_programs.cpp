@@ -97,9 +97,8 @@ bool ext_refused_document(std::string_view document) {
     if (ext == t) return true;
   if (!ext.empty() && platform::shell_registered_verb(ext, "open").file_type == kOwnFileType) return true;
   std::string head;
-  if (FileHandle* fh = vfh_open(document, "rb")) {
+  if (VfhFile fh(document, "rb"); fh) {
     if (char* bytes = vfh_read(fh, 4)) head.assign(bytes, size_t(vfh_lastcount(fh) > 0 ? vfh_lastcount(fh) : 0));
-    vfh_close(fh);
   }
   return starts_with(head, "#!") || starts_with(head, "\x7f" "ELF");
 }
@@ -166,14 +165,14 @@ int ext_print_to(std::string_view document, std::string_view verb, std::string_v
 }
 
 int ext_open_once(std::string_view document, std::string_view verb) {
-  if (FileHandle* fh = vfh_open(kOpenOnceMarker, "rb")) {
+  if (VfhFile fh(kOpenOnceMarker, "rb"); fh) {
     char* bytes = vfh_read(fh, 4);
     long count = vfh_lastcount(fh);
     uint32_t pid = 0;
     if (bytes && count == 4) {
       for (int i = 3; i >= 0; --i) pid = (pid << 8) | static_cast<unsigned char>(bytes[i]);
     }
-    vfh_close(fh);
+    fh.close();
     if (pid && platform::process_alive(int(pid))) return kExtStarted;
   }
   std::string v = verb_or_open(verb);
@@ -183,11 +182,10 @@ int ext_open_once(std::string_view document, std::string_view verb) {
   if (runs_ourselves(sv.command, {{"%1", std::string(document)}})) return refuse_ourselves(document);
   int pid = 0;
   start_command(sv.command, {{"%1", std::string(document)}}, platform::ShowMode::kShowNormal, &pid);
-  if (FileHandle* fh = vfh_open(kOpenOnceMarker, "wb")) {
+  if (VfhFile fh(kOpenOnceMarker, "wb"); fh) {
     unsigned char bytes[4];
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>((uint32_t(pid) >> (8 * i)) & 0xFF);
     vfh_write(fh, bytes, 4);
-    vfh_close(fh);
   }
   return kExtStarted;
 }

@@ -31,9 +31,8 @@ std::string create_table(const std::string& name, const std::vector<std::string>
     for (const std::string& folder : folders) looked += (looked.empty() ? "" : ", ") + folder;
     return "no description file in " + (looked.empty() ? std::string("any folder") : looked);
   }
-  if (save_file(name, bytes) != 0)
-    return "the description cannot be written to " + path_resolve(name, LogicalDir::kDirDAT);
-  Table* t = tb_open(name);
+  if (save_file(name, bytes) != 0) return "the description cannot be written to " + path_resolve(name, LogicalDir::kDirDAT);
+  TableHandle t = tb_open(name);
   if (!t || tb_fieldcount(t) == 0) {
     if (t) tb_close(t);
     vfh_delete(name);
@@ -41,9 +40,9 @@ std::string create_table(const std::string& name, const std::vector<std::string>
   }
   bool ok = true;
   if (name == kOneRecordTable && tb_used(t) == 0) {
-    tb_clear(t);
+    (void)tb_clear(t);
     if (tb_capacity(t) < 1) tb_grow(t, 1);
-    ok = tb_append(t) == kTbOk;
+    ok = tb_append(t) == TbResult::kOk;
   }
   // The XML writer shows its failure in a box rather than returning it: look at the file.
   std::string data = tb_datapath(t, {});

@@ -67,11 +67,11 @@ bool jf_decide_reply_mode(std::string_view workstation_id) {
   ReplyDirectory& s = reply_state();
   s = ReplyDirectory{};
   // The site's table, read at the start while the site's tables are authoritative, stays as read.
-  Table* t = tb_find("vxpodma.t");
-  if (!t || !t->read_only) t = tb_open("vxpodma.t");
+  TableHandle t = tb_find("vxpodma.t");
+  if (!t || !tb_read_only(t)) t = tb_open("vxpodma.t");
   if (!t) return false;
   int id = tb_fieldindex(t, "ID");
-  for (int r = tb_first(t); r == 0; r = tb_next(t)) {
+  for (TbResult r = tb_first(t); r == TbResult::kOk; r = tb_next(t)) {
     if (tb_get(t, id) != workstation_id) continue;
     s.on = true;
     s.REPLYDIR = tb_get(t, "REPLYDIR");
@@ -188,7 +188,7 @@ int jf_save_document(const std::string& stored_file, std::string_view document_n
   return platform::file_copy_replace(stored_file, target, 0600) ? 0 : -1;
 }
 
-void jf_record_pending_reply(const Table* data) {
+void jf_record_pending_reply(TableHandle data) {
   if (!data) return;
   std::string id = tb_get(data, "reply_id");
   long wait_min = txt_to_long(tb_get(data, "reply_wait_min"));
@@ -196,8 +196,8 @@ void jf_record_pending_reply(const Table* data) {
   rj_record(job_run().args.wid, id, txt_time_plus(wait_min), txt_time_plus(wait_max));
 }
 
-void jf_apply_response(Table* response) {
-  Table* q = rj_queue();
+void jf_apply_response(TableHandle response) {
+  TableHandle q = rj_queue();
   if (!q || !response) return;
   // The entries this run recorded are in the queue before the answer is applied to it.
   rj_fold_own();
@@ -205,11 +205,11 @@ void jf_apply_response(Table* response) {
   int id_index = tb_fieldindex(response, "ID");
   int status_index = tb_fieldindex(response, "STATUS");
   int queue_id = tb_fieldindex(q, "ID");
-  const size_t len = size_t(q->record_length);
+  const size_t len = size_t(tb_record_length(q));
   std::vector<bool> gone(size_t(tb_used(q)) + 1, false);
   std::vector<TableChange> changes;
   for (int n = 1; n <= tb_used(response); ++n) {
-    if (tb_setcurrent(response, n) != n || tb_reload(response) != 0) break;
+    if (tb_setcurrent(response, n) != n || tb_reload(response) != TbResult::kOk) break;
     std::string id = tb_get(response, id_index);
     if (txt_to_long(tb_get(response, status_index)) <= 0) continue;
     // The first queue record with that reply id, of any workstation.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-struct Table;
+#include "store/table_handle.h"
 
 // Folders inside the data directory, each ending with "/".
 std::string jf_temp_folder();
@@ -62,10 +62,10 @@ std::string jf_save_target(std::string_view document_name);
 
 // Reply queue bookkeeping for the data table's current record: its entry goes into this
 // run's journal of the queue before its label is sent.
-void jf_record_pending_reply(const Table* data);
+void jf_record_pending_reply(TableHandle data);
 // Removes the queue records that the response table's records answer with a positive STATUS
 // (after this run's entries are folded into the queue).
-void jf_apply_response(Table* response);
+void jf_apply_response(TableHandle response);
 // At the end of the run: the journal is folded into the queue.
 void jf_end_of_run();
 // Deletes stored documents ("p_*.pdf" and "f_*") of the temporary folder older than an hour.

@@ -24,7 +24,7 @@ struct PrinterPorts {
 
 // The printer's DEVICE, DRIVER and PORT from the printer table; false when it is not there.
 bool printer_ports(std::string_view printer, PrinterPorts& out) {
-  Table* t = config_table(kPrinterTable);
+  TableHandle t = config_table(kPrinterTable);
   if (!t || table_find_record(t, "NAME", printer) == 0) return false;
   out.device = field_text(t, "DEVICE");
   out.driver = field_text(t, "DRIVER");

@@ -43,7 +43,7 @@ void print_record(int device, int copies) {
 }  // namespace
 
 void job_output_form(JobDocument& doc) {
-  Table* data = doc.data_table;
+  TableHandle data = doc.data_table;
   if (!data) return;
   JobParameters& p = doc.parameters;
 
@@ -59,7 +59,7 @@ void job_output_form(JobDocument& doc) {
 
   fr_install_hooks();
   JobRun& run = job_run();
-  if (tb_used(data) <= 0 || tb_first(data) != 0) {
+  if (tb_used(data) <= 0 || tb_first(data) != TbResult::kOk) {
     cant_open("Can't open printer: User=%s PrLang=%s Layout=%s", p.user, p.language, p.layout);
     return;
   }
@@ -87,7 +87,7 @@ void job_output_form(JobDocument& doc) {
       print_record(device, p.copies);
     }
     pump_one_message();
-    if (tb_next(data) != 0) break;
+    if (tb_next(data) != TbResult::kOk) break;
     jf_record_pending_reply(data);
     user = txt_copy(tb_get(data, "vuser"), jr_parameter_bound("user"));
     workstation = user_workstation(user);

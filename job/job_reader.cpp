@@ -41,11 +41,10 @@ void syntax_error(JobDocument& doc) {
 
 // The text of a table that could not be built goes to the dump file for the support.
 void dump_table_text(const std::string& text) {
-  FileHandle* fh = vfh_open("CWD:dump.txt", "ab");
+  VfhFile fh("CWD:dump.txt", "ab");
   if (!fh) return;
   vfh_write(fh, text.data(), text.size());
   vfh_write(fh, "\r\n", 2);
-  vfh_close(fh);
 }
 
 void on_vtable(JobDocument& doc) {
@@ -56,7 +55,7 @@ void on_vtable(JobDocument& doc) {
     job_run().result_code = JobResult::kJobTableContent;
     return;
   }
-  Table* t = tb_fromxml(doc.data_table_name, doc.TableTextBuffer);
+  TableHandle t = tb_fromxml(doc.data_table_name, doc.TableTextBuffer);
   if (!t) {
     log_message("Could not create xmltable");
     dump_table_text(doc.TableTextBuffer);
@@ -247,7 +246,7 @@ std::string jr_local_file(std::string_view name) {
 }
 
 void jr_close_table(JobDocument& doc, std::string_view name) {
-  Table* t = tb_find(txt_concat(name, ".t"));
+  TableHandle t = tb_find(txt_concat(name, ".t"));
   if (!t) return;
   // The current data table must not outlive the table it names.
   if (t == doc.data_table) doc.data_table = nullptr;

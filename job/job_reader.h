@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/context.h"
+#include "store/table_handle.h"
 
 struct FileHandle;
-struct Table;
 
 constexpr size_t kScanBufferMax = 513;
 constexpr size_t kScanChunk = 255;
@@ -57,7 +57,7 @@ struct JobDocument : ContextState {
   std::string tag_name;
   AttributeTable attributes;
   bool in_printjob = false;
-  Table* data_table = nullptr;
+  TableHandle data_table = nullptr;
   std::string data_table_name = "data";
   JobParameters parameters;
   std::string stored_file;

@@ -36,7 +36,7 @@ void cant_open_printer(const JobParameters& p, std::string_view user) {
 }
 
 // The record's user and that user's workstation.
-void take_record_user(const Table* data, std::string& user, std::string& workstation) {
+void take_record_user(TableHandle data, std::string& user, std::string& workstation) {
   user = txt_copy(tb_get(data, "vuser"), jr_parameter_bound("user"));
   workstation = user_workstation(user);
 }
@@ -104,12 +104,12 @@ void jr_code_output(JobDocument& doc) {
 }
 
 void jr_code_template_output(JobDocument& doc) {
-  Table* data = doc.data_table;
+  TableHandle data = doc.data_table;
   if (!data) return;
   JobRun& run = job_run();
   JobParameters& p = doc.parameters;
   std::string user, workstation;
-  if (tb_used(data) <= 0 || tb_first(data) != 0) {
+  if (tb_used(data) <= 0 || tb_first(data) != TbResult::kOk) {
     cant_open_printer(p, p.user);
     return;
   }
@@ -146,7 +146,7 @@ void jr_code_template_output(JobDocument& doc) {
       }
     }
     pump_one_message();
-    if (tb_next(data) != 0) break;
+    if (tb_next(data) != TbResult::kOk) break;
     jf_record_pending_reply(data);
     take_record_user(data, user, workstation);
   }
@@ -155,7 +155,7 @@ void jr_code_template_output(JobDocument& doc) {
 
 void jr_table_export_and_close(JobDocument& doc) {
   const std::string& reply = job_run().args.replyfile;
-  Table* data = tb_find("data.t");
+  TableHandle data = tb_find("data.t");
   if (!reply.empty() && data) {
     std::string why;
     std::string target = jf_reply_file_path(reply, &why);

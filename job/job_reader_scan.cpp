@@ -66,7 +66,7 @@ bool gather_until(JobDocument& doc, std::string& out, size_t& capacity, std::str
 // The whole of a small local file, when it is smaller than limit bytes.
 bool read_small_file(std::string_view path, size_t limit, std::string& out) {
   out.clear();
-  FileHandle* fh = vfh_open(path_resolve(path), "rb");
+  VfhFile fh(path_resolve(path), "rb");
   if (!fh) return false;
   long long size = vfh_size(fh);
   bool ok = size >= 0 && size_t(size) < limit;
@@ -81,7 +81,6 @@ bool read_small_file(std::string_view path, size_t limit, std::string& out) {
     }
     out.resize(got);
   }
-  vfh_close(fh);
   return ok;
 }
 
@@ -238,7 +237,7 @@ bool jr_read_form_content(JobDocument& doc) {
 bool jr_read_local_template(JobDocument& doc, std::string_view path) {
   JobRun& run = job_run();
   doc.ContentBuffer.clear();
-  FileHandle* fh = vfh_open(path_resolve(path), "rb");
+  VfhFile fh(path_resolve(path), "rb");
   if (!fh) return false;
   // The header tag is the text up to the first ">" within its first 255 characters; it names
   // the output whatever the size of the rest.
@@ -258,7 +257,7 @@ bool jr_read_local_template(JobDocument& doc, std::string_view path) {
     }
     doc.ContentBuffer.resize(got);
   }
-  vfh_close(fh);
+  fh.close();
   jr_parse_tag(header, doc.tag_name, doc.attributes, nullptr);
   size_t end = doc.ContentBuffer.find("</vformcode>");
   if (end != std::string::npos) doc.ContentBuffer.resize(end);

@@ -83,13 +83,13 @@ std::vector<Entry> parse(const std::string& text) {
   return out;
 }
 
-std::string queue_data_path(const Table* q) {
+std::string queue_data_path(TableHandle q) {
   std::string path = tb_datapath(q);
-  if (q->kind == 'X' || q->kind == 'Y') path += ".xml";
+  if (tb_kind(q) == 'X' || tb_kind(q) == 'Y') path += ".xml";
   return path_resolve(path, LogicalDir::kDirDAT);
 }
 
-std::string key_of(const Table* q, const char* record, int wid_index, int id_index) {
+std::string key_of(TableHandle q, const char* record, int wid_index, int id_index) {
   std::string wid, id;
   tb_getfrom(q, wid_index, record, wid);
   tb_getfrom(q, id_index, record, id);
@@ -98,13 +98,13 @@ std::string key_of(const Table* q, const char* record, int wid_index, int id_ind
 
 // Each entry replaces the first queue record of its workstation and reply id and is appended,
 // as one batch of changes, then the queue is saved (merged with what others saved meanwhile).
-bool fold(Table* q, const std::vector<Entry>& entries) {
+bool fold(TableHandle q, const std::vector<Entry>& entries) {
   if (entries.empty()) return true;
   tb_refresh(q);
   int wid_index = tb_fieldindex(q, "WID"), id_index = tb_fieldindex(q, "ID");
   int start_index = tb_fieldindex(q, "TIME_START"), stop_index = tb_fieldindex(q, "TIME_STOP");
   if (wid_index < 0 || id_index < 0) return false;
-  const size_t len = size_t(q->record_length);
+  const size_t len = size_t(tb_record_length(q));
   std::vector<std::string> records;
   std::unordered_map<std::string, std::set<size_t>> where;
   for (int n = 1; n <= tb_used(q); ++n) {
@@ -115,12 +115,12 @@ bool fold(Table* q, const std::vector<Entry>& entries) {
   std::vector<TableChange> changes;
   changes.reserve(entries.size() + 8);
   for (const Entry& e : entries) {
-    tb_clear(q);
+    (void)tb_clear(q);
     tb_set(q, wid_index, e.wid);
     tb_set(q, id_index, e.id);
     if (start_index >= 0) tb_set(q, start_index, e.start);
     if (stop_index >= 0) tb_set(q, stop_index, e.stop);
-    std::string record(q->buffer.data(), len);
+    std::string record(tb_buffer(q));
     std::set<size_t>& same = where[key_of(q, record.data(), wid_index, id_index)];
     if (!same.empty()) {
       changes.push_back({TableChange::Kind::Delete, records[*same.begin()], {}});
@@ -136,8 +136,8 @@ bool fold(Table* q, const std::vector<Entry>& entries) {
 
 }  // namespace
 
-Table* rj_queue() {
-  Table* q = tb_find(kQueue);
+TableHandle rj_queue() {
+  TableHandle q = tb_find(kQueue);
   if (!q) q = tb_find(std::string("DAT:") + kQueue);
   if (!q && vfh_exists(kQueue) == 0) q = tb_open(kQueue);
   return q;
@@ -146,7 +146,7 @@ Table* rj_queue() {
 void rj_record(std::string_view wid, std::string_view id, std::string_view time_start, std::string_view time_stop) {
   JournalState& j = journal();
   if (j.fd < 0) {
-    Table* q = rj_queue();
+    TableHandle q = rj_queue();
     if (!q) return;
     j.path = path_dir_part(queue_data_path(q)) + kJournalHead + platform::unique_name_part() + kJournalTail;
     j.fd = platform::file_create_journal(j.path);
@@ -170,7 +170,7 @@ bool rj_fold_own() {
   if (!app().has_state<JournalState>()) return true;
   JournalState& j = journal();
   if (j.fd < 0 || !j.pending) return true;
-  Table* q = rj_queue();
+  TableHandle q = rj_queue();
   std::string text;
   if (!q || !platform::file_read_all(j.fd, text)) return false;
   if (!fold(q, parse(text))) return false;
@@ -191,7 +191,7 @@ void rj_close_own() {
 }
 
 void rj_fold_left_over() {
-  Table* q = rj_queue();
+  TableHandle q = rj_queue();
   if (!q) return;
   std::string folder = path_dir_part(queue_data_path(q));
   const std::string own = app().has_state<JournalState>() ? journal().path : std::string();

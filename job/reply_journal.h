@@ -7,7 +7,7 @@
 #pragma once
 #include <string_view>
 
-struct Table;
+#include "store/table_handle.h"
 
 // Appends an entry to this run's journal (made at the first entry); nothing without a queue.
 void rj_record(std::string_view wid, std::string_view id, std::string_view time_start, std::string_view time_stop);
@@ -19,4 +19,4 @@ void rj_close_own();
 // Folds the journals that runs left behind (their files are removed afterwards).
 void rj_fold_left_over();
 // The queue table ("replyq.t" as the job start opened it, else opened now); null without one.
-Table* rj_queue();
+TableHandle rj_queue();

@@ -45,7 +45,7 @@ int create_and_open(std::string_view paper, std::string_view printer, uint32_t f
   if (h == 0) return 0;
   if (!form_text.empty()) vprn_setformtext(h, form_text);
   if (message_area_margins) {
-    Table* pa = tb_find(kPaperTable);
+    TableHandle pa = tb_find(kPaperTable);
     vprn_setmargins(h, int(field_number(pa, "TMARG") + field_number(pa, "OFFSET")), int(field_number(pa, "LMARG")),
                     int(field_number(pa, "RMARG")), int(field_number(pa, "BMARG")));
   }
@@ -80,8 +80,8 @@ ResolveResult resolve_target(std::string_view user, std::string_view language, s
     log_message("Can't find user: " + id);
     return ResolveResult::kResolveNoUser;
   }
-  Table* users = tb_find(kUsersTable);
-  Table* wkst = tb_find(kWkstTable);
+  TableHandle users = tb_find(kUsersTable);
+  TableHandle wkst = tb_find(kWkstTable);
   if (table_find_record(wkst, "ID", field_text(users, "WORKST")) == 0) {
     log_message("Can't find workstation for user: " + id);
     return ResolveResult::kResolveNoWorkstation;
@@ -89,7 +89,7 @@ ResolveResult resolve_target(std::string_view user, std::string_view language, s
 
   const bool label_mode = !language.empty() && language != "win";
   const std::string wanted_target = upper(target);
-  Table* printers = tb_find(kPrinterTable);
+  TableHandle printers = tb_find(kPrinterTable);
   int match = 0, preferred = 0, other = 0;
   for (int n = 1; n <= 5; ++n) {
     std::string num = std::to_string(n);
@@ -138,9 +138,9 @@ int open_code_device(std::string_view user, std::string_view language, std::stri
 int open_code_device_for_printer(std::string_view printer) {
   std::string paper;
   bool listed = false;
-  Table* wkst = tb_find(kWkstTable);
+  TableHandle wkst = tb_find(kWkstTable);
   if (wkst) {
-    for (int rc = tb_first(wkst); rc == 0 && !listed; rc = tb_next(wkst))
+    for (TbResult rc = tb_first(wkst); rc == TbResult::kOk && !listed; rc = tb_next(wkst))
       for (int n = 1; n <= 5 && !listed; ++n)
         if (field_text(wkst, "PR" + std::to_string(n)) == printer) {
           paper = field_text(wkst, "PP" + std::to_string(n));
@@ -169,10 +169,10 @@ bool close_device(int handle) {
 }
 
 void set_label_origin(std::string_view printer, std::string_view paper, std::string_view labeltype) {
-  Table* vsys = tb_findname("vsys");
+  TableHandle vsys = tb_findname("vsys");
   if (!vsys) return;
-  Table* printers = tb_find(kPrinterTable);
-  Table* papers = tb_find(kPaperTable);
+  TableHandle printers = tb_find(kPrinterTable);
+  TableHandle papers = tb_find(kPaperTable);
   if (table_find_record(printers, "NAME", printer) == 0 || table_find_record(papers, "NAME", paper) == 0) return;
   long type = field_number(printers, "TYPE");
   if (type != 1 && type != 2) return;
@@ -183,16 +183,16 @@ void set_label_origin(std::string_view printer, std::string_view paper, std::str
     lhy = (tmarg + field_number(papers, "OFFSET")) * 80 / 10;
   if (tb_used(vsys) > 0) {
     tb_setcurrent(vsys, 1);
-    tb_reload(vsys);
+    (void)tb_reload(vsys);
     tb_set(vsys, "LHX", txt_number(lhx));
     tb_set(vsys, "LHY", txt_number(lhy));
-    tb_store(vsys);
+    (void)tb_store(vsys);
   } else {
     // The table is built without records: its one record is made here.
-    tb_clear(vsys);
+    (void)tb_clear(vsys);
     tb_set(vsys, "LHX", txt_number(lhx));
     tb_set(vsys, "LHY", txt_number(lhy));
     tb_grow(vsys, 1);
-    tb_append(vsys);
+    (void)tb_append(vsys);
   }
 }

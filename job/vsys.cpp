@@ -17,4 +17,4 @@ const char kVsysText[] =
 
 const char* vsys_text() { return kVsysText; }
 
-Table* vsys_build() { return tb_fromxml("vsys", kVsysText); }
+TableHandle vsys_build() { return tb_fromxml("vsys", kVsysText); }

@@ -1,9 +1,8 @@
 // The built-in system table "vsys": the label origin and three values for the templates.
 #pragma once
-
-struct Table;
+#include "store/table_handle.h"
 
 // The table's XML text as the program holds it.
 const char* vsys_text();
 // Builds "vsys" from its text (tb_fromxml); null when that fails.
-Table* vsys_build();
+TableHandle vsys_build();

@@ -47,18 +47,18 @@ std::string folder_file(std::string_view folder, std::string_view file_name) {
   return path + path_file_part(file_name);
 }
 
-Table* open_table(const char* name) {
-  if (Table* t = tb_find(name)) return t;
+TableHandle open_table(const char* name) {
+  if (TableHandle t = tb_find(name)) return t;
   if (vfh_exists(name) != 0) return nullptr;
   return tb_open(name);
 }
 
-std::string field(const Table* t, std::string_view name) {
+std::string field(TableHandle t, std::string_view name) {
   if (!t || tb_fieldindex(t, name) < 0) return {};
   return txt_trim_right(tb_get(t, name));
 }
 
-UploadSettings settings_of(const Table* t) {
+UploadSettings settings_of(TableHandle t) {
   UploadSettings s;
   s.URLSITE = field(t, "URLSITE");
   s.URLPATH = field(t, "URLPATH");
@@ -97,7 +97,7 @@ std::string form_value(std::string_view value) { return url_encode(0, value); }
 int upload(const UploadSettings& settings, const std::string& site, const std::string& path, const std::string& folder,
            const std::string& copy, std::string_view data_file, std::string& job_file) {
   std::string answer = unique_name("t_");
-  FileHandle* fh = vfh_open(copy, "rb");
+  VfhFile fh(copy, "rb");
   if (!fh) {
     log_message("Can't open datafile " + copy);
     return int(TransferCode::kXferServerError);
@@ -116,12 +116,11 @@ int upload(const UploadSettings& settings, const std::string& site, const std::s
       }
       data.resize(got);
     }
-    vfh_close(fh);
-    fh = nullptr;
+    fh.close();
     if (data.empty()) return int(TransferCode::kXferNothingToSend);
     body = upload_body(settings, path_file_part(data_file), data);
   } catch (const std::bad_alloc&) {
-    if (fh) vfh_close(fh);
+    fh.close();
     return int(TransferCode::kXferNothingToSend);
   }
   data.clear();
@@ -170,7 +169,7 @@ int HTTPGetFile(int channel, std::string_view site, const std::string* body, std
 
   int result = int(TransferCode::kXferOk);
   if (code == 0) {
-    FileHandle* out = vfh_open(folder_file(folder, file_name), "wb");
+    VfhFile out(folder_file(folder, file_name), "wb");
     if (!out) {
       vhttp_closerequest(channel);
       return int(TransferCode::kXferNoResponseFile);
@@ -192,7 +191,7 @@ int HTTPGetFile(int channel, std::string_view site, const std::string* body, std
       pump_one_message();
     }
     if (out->stream && std::fflush(out->stream) != 0) ok = false;
-    vfh_close(out);
+    out.close();
     vhttp_closerequest(channel);
     if (ok) return int(TransferCode::kXferOk);
     code = vhttp_lasterror(channel) ? vhttp_lasterror(channel) : int(TransferCode::kXferFailed);
@@ -226,7 +225,7 @@ int upload_post_request(std::string_view site, std::string_view path, const std:
 }
 
 ResponseKind upload_classify_response(std::string_view folder, std::string_view file_name) {
-  FileHandle* fh = vfh_open(folder_file(folder, file_name), "rb");
+  VfhFile fh(folder_file(folder, file_name), "rb");
   if (!fh) return ResponseKind::kResponseUnknown;
   std::string tag;
   bool in_tag = false;
@@ -261,22 +260,22 @@ ResponseKind upload_classify_response(std::string_view folder, std::string_view 
       }
     }
   }
-  vfh_close(fh);
+  fh.close();
   if (!any_byte) return ResponseKind::kResponseNothing;
   return result;
 }
 
 UploadSettings upload_settings(std::string_view user) {
-  if (Table* users = open_table("users.t")) {
+  if (TableHandle users = open_table("users.t")) {
     int id = tb_fieldindex(users, "ID");
-    for (int r = tb_first(users); id >= 0 && r == 0; r = tb_next(users)) {
+    for (TbResult r = tb_first(users); id >= 0 && r == TbResult::kOk; r = tb_next(users)) {
       if (txt_trim_right(tb_get(users, id)) != user) continue;
       if (txt_to_long(field(users, "USE")) != 0) return settings_of(users);
       break;
     }
   }
-  Table* setup = open_table("tovsetup.t");
-  if (setup && tb_first(setup) == 0) return settings_of(setup);
+  TableHandle setup = open_table("tovsetup.t");
+  if (setup && tb_first(setup) == TbResult::kOk) return settings_of(setup);
   return {};
 }
 
@@ -316,8 +315,8 @@ bool upload_return_host_allowed(std::string_view host, const UploadSettings& set
     return !h.empty() && txt_equal_nocase(h, host);
   };
   if (same(settings.URLSITE)) return true;
-  Table* setup = open_table("tovsetup.t");
-  if (setup && tb_first(setup) == 0 && same(field(setup, "URLSITE"))) return true;
+  TableHandle setup = open_table("tovsetup.t");
+  if (setup && tb_first(setup) == TbResult::kOk && same(field(setup, "URLSITE"))) return true;
   // Hosts the installation trusts besides its configured sites, separated by "," or blanks.
   std::string trusted = install_setting("TrustedReturnHosts");
   for (char& c : trusted)
@@ -344,11 +343,11 @@ int vImport(std::string_view user, std::string_view data_file, std::string_view 
   // The return address an office export left beside the document wins over the settings.
   std::string site, path;
   std::string metadata = std::string(data_file) + "_metadata";
-  FileHandle* meta = vfh_open(metadata, "r");
+  VfhFile meta(metadata, "r");
   bool from_metadata = false;
   if (meta) {
     std::string line = txt_trim_right(vfh_gets(meta));
-    vfh_close(meta);
+    meta.close();
     size_t slashes = line.find("//");
     size_t slash = slashes == std::string::npos ? std::string::npos : line.find('/', slashes + 2);
     if (slash != std::string::npos) {

@@ -43,15 +43,6 @@ void remove_tree(FormState& s, FormHandle h) {
   s.forms.remove(h.number);
 }
 
-// A table pointer is kept only while that table is still open: a job may close its data
-// table by name between two forms.
-bool table_alive(const Table* t) {
-  if (!t) return false;
-  for (Table* x = tb_head(); x && tb_valid(x); x = x->next)
-    if (x == t) return true;
-  return false;
-}
-
 }  // namespace
 
 int form_id_code(char c) {
@@ -146,22 +137,23 @@ void form_device_release(PrintDevice& d) {
 
 void form_open_tables(FormDescription& form) {
   for (FormFile& file : form.files) {
-    if (table_alive(file.table)) continue;
+    // A job may close its data table by name between two forms: the handle then finds nothing.
+    if (tb_valid(file.table)) continue;
     file.table = nullptr;
     if (file.table_name.empty()) continue;
     std::string path = file.table_name + ".t";
     // A table that is open already (a job's data table above all) is used as it stands:
     // opening it again would replace the records the job brought with those of a file.
-    Table* t = tb_find(path);
+    TableHandle t = tb_find(path);
     if (!t) t = tb_open(path);
     file.table = t;
   }
 }
 
-Table* form_table(const FormDescription& form, std::string_view name) {
+TableHandle form_table(const FormDescription& form, std::string_view name) {
   std::string wanted = path_base_name(name);
   for (const FormFile& file : form.files)
-    if (path_base_name(file.table_name) == wanted) return table_alive(file.table) ? file.table : nullptr;
+    if (path_base_name(file.table_name) == wanted) return tb_valid(file.table) ? file.table : nullptr;
   return nullptr;
 }
 

@@ -14,8 +14,8 @@
 #include "app/handle_registry.h"
 #include "output/output_result.h"
 #include "platform/gdi.h"
+#include "store/table_handle.h"
 
-struct Table;
 struct PrintDevice;
 struct FormDescription;
 // A description of the registry; a released description's handle finds nothing.
@@ -145,7 +145,7 @@ struct FormBar {
 struct FormFile {
   int index = 0;
   std::string table_name;  // without ".t"
-  Table* table = nullptr;  // opened by form_open_tables
+  TableHandle table = nullptr;  // opened by form_open_tables
 };
 
 struct FormItem {
@@ -259,7 +259,7 @@ void form_device_release(PrintDevice& d);
 void form_open_tables(FormDescription& form);
 // The opened table whose name matches after both are reduced to file name without directory
 // and extension; none otherwise.
-Table* form_table(const FormDescription& form, std::string_view name);
+TableHandle form_table(const FormDescription& form, std::string_view name);
 // The section of that name; an empty name gives the first section.
 FormSection* form_section(const FormDescription& form, std::string_view name);
 

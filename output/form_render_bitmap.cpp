@@ -75,11 +75,10 @@ std::optional<platform::PixelBuffer> read_bitmap(std::FILE* f) {
 }  // namespace
 
 std::optional<platform::PixelBuffer> fr_load_bitmap(const std::string& path) {
-  FileHandle* fh = vfh_open(path, "rb");
+  VfhFile fh(path, "rb");
   if (!fh) return std::nullopt;
   std::optional<platform::PixelBuffer> px;
   if (fh->stream) px = read_bitmap(fh->stream);
-  vfh_close(fh);
   return px;
 }
 

@@ -61,14 +61,14 @@ int print_through_lp(const PdfPrintJob& job) {
 
 // Takes the print lock: the lock file opened unshared. Waits pdfsleep milliseconds up to
 // pdfretry times, then asks the user until the lock is had or the user cancels.
-FileHandle* take_print_lock(const std::string& name) {
-  FileHandle* lock = vfh_open(name, "hlw+b");
+VfhFile take_print_lock(const std::string& name) {
+  VfhFile lock(name, "hlw+b");
   if (lock) return lock;
   AppContext& ctx = app();
-  if (ctx.pdf_retries <= 0) return nullptr;
+  if (ctx.pdf_retries <= 0) return {};
   for (int waits = 0; waits < ctx.pdf_retries; ++waits) {
     platform::wait_pumping(ctx.pdf_wait_ms);
-    lock = vfh_open(name, "hlw+b");
+    lock = VfhFile(name, "hlw+b");
     if (lock) return lock;
   }
   for (int boxes = 1;; ++boxes) {
@@ -79,8 +79,8 @@ FileHandle* take_print_lock(const std::string& name) {
     r.buttons = platform::BoxButtons::RetryCancel;
     r.icon = platform::BoxIcon::Exclamation;
     r.task_modal = true;
-    if (platform::msgbox_show(r) != platform::BoxAnswer::kBoxRetry) return nullptr;
-    lock = vfh_open(name, "hlw+b");
+    if (platform::msgbox_show(r) != platform::BoxAnswer::kBoxRetry) return {};
+    lock = VfhFile(name, "hlw+b");
     if (lock) return lock;
   }
 }
@@ -147,7 +147,7 @@ int vpdf_print(int handle) {
   if (!component && !file_printer(job->printer) && viewer_registered()) return kPdfNoComponent;
   job->command = vpdf_command_text(*job);
   std::string lock_name = vpdf_lock_name();
-  FileHandle* lock = take_print_lock(lock_name);
+  VfhFile lock = take_print_lock(lock_name);
   if (!lock) {
     job->result = kPdfNoLock;
     return kPdfNoLock;
@@ -163,7 +163,7 @@ int vpdf_print(int handle) {
     }
     job->result = int(platform::pdf_print(job->file_name, "", job->command));
   }
-  vfh_close(lock);
+  lock.close();
   vfh_delete(lock_name);
   return job->result;
 }

@@ -234,11 +234,8 @@ OutputResult vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, b
   if (!d.traits().takes_raw_bytes) return OutputResult::kOk;
   int column = d.column;
   // The file layer gives up one of its reserve descriptors for the open and takes it back.
-  FileHandle* fh = vfh_open(path, binary ? "rb" : "rt");
-  if (!fh || !fh->stream) {
-    if (fh) vfh_close(fh);
-    return OutputResult::kRefused;
-  }
+  VfhFile fh(path, binary ? "rb" : "rt");
+  if (!fh || !fh->stream) return OutputResult::kRefused;
   if (binary) {
     char block[255];
     size_t n;
@@ -262,7 +259,7 @@ OutputResult vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, b
       }
     }
   }
-  vfh_close(fh);
+  fh.close();
   d.column = column;
   return OutputResult::kOk;
 }

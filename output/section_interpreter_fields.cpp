@@ -19,8 +19,10 @@ constexpr size_t kConditionValueMax = 19;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-Table* table_of(const FormDescription* form, std::string_view name) { return form ? form_table(*form, name) : nullptr; }
-Table* table_of(const PrintDevice& d, std::string_view name) { return table_of(form_get(d.form), name); }
+TableHandle table_of(const FormDescription* form, std::string_view name) {
+  return form ? form_table(*form, name) : nullptr;
+}
+TableHandle table_of(const PrintDevice& d, std::string_view name) { return table_of(form_get(d.form), name); }
 
 // The escapes "\0x" and two hexadecimal digits, or "\0" and three digits.
 std::string unescape(std::string_view text) {
@@ -55,7 +57,7 @@ std::string unescape(std::string_view text) {
 }
 
 // A field's text, trailing blanks removed unless the device keeps them.
-std::string field_text(const PrintDevice& d, const Table* t, int index) {
+std::string field_text(const PrintDevice& d, TableHandle t, int index) {
   std::string v = tb_get_public(t, index);
   if (!(d.device_flags & kDevNoTrim)) v = txt_trim_right(v);
   return v;
@@ -101,7 +103,7 @@ bool sect_condition(const PrintDevice& d, std::string_view text) {
   std::string value;
   while (i < text.size() && !is_blank(text[i]) && value.size() < kConditionValueMax) value.push_back(text[i++]);
 
-  Table* t = table_of(d, table);
+  TableHandle t = table_of(d, table);
   if (!t) return false;
   int index = tb_fieldindex(t, field);
   if (index < 0) return false;
@@ -131,7 +133,7 @@ bool sect_field_value(const PrintDevice& d, const FormItem& item, std::string& o
   out.clear();
   const FormDescription* form = item.table_name.empty() ? nullptr : form_get(d.form);
   if (!form) return false;
-  Table* t = table_of(form, item.table_name);
+  TableHandle t = table_of(form, item.table_name);
   if (!t) return false;
   int index = tb_fieldindex(t, item.field_name);
   if (index < 0) return false;
@@ -177,7 +179,7 @@ std::string sect_substitute(const PrintDevice& d, const FormItem* item, std::str
     if (dot == std::string_view::npos) return out;
     std::string_view table = name.substr(0, dot), field = name.substr(dot + 1);
     if (table.size() > kRefTableMax || field.size() > kRefFieldMax || codes.size() > kRefCodesMax) return out;
-    if (Table* t = table_of(d, table)) {
+    if (TableHandle t = table_of(d, table)) {
       int index = tb_fieldindex(t, field);
       if (index >= 0) out += sect_format(d, item, field_text(d, t, index), "^F" + std::string(codes) + ",");
     }

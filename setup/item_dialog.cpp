@@ -15,7 +15,7 @@
 #include "setup/table_sync.h"
 #include "store/table.h"
 
-ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table, bool add, QWidget* parent)
+ItemDialog::ItemDialog(const char* resource, const QString& title, TableHandle table, bool add, QWidget* parent)
     : SetupDialog(resource, title, parent), table_(table), add_(add) {
   if (!add_) read_ = setup_record(table_, tb_current(table_));
   auto* outer = new QVBoxLayout(this);
@@ -61,7 +61,7 @@ ItemDialog::ItemDialog(const char* resource, const QString& title, Table* table,
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void item_clear_buffer(Table* t) { tb_clear(t); }
+void item_clear_buffer(TableHandle t) { (void)tb_clear(t); }
 
 void ItemDialog::finish_opening(QLineEdit* key, const char* key_field, int key_read_len) {
   key_ = key;
@@ -153,10 +153,10 @@ bool ItemDialog::apply() {
   if (n < 0) return false;
   if (n == 0) {
     if (tb_used(table_) >= tb_capacity(table_)) tb_grow(table_, 1);
-    if (tb_append(table_) != kTbOk) return false;
+    if (tb_append(table_) != TbResult::kOk) return false;
     add_ = false;
     if (key_) key_->setEnabled(false);
-  } else if (tb_setcurrent(table_, n) != n || tb_store(table_) != kTbOk) {
+  } else if (tb_setcurrent(table_, n) != n || tb_store(table_) != TbResult::kOk) {
     return false;
   }
   tb_save(table_);

@@ -18,10 +18,10 @@ class ItemDialog : public SetupDialog {
 
  public:
   // table holds the record to modify in its record buffer (add false) or gets a new one.
-  ItemDialog(const char* resource, const QString& title, Table* table, bool add, QWidget* parent);
+  ItemDialog(const char* resource, const QString& title, TableHandle table, bool add, QWidget* parent);
   ItemResult result_code() const { return result_; }
   bool add_mode() const { return add_; }
-  Table* table() const { return table_; }
+  TableHandle table() const { return table_; }
   QPushButton* apply_button() const { return apply_; }
 
  protected:
@@ -54,7 +54,7 @@ class ItemDialog : public SetupDialog {
   // nothing, or the other saved the same: nothing to ask or write).
   int place_record();
 
-  Table* table_;
+  TableHandle table_;
   bool add_;
   ItemResult result_ = ItemResult::kItemNothing;
   QBoxLayout* body_ = nullptr;
@@ -71,4 +71,4 @@ class ItemDialog : public SetupDialog {
 };
 
 // The table's record buffer before an add-mode dialog fills its controls.
-void item_clear_buffer(Table* t);
+void item_clear_buffer(TableHandle t);

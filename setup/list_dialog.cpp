@@ -131,7 +131,7 @@ ListDialog::ListDialog(const ListDialogSpec& spec, QWidget* parent)
   watch->start(kListWatchMs);
 }
 
-void ListDialog::open_table(Table* table) {
+void ListDialog::open_table(TableHandle table) {
   table_ = table;
   setup_sync(table_);
   add_->setEnabled(table_ != nullptr && !config_table_read_only(table_));
@@ -151,7 +151,7 @@ void ListDialog::fill() {
   if (!table_) return;
   bool details = !spec_.detail_title.isEmpty();
   if (details) prepare_details();
-  for (int rc = tb_first(table_); rc == 0; rc = tb_next(table_)) {
+  for (TbResult rc = tb_first(table_); rc == TbResult::kOk; rc = tb_next(table_)) {
     auto* line = new QListWidgetItem(setup_qt(field_text(table_, spec_.display_field)), list_);
     if (details) {
       QString d = detail();
@@ -182,7 +182,7 @@ void ListDialog::select(int row) {
     QSignalBlocker block(list_);
     list_->setCurrentRow(row);
   }
-  bool ok = table_ && row >= 0 && tb_setcurrent(table_, row + 1) == row + 1 && tb_reload(table_) == 0;
+  bool ok = table_ && row >= 0 && tb_setcurrent(table_, row + 1) == row + 1 && tb_reload(table_) == TbResult::kOk;
   enable_record_buttons(ok);
 }
 
@@ -230,7 +230,7 @@ void ListDialog::item(bool add) {
     list_->setFocus();
     return;
   }
-  TableFileStamp read = table_->loaded_stamp;
+  TableFileStamp read = tb_loaded_stamp(table_);
   std::string opened = setup_record(table_, list_->currentRow() + 1);
   int result;
   {
@@ -243,7 +243,7 @@ void ListDialog::item(bool add) {
   std::string bytes = result > 0 ? setup_buffer(table_) : opened;
   std::string key = result > 0 ? field_text(table_, spec_.key_field) : selected;
   int row = result > 0 ? 0 : list_->currentRow();
-  bool reread = setup_sync(table_) || !(table_->loaded_stamp == read);
+  bool reread = setup_sync(table_) || !(tb_loaded_stamp(table_) == read);
   if (result > 0 || reread) fill();
   select_again(bytes, key, row);
   list_->setFocus();
@@ -281,7 +281,7 @@ void ListDialog::remove() {
       continue;
     }
     tb_setcurrent(table_, at);
-    if (tb_delete(table_) != kTbOk) return;
+    if (tb_delete(table_) != TbResult::kOk) return;
     changed_ = true;
     tb_save(table_);
     fill();

@@ -44,12 +44,12 @@ class ListDialog : public SetupDialog {
  public:
   ListDialog(const ListDialogSpec& spec, QWidget* parent);
   bool changed() const { return changed_; }
-  Table* table() const { return table_; }
+  TableHandle table() const { return table_; }
   QListWidget* list() const { return list_; }
 
  protected:
   // Shows table (null: the dialog stays empty) and selects the first line.
-  void open_table(Table* table);
+  void open_table(TableHandle table);
   // Runs the item dialog for the current record (add false) or a new one; its result.
   virtual int run_item(bool add) = 0;
   // Room for the buttons of one list dialog, between Radera and OK.
@@ -82,7 +82,7 @@ class ListDialog : public SetupDialog {
   void enable_record_buttons(bool on);
 
   ListDialogSpec spec_;
-  Table* table_ = nullptr;
+  TableHandle table_ = nullptr;
   QListWidget* list_ = nullptr;
   QPushButton* modify_ = nullptr;
   QPushButton* add_ = nullptr;

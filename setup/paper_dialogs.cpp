@@ -87,7 +87,7 @@ int PapersListDialog::run_item(bool add) {
       [](QDialog& d) { return int(static_cast<PaperItemDialog&>(d).result_code()); });
 }
 
-PaperItemDialog::PaperItemDialog(Table* papers, bool add, QWidget* parent)
+PaperItemDialog::PaperItemDialog(TableHandle papers, bool add, QWidget* parent)
     : ItemDialog("WPAPITEM", tr("Papper, egenskaper"), papers, add, parent) {
   auto* grid = new QGridLayout;
   body()->addLayout(grid);
@@ -191,7 +191,7 @@ bool PaperItemDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PaperItemDialog::store_controls() {
-  Table* t = table();
+  TableHandle t = table();
   for (const EditField& e : kEdits) tb_set(t, e.field, setup_cp(control<QLineEdit>(e.id)->text()));
   tb_set(t, "TYPE", setup_cp(control<QComboBox>(Control::kType)->currentText().left(1)));
   tb_set(t, "ORIENT", control<QCheckBox>(Control::kOrient)->isChecked() ? "1" : "0");

@@ -23,7 +23,7 @@ class PaperItemDialog : public ItemDialog {
   Q_DECLARE_TR_FUNCTIONS(PaperItemDialog)
 
  public:
-  PaperItemDialog(Table* papers, bool add, QWidget* parent = nullptr);
+  PaperItemDialog(TableHandle papers, bool add, QWidget* parent = nullptr);
 
  protected:
   bool store_controls() override;

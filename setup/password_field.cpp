@@ -24,14 +24,14 @@ PasswordField::PasswordField(QLineEdit* edit) : edit_(edit) {
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { edited_ = true; });
 }
 
-void PasswordField::load(const Table* t, const char* field) {
+void PasswordField::load(TableHandle t, const char* field) {
   edit_->setMaxLength(password_plain_limit(tb_fieldlen(t, tb_fieldindex(t, field))));
   std::string plain;
   if (platform::unprotect(field_text(t, field), &plain)) edit_->setText(setup_qt(plain));
   edited_ = false;
 }
 
-bool PasswordField::store(Table* t, const char* field) const {
+bool PasswordField::store(TableHandle t, const char* field) const {
   int index = tb_fieldindex(t, field);
   if (index < 0) return true;
   std::string value;

@@ -1,19 +1,19 @@
 // A password edit: shown masked, stored protected for this user, never written in the clear.
 #pragma once
+#include "store/table_handle.h"
 
 class QLineEdit;
-struct Table;
 
 class PasswordField {
  public:
   explicit PasswordField(QLineEdit* edit);
   // Shows the stored value of field (opened for this user; left empty when it cannot be opened)
   // and limits the edit to what still fits the field once protected.
-  void load(const Table* t, const char* field);
+  void load(TableHandle t, const char* field);
   // Writes the field: the protected form of the edit's text when it was edited, else the stored
   // value (protected now when it was stored plain and its protected form fits). False, with a
   // warning, when an edited text cannot be protected or would not fit the field.
-  bool store(Table* t, const char* field) const;
+  bool store(TableHandle t, const char* field) const;
   QLineEdit* edit() const { return edit_; }
 
  private:

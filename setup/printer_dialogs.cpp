@@ -34,7 +34,7 @@ int leading_digit(const QComboBox* list) {
   return c.empty() || c[0] < '0' || c[0] > '9' ? -1 : c[0] - '0';
 }
 
-TargetFields fields_of(const Table* t) {
+TargetFields fields_of(TableHandle t) {
   TargetFields f;
   f.prtype = int(field_number(t, "PRTYPE"));
   f.passthru = field_number(t, "PASSTHRU") != 0;
@@ -127,7 +127,7 @@ QString PrintersListDialog::delete_note() {
   return users.empty() ? QString() : tr("Skrivaren används av arbetsstationerna %1.").arg(setup_qt(users));
 }
 
-PrinterItemDialog::PrinterItemDialog(Table* printers, bool add, QWidget* parent)
+PrinterItemDialog::PrinterItemDialog(TableHandle printers, bool add, QWidget* parent)
     : ItemDialog("WPRITEM", tr("Skrivare, egenskaper"), printers, add, parent) {
   auto* form = new QFormLayout;
   body()->addLayout(form);
@@ -369,7 +369,7 @@ void PrinterItemDialog::kind_from_type() {
 
 void PrinterItemDialog::queue_chosen() {
   // The queue's driver and port come with it, as from the print dialog.
-  Table* t = table();
+  TableHandle t = table();
   std::string name = setup_cp(control<QComboBox>(PrinterTargetId::kTargetQueueId)->currentData().toString());
   for (const platform::PrinterInfo& q : queues_)
     if (q.name == name) {
@@ -382,7 +382,7 @@ void PrinterItemDialog::queue_chosen() {
 }
 
 void PrinterItemDialog::choose_printer() {
-  Table* t = table();
+  TableHandle t = table();
   std::string answer = field_text(t, "DEVICE") + "," + field_text(t, "DRIVER") + "," + field_text(t, "PORT");
   if (vprn_chooseprinter(this, answer) == 0) return;
   // "device,driver,port": a missing part is empty; the port keeps any further commas.
@@ -404,7 +404,7 @@ void PrinterItemDialog::choose_printer() {
 }
 
 bool PrinterItemDialog::store_controls() {
-  Table* t = table();
+  TableHandle t = table();
   bool passthru = control<QCheckBox>(10042)->isChecked();
   if (target_editable(type_code())) {
     TargetChoice c = target_choice();

@@ -43,7 +43,7 @@ class PrinterItemDialog : public ItemDialog {
   Q_DECLARE_TR_FUNCTIONS(PrinterItemDialog)
 
  public:
-  PrinterItemDialog(Table* printers, bool add, QWidget* parent = nullptr);
+  PrinterItemDialog(TableHandle printers, bool add, QWidget* parent = nullptr);
   // The target as the controls show it now.
   TargetChoice target_choice() const;
 

@@ -78,13 +78,13 @@ void setup_tell(const QString& text, bool failure) {
   platform::msgbox_show(r);
 }
 
-Table* setup_table(const char* description_file) {
-  if (Table* t = tb_find(description_file)) return t;
+TableHandle setup_table(const char* description_file) {
+  if (TableHandle t = tb_find(description_file)) return t;
   if (vfh_exists(description_file) != 0) return nullptr;
   return tb_open(description_file);
 }
 
-RecordKeeper::RecordKeeper(Table* t) : table_(t) {
+RecordKeeper::RecordKeeper(TableHandle t) : table_(t) {
   if (!tb_valid(t)) return;
   current_ = tb_current(t);
   for (int i = 0; i < tb_fieldcount(t); ++i) fields_.push_back(tb_get(t, i));
@@ -180,7 +180,7 @@ void setup_upper_case(QLineEdit* edit) {
   });
 }
 
-void setup_limit(QLineEdit* edit, const Table* t, const char* field) {
+void setup_limit(QLineEdit* edit, TableHandle t, const char* field) {
   int len = tb_fieldlen(t, tb_fieldindex(t, field));
   if (len > 0) edit->setMaxLength(len);
 }

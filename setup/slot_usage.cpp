@@ -9,7 +9,7 @@
 
 std::vector<std::string> workstations_using(const char* slot_prefix, const std::string& name) {
   std::vector<std::string> ids;
-  Table* wkst = setup_table(kWkstTable);
+  TableHandle wkst = setup_table(kWkstTable);
   if (!wkst || name.empty()) return ids;
   setup_sync(wkst);
   int id_index = tb_fieldindex(wkst, "ID");

@@ -21,29 +21,28 @@ std::string compare_form(std::string_view text) {
 }
 }  // namespace
 
-bool setup_sync(Table* t) {
+bool setup_sync(TableHandle t) {
   // Changes not yet saved would be lost by reading again; the next save merges them instead.
-  if (!tb_valid(t) || !t->changes.empty()) return false;
+  if (!tb_valid(t) || tb_has_changes(t)) return false;
   return tb_refresh(t);
 }
 
-std::string setup_record(const Table* t, int n) {
+std::string setup_record(TableHandle t, int n) {
   const char* r = tb_record(t, n);
-  return r ? std::string(r, size_t(t->record_length)) : std::string();
+  return r ? std::string(r, size_t(tb_record_length(t))) : std::string();
 }
 
-std::string setup_buffer(const Table* t) {
-  return tb_valid(t) ? std::string(t->buffer.data(), size_t(t->record_length)) : std::string();
-}
+std::string setup_buffer(TableHandle t) { return std::string(tb_buffer(t)); }
 
-int setup_find_record(const Table* t, const std::string& bytes) {
+int setup_find_record(TableHandle t, const std::string& bytes) {
   if (bytes.empty()) return 0;
+  const size_t length = size_t(tb_record_length(t));
   for (int n = 1; n <= tb_used(t); ++n)
-    if (std::string_view(tb_record(t, n), size_t(t->record_length)) == bytes) return n;
+    if (std::string_view(tb_record(t, n), length) == bytes) return n;
   return 0;
 }
 
-std::string setup_record_key(const Table* t, const char* key_field, const char* record) {
+std::string setup_record_key(TableHandle t, const char* key_field, const char* record) {
   int index = tb_fieldindex(t, key_field);
   if (index < 0 || !record) return {};
   std::string key;
@@ -51,7 +50,7 @@ std::string setup_record_key(const Table* t, const char* key_field, const char* 
   return txt_trim_right(key);
 }
 
-int setup_find_key(const Table* t, const char* key_field, const std::string& key) {
+int setup_find_key(TableHandle t, const char* key_field, const std::string& key) {
   int index = tb_fieldindex(t, key_field);
   if (index < 0) return 0;
   std::string wanted = compare_form(key), stored;

@@ -87,7 +87,7 @@ std::string test_page(const std::string& printer, const std::string& paper, cons
   return "Brindlemarch test\n\nPrinter: " + plain(printer, "") + "\nPaper: " + plain(paper, "") + "\n" + when + "\n";
 }
 
-std::string test_register_printer(const Table* t) {
+std::string test_register_printer(TableHandle t) {
   int prtype = int(field_number(t, "PRTYPE"));
   bool passthru = field_number(t, "PASSTHRU") != 0;
   std::string name = field_text(t, "NAME");

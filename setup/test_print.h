@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-struct Table;
+#include "store/table_handle.h"
 
 struct TestPrintResult {
   bool sent = false;
@@ -19,7 +19,7 @@ TestPrintResult setup_test_print(const std::string& printer, const std::string& 
 // Registers the printer described by the record buffer of printer.t (the dialog's values,
 // applied or not) and a test paper that suits it, in place of what the table holds; the
 // test paper's name.
-std::string test_register_printer(const Table* printers);
+std::string test_register_printer(TableHandle printers);
 
 // The test output: a label in the language (a line of text for 0), a page for a printer
 // drawn on. when is the time printed on it.

@@ -36,15 +36,15 @@ constexpr EditField kEdits[] = {
 };
 
 // Reads the first record into the buffer; an empty buffer when the table has none yet.
-void open_record(Table* t) {
-  if (t && tb_first(t) != kTbOk) tb_clear(t);
+void open_record(TableHandle t) {
+  if (t && tb_first(t) != TbResult::kOk) (void)tb_clear(t);
 }
 
 // The table's one record; empty when there is none (or no table).
-std::string first_record(const Table* t) { return t ? setup_record(t, 1) : std::string(); }
+std::string first_record(TableHandle t) { return t ? setup_record(t, 1) : std::string(); }
 
 // Whether another window saved something else than what the dialog read and would write.
-bool changed_elsewhere(const Table* t, const std::string& read) {
+bool changed_elsewhere(TableHandle t, const std::string& read) {
   if (!t) return false;
   std::string disk = first_record(t), mine = setup_buffer(t);
   return disk != read && disk != mine && mine != read;
@@ -52,14 +52,14 @@ bool changed_elsewhere(const Table* t, const std::string& read) {
 
 // Writes the buffer as the table's one record and saves the table; a record the dialog did
 // not change stays as another window may have saved it.
-void write_record(Table* t, const std::string& read) {
+void write_record(TableHandle t, const std::string& read) {
   if (!t || setup_buffer(t) == read) return;
   if (tb_used(t) == 0) {
     if (tb_used(t) >= tb_capacity(t)) tb_grow(t, 1);
-    tb_append(t);
+    (void)tb_append(t);
   } else {
     tb_setcurrent(t, 1);
-    tb_store(t);
+    (void)tb_store(t);
   }
   tb_save(t);
 }
@@ -90,7 +90,7 @@ UserPropDialog::UserPropDialog(QWidget* parent) : SetupDialog("USERPROP", tr("St
       proxy_use_ = setup_id(new QCheckBox(tr("Använd proxy"), this), 10136);
       form->addRow(QString(), proxy_use_);
     }
-    Table* t = e.proxy ? prop_ : setup_;
+    TableHandle t = e.proxy ? prop_ : setup_;
     auto* w = setup_id(new QLineEdit(this), e.id);
     form->addRow(tr(e.label), w);
     if (t) {
@@ -136,7 +136,7 @@ bool UserPropDialog::apply() {
     tb_set(setup_, "IMPID", "UPLOAD");
   }
   for (const EditField& e : kEdits) {
-    Table* t = e.proxy ? prop_ : setup_;
+    TableHandle t = e.proxy ? prop_ : setup_;
     if (t && e.id != 10124) tb_set(t, e.field, setup_cp(control<QLineEdit>(e.id)->text()));
   }
   if (prop_) tb_set(prop_, "PROXYUSE", proxy_use_->isChecked() ? "1" : "0");

@@ -23,8 +23,8 @@ class UserPropDialog : public SetupDialog {
  private:
   bool apply();
 
-  Table* setup_ = nullptr;
-  Table* prop_ = nullptr;
+  TableHandle setup_ = nullptr;
+  TableHandle prop_ = nullptr;
   // The tables' records as this dialog read them (or last wrote them); empty for none.
   std::string read_setup_, read_prop_;
   QCheckBox* proxy_use_ = nullptr;

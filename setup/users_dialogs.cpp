@@ -53,8 +53,8 @@ UsersListDialog::UsersListDialog(QWidget* parent)
   extra_buttons()->addWidget(standard);
   connect(standard, &QPushButton::clicked, this,
           [this] { setup_run_dialog("USERPROP", [this] { return std::make_unique<UserPropDialog>(this); }); });
-  Table* users = setup_table(kUsersTable);
-  Table* wkst = setup_table(kWkstTable);
+  TableHandle users = setup_table(kUsersTable);
+  TableHandle wkst = setup_table(kWkstTable);
   open_table(users && wkst ? users : nullptr);
 }
 
@@ -64,7 +64,7 @@ int UsersListDialog::run_item(bool add) {
       [](QDialog& d) { return int(static_cast<UserItemDialog&>(d).result_code()); });
 }
 
-UserItemDialog::UserItemDialog(Table* users, bool add, QWidget* parent)
+UserItemDialog::UserItemDialog(TableHandle users, bool add, QWidget* parent)
     : ItemDialog("USERITEM", tr("Användare, egenskaper"), users, add, parent) {
   auto* upper = new QFormLayout;
   body()->addLayout(upper);
@@ -97,9 +97,9 @@ UserItemDialog::UserItemDialog(Table* users, bool add, QWidget* parent)
   password_ = std::make_unique<PasswordField>(control<QLineEdit>(10110));
 
   // The workstations in table order; their ids are what the user record stores.
-  if (Table* wkst = tb_find(kWkstTable)) {
+  if (TableHandle wkst = tb_find(kWkstTable)) {
     setup_sync(wkst);
-    for (int rc = tb_first(wkst); rc == 0; rc = tb_next(wkst)) {
+    for (TbResult rc = tb_first(wkst); rc == TbResult::kOk; rc = tb_next(wkst)) {
       workstation_ids_.push_back(field_text(wkst, "ID"));
       workstation->addItem(setup_qt(field_text(wkst, "INFO")));
     }
@@ -137,7 +137,7 @@ UserItemDialog::UserItemDialog(Table* users, bool add, QWidget* parent)
 // there is one at most, and it is made only when the administrator says so.
 bool UserItemDialog::key_acceptable(const std::string& key) {
   if (!key.empty()) return true;
-  Table* t = table();
+  TableHandle t = table();
   int index = tb_fieldindex(t, "ID");
   for (int n = 1; n <= tb_used(t); ++n) {
     std::string id;
@@ -170,7 +170,7 @@ void UserItemDialog::enable_connection() {
 }
 
 bool UserItemDialog::store_controls() {
-  Table* t = table();
+  TableHandle t = table();
   if (!password_->store(t, "PASSWORD")) return false;
   for (const EditField& e : kUpperEdits) tb_set(t, e.field, setup_cp(control<QLineEdit>(e.id)->text()));
   int at = control<QComboBox>(10067)->currentIndex();

@@ -25,7 +25,7 @@ class UserItemDialog : public ItemDialog {
   Q_DECLARE_TR_FUNCTIONS(UserItemDialog)
 
  public:
-  UserItemDialog(Table* users, bool add, QWidget* parent = nullptr);
+  UserItemDialog(TableHandle users, bool add, QWidget* parent = nullptr);
   // Whether the connection part is shown.
   bool enlarged() const;
 

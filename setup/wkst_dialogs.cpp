@@ -23,7 +23,7 @@ constexpr int kSlotTestId = 10220;
 std::string slot_field(const char* prefix, int slot) { return prefix + std::to_string(slot + 1); }
 
 // How many characters a list of descriptions needs: the TEXT field's width, at most 40.
-int text_width(const Table* t) {
+int text_width(TableHandle t) {
   int len = t ? tb_fieldlen(t, tb_fieldindex(t, "TEXT")) : 0;
   return len > 0 ? std::min(len, 40) : 24;
 }
@@ -58,16 +58,16 @@ int WorkstationsListDialog::run_item(bool add) {
       [](QDialog& d) { return int(static_cast<WorkstationItemDialog&>(d).result_code()); });
 }
 
-WorkstationItemDialog::WorkstationItemDialog(Table* wkst, bool add, QWidget* parent)
+WorkstationItemDialog::WorkstationItemDialog(TableHandle wkst, bool add, QWidget* parent)
     : ItemDialog("WKSTITEM", tr("Arbetsstation, inställningar"), wkst, add, parent) {
   // The slots offer the papers and printers as other windows saved them too.
   setup_sync(setup_table(kPaperTable));
   setup_sync(setup_table(kPrinterTable));
-  if (Table* t = setup_table(kPaperTable))
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+  if (TableHandle t = setup_table(kPaperTable))
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
       papers_.push_back({field_text(t, "NAME"), field_text(t, "TEXT"), field_text(t, "TYPE")});
-  if (Table* t = setup_table(kPrinterTable))
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+  if (TableHandle t = setup_table(kPrinterTable))
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
       printers_.push_back(
           {field_text(t, "NAME"), field_text(t, "TEXT"), field_number(t, "PASSTHRU"), int(field_number(t, "TYPE"))});
 
@@ -187,7 +187,7 @@ void WorkstationItemDialog::fill_printers(int slot) {
 }
 
 bool WorkstationItemDialog::store_controls() {
-  Table* t = table();
+  TableHandle t = table();
   tb_set(t, "ID", setup_cp(control<QLineEdit>(10043)->text()));
   tb_set(t, "INFO", setup_cp(control<QLineEdit>(10044)->text()));
   for (int i = 0; i < kWorkstationSlots; ++i) {

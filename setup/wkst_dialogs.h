@@ -39,7 +39,7 @@ class WorkstationItemDialog : public ItemDialog {
   Q_DECLARE_TR_FUNCTIONS(WorkstationItemDialog)
 
  public:
-  WorkstationItemDialog(Table* wkst, bool add, QWidget* parent = nullptr);
+  WorkstationItemDialog(TableHandle wkst, bool add, QWidget* parent = nullptr);
 
  protected:
   bool store_controls() override;

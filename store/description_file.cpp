@@ -7,28 +7,11 @@
 #include "app/log.h"
 #include "app/logical_dirs.h"
 #include "app/text.h"
-#include "platform/msgbox.h"
+#include "store/store_report.h"
 #include "store/vfh.h"
 
 namespace {
 constexpr size_t kLineMax = 99;
-
-void scandata_error(int number) {
-  platform::BoxRequest r;
-  r.caption = "scandata";
-  r.text = "Error " + std::to_string(number);
-  r.buttons = platform::BoxButtons::Ok;
-  r.icon = platform::BoxIcon::Exclamation;
-  platform::msgbox_show(r);
-}
-
-void unknown_keyword(std::string_view argument) {
-  platform::BoxRequest r;
-  r.text = std::string(argument);
-  r.buttons = platform::BoxButtons::Ok;
-  r.icon = platform::BoxIcon::Exclamation;
-  platform::msgbox_show(r);
-}
 
 bool blank(char c) { return uint8_t(c) <= 32; }
 
@@ -125,7 +108,7 @@ void record_block(Table* t, std::string_view argument, const std::vector<std::st
     w.word();
     std::string LABEL = trim_label(w.rest());
     if (tb_definefield(d, NAME, int32_t(IDNO), std::string_view(&TYPE, TYPE ? 1 : 0), LEN, SPEC1, LABEL) != 0) {
-      scandata_error(99);
+      store_report_description_error(99);
       return false;
     }
     return true;
@@ -139,7 +122,7 @@ void relation_block(Table* t, std::string_view argument, const std::vector<std::
   long capacity = a.number();
   bool made = capacity >= 0 && capacity < 1000000;
   if (!made)
-    tb_error(kTbNoRelationMemory);
+    tb_error(TbResult::kNoRelationMemory);
   else {
     t->relations.clear();
     t->relations.reserve(size_t(capacity));
@@ -173,7 +156,7 @@ void index_block(Table* t, std::string_view argument, const std::vector<std::str
     int index = tb_fieldindex(t, field);
     const FieldDescriptor* f = tb_field(t, index);
     if (!f) {
-      scandata_error(88);
+      store_report_description_error(88);
       return true;
     }
     if (int(def.parts.size()) >= kTbMaxKeyParts) return true;
@@ -192,8 +175,8 @@ void index_block(Table* t, std::string_view argument, const std::vector<std::str
 }  // namespace
 
 bool tb_readdesc(Table* t, std::string_view description_path, std::string_view alias) {
-  if (!tb_valid(t)) return false;
-  FileHandle* fh = vfh_open(description_path, "rb");
+  if (!t) return false;
+  VfhFile fh(description_path, "rb");
   if (!fh) return false;
   std::string bytes;
   long long size = vfh_size(fh);
@@ -204,7 +187,7 @@ bool tb_readdesc(Table* t, std::string_view description_path, std::string_view a
     else
       bytes.clear();
   }
-  vfh_close(fh);
+  fh.close();
 
   t->description_path = txt_copy(description_path, kTbPathMax);
   t->name = txt_copy(path_base_name(description_path), kTbNameMax);
@@ -247,7 +230,7 @@ bool tb_readdesc(Table* t, std::string_view description_path, std::string_view a
     } else if (keyword == "INDEX") {
       index_block(t, argument, lines, i);
     } else {
-      unknown_keyword(argument);
+      store_report_unknown_keyword(argument);
     }
   }
   if (t->alias.empty()) t->alias = txt_copy(path_base_name(description_path), kTbAliasMax);

@@ -5,8 +5,8 @@
 #include "app/log.h"
 #include "app/logical_dirs.h"
 #include "platform/files.h"
-#include "platform/msgbox.h"
 #include "platform/system.h"
+#include "store/store_report.h"
 #include "store/vfh.h"
 
 namespace {
@@ -47,13 +47,7 @@ int lock_with_retry(const std::string& resolved, std::string_view shown) {
     if (retries <= 0) return -1;
     ++failures;
     if (failures <= retries) continue;
-    platform::BoxRequest r;
-    r.caption = "File error";
-    r.text = save_retry_text(shown, failures, retries);
-    r.buttons = platform::BoxButtons::RetryCancel;
-    r.icon = platform::BoxIcon::Exclamation;
-    r.task_modal = true;
-    if (platform::msgbox_show(r) != platform::BoxAnswer::kBoxRetry) return -1;
+    if (!store_ask_retry_save(shown, failures, retries)) return -1;
   }
 }
 
@@ -67,12 +61,6 @@ bool write_temp(const std::string& temp, std::string_view bytes) {
   return ok;
 }
 }  // namespace
-
-std::string save_retry_text(std::string_view path, int count, int retries) {
-  std::string text = "An error occured for file " + std::string(path) + " during SaveTableOperation.";
-  if (count - retries < 4) text += " Please try again.";
-  return text;
-}
 
 int save_file(std::string_view path, std::string_view bytes) {
   return save_file_with(path, [&](std::string& out) {

@@ -5,10 +5,8 @@
 #include <string>
 #include <string_view>
 
-// The text of the "File error" box for the given failure count (retries exceeded by count - R).
-std::string save_retry_text(std::string_view path, int count, int retries);
 // Writes bytes as the file at path (a logical path). 0 written; 1 the file's lock could not be
-// had (the box was cancelled, or retries are 0); 2 the new file could not be written (the old
+// had (the reporter did not ask for another try, or retries are 0); 2 the new file could not be written (the old
 // file is left as it was).
 int save_file(std::string_view path, std::string_view bytes);
 // The same, with the bytes made while the lock is held, so that what the file holds can be

@@ -7,70 +7,76 @@
 #include <string_view>
 #include <vector>
 
-// Result codes of the table operations.
-enum TableCode {
-  kTbOk = 0,
-  kTbSaveOpen = 97,   // the data file could not be opened for writing
-  kTbNoMemory = 302,  // a Table or record description could not be made
-  kTbEmpty = 303,     // no records
-  kTbNoRecord = 304,  // record number 0, negative or beyond used
-  kTbFull = 305,      // used has reached capacity
-  kTbNotTable = 309,
-  kTbNoRelationMemory = 310,
-  kTbBadTableData = 317,  // missing or malformed tabledata element
+#include "store/table_handle.h"
+
+// Results of the record moves, tb_clear and tb_readtabledata, and the codes tb_error reports.
+// The numbers show in logs and exit statuses.
+enum class TbResult : int {
+  kOk = 0,
+  kSaveOpen = 97,   // the data file could not be opened for writing
+  kNoMemory = 302,  // a Table or record description could not be made
+  kEmpty = 303,     // no records
+  kNoRecord = 304,  // record number 0, negative or beyond used
+  kFull = 305,      // used has reached capacity
+  kNotTable = 309,  // the handle names no open table
+  kNoRelationMemory = 310,
+  kBadTableData = 317,  // missing or malformed tabledata element
+};
+// The number of a result, for the callers that answer integers.
+[[nodiscard]] constexpr int tb_code(TbResult r) { return static_cast<int>(r); }
+
+// Storage kinds (the SPEC1 lowercase letters u b i y l f d m); the values are bits, a table
+// keeps the set of its fields' kinds.
+enum class StorageKind : int {
+  kText = 0,
+  kPacked = 1,    // "u": packed characters, two per byte
+  kFlag = 2,      // "b": flag byte
+  kInt16 = 4,     // "i": 16-bit unsigned
+  kInt32 = 8,     // "l": 32-bit signed
+  kInt8 = 16,     // "y": 8-bit signed
+  kDouble = 32,   // "d"
+  kDecimal = 64,  // "m": packed decimal
+  kFloat = 128,   // "f"
 };
 
-// Storage kinds (the SPEC1 lowercase letters u b i y l f d m).
-enum StorageKind {
-  kKindText = 0,
-  kKindPacked = 1,    // "u": packed characters, two per byte
-  kKindFlag = 2,      // "b": flag byte
-  kKindInt16 = 4,     // "i": 16-bit unsigned
-  kKindInt32 = 8,     // "l": 32-bit signed
-  kKindInt8 = 16,     // "y": 8-bit signed
-  kKindDouble = 32,   // "d"
-  kKindDecimal = 64,  // "m": packed decimal
-  kKindFloat = 128,   // "f"
-};
-
-// Field flags from SPEC1 (uppercase letters and "*") and the sign of LEN.
+// Field flags from SPEC1 (uppercase letters and "*") and the sign of LEN. Only the raw and
+// right-aligned flags change how a value is stored; the other letters are kept for the users
+// of tb_field and mean nothing to this program, so they are named by their letter.
 enum FieldFlag : uint32_t {
-  kFlagRaw = 1,       // "B": text copied byte for byte
-  kFlagNegative = 2,  // LEN began with "-"
-  kFlagE = 4,
-  kFlagRight = 8,  // "R": right-aligned text
-  kFlagS = 16,
-  kFlagD = 32,
-  kFlagStar = 64,
-  kFlagU = 128,
-  kFlagL = 256,
-  kFlagN = 512,
-  kFlagZ = 1024,
-  kFlagX = 2048,
+  kFlagRaw = 1,          // "B": text copied byte for byte
+  kFlagNegative = 2,     // LEN began with "-"
+  kFlagLetterE = 4,      // "E"
+  kFlagRight = 8,        // "R": right-aligned text
+  kFlagLetterS = 16,     // "S"
+  kFlagLetterD = 32,     // "D"
+  kFlagLetterStar = 64,  // "*"
+  kFlagLetterU = 128,    // "U"
+  kFlagLetterL = 256,    // "L"
+  kFlagLetterN = 512,    // "N"
+  kFlagLetterZ = 1024,   // "Z"
+  kFlagLetterX = 2048,   // "X"
 };
 
-// Value classes of a field.
-enum ValueClass : uint8_t { kClassLogical = 1, kClassShort = 2, kClassLong = 3, kClassOther = 4 };
+// Value classes of a field: logical (TYPE "L"), short whole number (TYPE "N" without decimals
+// and LEN at most 9), long or decimal number (other TYPE "N"), anything else.
+enum class ValueClass : uint8_t { kLogical = 1, kShort = 2, kLong = 3, kOther = 4 };
 
-constexpr uint32_t kTableTag = 0xAAF2;
 constexpr size_t kTbPathMax = 255, kTbNameMax = 40, kTbAliasMax = 12, kTbVersionMax = 30, kTbDateMax = 20,
                  kTbAuthorMax = 21, kTbDescNameMax = 15, kTbFieldNameMax = 27;
 
 struct FieldDescriptor {
   int32_t IDNO = 0;
   std::string NAME;  // at most 27 characters
-  uint8_t value_class = kClassOther;
+  ValueClass value_class = ValueClass::kOther;
   char TYPE = 0;
   int width = 0;
   int LEN = 0;
   int decimals = 0;  // 0 no ".", -1 LEN ends with ".", else the digits after "."
   int offset = 0;
-  int storage_kind = kKindText;
+  StorageKind storage_kind = StorageKind::kText;
   uint32_t flags = 0;
   std::string_view label;  // points into the record description's label store
 };
-
-struct Table;
 
 struct RecordDescription {
   std::string name;  // at most 15 characters
@@ -126,55 +132,33 @@ struct TableFileStamp {
   bool operator==(const TableFileStamp&) const = default;
 };
 
-struct Table {
-  uint32_t tag = kTableTag;
-  Table* prev = nullptr;
-  Table* next = nullptr;
-  char kind = 'T';  // "T" .tab, "X" XML load+save, "Y" XML save only, "Z" XML load only
-  int sequence = 0;
-  int id = 0;
-  std::string description_path;  // the key under which the Table is found again
-  std::string name;
-  std::string alias;
-  std::string version, date, author;
-  std::vector<std::unique_ptr<RecordDescription>> descriptions;  // the first one is used
-  int record_length = 0;
-  int used = 0;
-  int capacity = 0;
-  int current = 0;
-  std::vector<char> buffer;   // the record buffer, record_length bytes
-  std::vector<char> records;  // capacity * record_length + 2 bytes
-  int line_end_mode = 0;      // 0 new, 1 LF, 2 CR LF (or from XML)
-  int binary_kinds = 0;
-  std::vector<Relation> relations;
-  int relation_capacity = 0;
-  std::vector<IndexDefinition> indexes;
-  bool from_description = false;  // read from a description file (not built from a job's text)
-  // The data file the records were read from (resolved, empty for tables built from text),
-  // its version then, and the changes made since.
-  std::string loaded_path;
-  TableFileStamp loaded_stamp;
-  std::vector<TableChange> changes;
-  // Set by the owner of a table that must not be written (one read from the site's shared
-  // folder): tb_save refuses it.
-  bool read_only = false;
-};
-
-// Lifecycle and registry.
+// Lifecycle and registry. Every open Table is owned by the registry of the context and named by
+// a TableHandle; a function given the handle of a closed table behaves as for an invalid table.
+//
+// The shapes of the answers:
+// - TbResult: the record moves (tb_first, tb_last, tb_next, tb_reload, tb_store, tb_append,
+//   tb_delete), tb_clear and tb_readtabledata; kNotTable for an invalid handle.
+// - Counts and numbers: tb_count, tb_used, tb_capacity, tb_current, tb_fieldcount, tb_fieldlen
+//   (0 for an invalid handle); tb_setcurrent the record number made current, else 0; tb_grow
+//   the capacity, else 0; tb_fieldindex the field's index, else -1; tb_allocbuffers 1 when
+//   the buffers were made, else 0; tb_definefield 0 or -1.
+// - File statuses: tb_save and tb_savexml 0 written, 1 not written; tb_loadxml 0 read, 1 no
+//   XML declaration, 2 no tabledata element, 4 no file or records that cannot be read; all
+//   three tb_code(TbResult::kNotTable) for an invalid handle.
 int tb_init();
-Table* tb_create();
-RecordDescription* tb_adddesc(Table* t, std::string_view name, int field_capacity, int label_size);
+TableHandle tb_create();
+RecordDescription* tb_adddesc(TableHandle t, std::string_view name, int field_capacity, int label_size);
 // 0 when the field was added; -1 when the field capacity or the label store is exhausted.
 int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, std::string_view TYPE,
                    std::string_view LEN, std::string_view SPEC1, std::string_view LABEL);
-int tb_allocbuffers(Table* t);
-Table* tb_describe(std::string_view description_path, std::string_view alias = {});
-Table* tb_open(std::string_view description_path, std::string_view alias = {}, int capacity = 0,
-               std::string_view suffix = {});
-Table* tb_find(std::string_view description_path);
-// The open Table with this name (the first one), else nullptr.
-Table* tb_findname(std::string_view name);
-void tb_close(Table* t);
+int tb_allocbuffers(TableHandle t);
+TableHandle tb_describe(std::string_view description_path, std::string_view alias = {});
+TableHandle tb_open(std::string_view description_path, std::string_view alias = {}, int capacity = 0,
+                    std::string_view suffix = {});
+TableHandle tb_find(std::string_view description_path);
+// The open Table with this name (the first one opened), else the empty handle.
+TableHandle tb_findname(std::string_view name);
+void tb_close(TableHandle t);
 void tb_closename(std::string_view description_file);
 void tb_closeall();
 // Saves the data file. For the table's own data file the save is read-modify-write under the
@@ -182,63 +166,80 @@ void tb_closeall();
 // changes are applied to the file's records (theirs are kept), and the merged records become
 // the table's. Records another process changed or deleted that this process changed too keep
 // this process's version. A read-only table is not written (1).
-int tb_save(Table* t, std::string_view suffix = {});
+int tb_save(TableHandle t, std::string_view suffix = {});
 // The changes of this process whose record no other process changed or deleted meanwhile are
 // "clean"; the others are returned (their records as this process read them), judged from the
 // file as it is now. Empty when the file is unchanged since it was read.
-std::vector<std::string> tb_conflicting_changes(const Table* t);
+std::vector<std::string> tb_conflicting_changes(TableHandle t);
 // Applies a batch of changes to the table's records at once (quick however many there are)
 // and notes them like tb_append, tb_store and tb_delete would: a Delete or Replace takes the
 // first record of its "before" bytes (none: nothing), an Append goes to the end.
-void tb_apply_changes(Table* t, std::vector<TableChange> changes);
+void tb_apply_changes(TableHandle t, std::vector<TableChange> changes);
 // Reads the records again when the data file changed since they were read (changes made since
 // are dropped); true when it read them again.
-bool tb_refresh(Table* t);
-void tb_error(int code);
-// Tables now open (for checks and tests), and the head of the list.
+bool tb_refresh(TableHandle t);
+// Reports a failed table operation (its code) to the storage layer's reporter.
+void tb_error(TbResult code);
+// Tables now open (for checks and tests), and their handles in the order they were opened.
 int tb_count();
-Table* tb_head();
+std::vector<TableHandle> tb_tables();
 // The data path of a Table for a suffix: directory and base name of the description path,
 // the suffix, and ".tab" when the result has no extension.
-std::string tb_datapath(const Table* t, std::string_view suffix = {});
-// A readable Table with the right tag.
-bool tb_valid(const Table* t);
+std::string tb_datapath(TableHandle t, std::string_view suffix = {});
+// The handle names an open table (false for an empty handle or one of a closed table).
+bool tb_valid(TableHandle t);
+
+// What a table is (empty, 0 or false for an invalid handle).
+std::string tb_name(TableHandle t);
+// "T" .tab, "X" XML load+save, "Y" XML save only, "Z" XML load only.
+char tb_kind(TableHandle t);
+int tb_record_length(TableHandle t);
+// The record buffer, record length bytes.
+std::string_view tb_buffer(TableHandle t);
+// Changes made since the records were read from the data file and not yet saved.
+bool tb_has_changes(TableHandle t);
+// The version of the data file the records were read from.
+TableFileStamp tb_loaded_stamp(TableHandle t);
+// A table that must not be written (one read from the site's shared folder): tb_save
+// refuses it.
+bool tb_read_only(TableHandle t);
+void tb_set_read_only(TableHandle t, bool read_only);
 
 // Records.
-int tb_first(Table* t);
-int tb_last(Table* t);
-int tb_next(Table* t);
-int tb_reload(Table* t);
-int tb_setcurrent(Table* t, int n);
-int tb_current(const Table* t);
-int tb_used(const Table* t);
-int tb_capacity(const Table* t);
-int tb_store(Table* t);
-int tb_append(Table* t);
-int tb_delete(Table* t);
-int tb_grow(Table* t, int n);
-int tb_clear(Table* t);
+[[nodiscard]] TbResult tb_first(TableHandle t);
+[[nodiscard]] TbResult tb_last(TableHandle t);
+[[nodiscard]] TbResult tb_next(TableHandle t);
+[[nodiscard]] TbResult tb_reload(TableHandle t);
+int tb_setcurrent(TableHandle t, int n);
+int tb_current(TableHandle t);
+int tb_used(TableHandle t);
+int tb_capacity(TableHandle t);
+[[nodiscard]] TbResult tb_store(TableHandle t);
+[[nodiscard]] TbResult tb_append(TableHandle t);
+[[nodiscard]] TbResult tb_delete(TableHandle t);
+int tb_grow(TableHandle t, int n);
+[[nodiscard]] TbResult tb_clear(TableHandle t);
 // The stored bytes of record n (1-based), nullptr when out of range.
-const char* tb_record(const Table* t, int n);
+const char* tb_record(TableHandle t, int n);
 
 // Fields of the first record description.
-int tb_fieldindex(const Table* t, std::string_view name);
-int tb_fieldlen(const Table* t, int index);
-char tb_fieldtype(const Table* t, int index);
-int tb_fieldcount(const Table* t);
-const FieldDescriptor* tb_field(const Table* t, int index);
+int tb_fieldindex(TableHandle t, std::string_view name);
+int tb_fieldlen(TableHandle t, int index);
+char tb_fieldtype(TableHandle t, int index);
+int tb_fieldcount(TableHandle t);
+const FieldDescriptor* tb_field(TableHandle t, int index);
 // The text form of a field of the record buffer (empty for an unknown field).
-void tb_get(const Table* t, int index, std::string& out);
-std::string tb_get(const Table* t, int index);
-std::string tb_get(const Table* t, std::string_view field_name);
-long tb_getint(const Table* t, int index);
+void tb_get(TableHandle t, int index, std::string& out);
+std::string tb_get(TableHandle t, int index);
+std::string tb_get(TableHandle t, std::string_view field_name);
+long tb_getint(TableHandle t, int index);
 // Credentials: a login or password field of a table read from a description file (the
 // configuration), or any value in the protected form. Templates and forms read them as empty,
 // so a job can neither print nor test them.
-bool tb_confidential(const Table* t, int index);
-void tb_get_public(const Table* t, int index, std::string& out);
-std::string tb_get_public(const Table* t, int index);
-void tb_getfrom(const Table* t, int index, const char* record, std::string& out);
+bool tb_confidential(TableHandle t, int index);
+void tb_get_public(TableHandle t, int index, std::string& out);
+std::string tb_get_public(TableHandle t, int index);
+void tb_getfrom(TableHandle t, int index, const char* record, std::string& out);
 // Stores text into a field of the record buffer (nothing for an unknown field).
-void tb_set(Table* t, int index, std::string_view text);
-void tb_set(Table* t, std::string_view field_name, std::string_view text);
+void tb_set(TableHandle t, int index, std::string_view text);
+void tb_set(TableHandle t, std::string_view field_name, std::string_view text);

@@ -1,7 +1,7 @@
 // Which values of a table are credentials that templates and forms never show.
 #include "app/text.h"
 #include "platform/secret.h"
-#include "store/table.h"
+#include "store/table_object.h"
 
 namespace {
 // A login or password by its field name.

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/text.h"
-#include "store/table.h"
+#include "store/table_object.h"
 
 namespace {
 constexpr int kMaxRecordLength = 1 << 26;
@@ -35,32 +35,33 @@ int pack_code(unsigned char c) {
   }
 }
 
-int kind_of(std::string_view spec1) {
-  static constexpr std::pair<char, int> kOrder[] = {{'u', kKindPacked}, {'b', kKindFlag},   {'i', kKindInt16},
-                                                    {'y', kKindInt8},   {'l', kKindInt32},  {'f', kKindFloat},
-                                                    {'d', kKindDouble}, {'m', kKindDecimal}};
+StorageKind kind_of(std::string_view spec1) {
+  static constexpr std::pair<char, StorageKind> kOrder[] = {{'u', StorageKind::kPacked}, {'b', StorageKind::kFlag},
+                                                            {'i', StorageKind::kInt16},  {'y', StorageKind::kInt8},
+                                                            {'l', StorageKind::kInt32},  {'f', StorageKind::kFloat},
+                                                            {'d', StorageKind::kDouble}, {'m', StorageKind::kDecimal}};
   for (auto [letter, kind] : kOrder)
     if (spec1.find(letter) != std::string_view::npos) return kind;
-  return kKindText;
+  return StorageKind::kText;
 }
 
-int width_of(int kind, int len) {
+int width_of(StorageKind kind, int len) {
   switch (kind) {
-    case kKindPacked:
+    case StorageKind::kPacked:
       return (len + 1) / 2;
-    case kKindFlag:
+    case StorageKind::kFlag:
       return 1;
-    case kKindInt16:
+    case StorageKind::kInt16:
       return 2;
-    case kKindInt8:
+    case StorageKind::kInt8:
       return 1;
-    case kKindInt32:
+    case StorageKind::kInt32:
       return 4;
-    case kKindFloat:
+    case StorageKind::kFloat:
       return 4;
-    case kKindDouble:
+    case StorageKind::kDouble:
       return 8;
-    case kKindDecimal:
+    case StorageKind::kDecimal:
       return (len + 1) / 2 + 1;
     default:
       return len;
@@ -69,8 +70,9 @@ int width_of(int kind, int len) {
 
 uint32_t flags_of(std::string_view spec1) {
   static constexpr std::pair<char, uint32_t> kLetters[] = {
-      {'B', kFlagRaw}, {'E', kFlagE}, {'R', kFlagRight}, {'S', kFlagS}, {'D', kFlagD}, {'*', kFlagStar},
-      {'U', kFlagU},   {'L', kFlagL}, {'N', kFlagN},     {'Z', kFlagZ}, {'X', kFlagX}};
+      {'B', kFlagRaw},     {'E', kFlagLetterE},    {'R', kFlagRight},   {'S', kFlagLetterS},
+      {'D', kFlagLetterD}, {'*', kFlagLetterStar}, {'U', kFlagLetterU}, {'L', kFlagLetterL},
+      {'N', kFlagLetterN}, {'Z', kFlagLetterZ},    {'X', kFlagLetterX}};
   uint32_t flags = 0;
   for (auto [letter, bit] : kLetters)
     if (spec1.find(letter) != std::string_view::npos) flags |= bit;
@@ -110,9 +112,9 @@ double read_double(std::string_view text) {
 void set_empty(const FieldDescriptor& f, char* record) {
   char* p = record + f.offset;
   switch (f.storage_kind) {
-    case kKindText:
+    case StorageKind::kText:
       break;
-    case kKindPacked:
+    case StorageKind::kPacked:
       std::memset(p, 0x11, size_t(f.width));
       break;
     default:
@@ -194,26 +196,26 @@ void text_form(const FieldDescriptor& f, const char* record, std::string& out, b
   const char* p = record + f.offset;
   char num[400];  // the fixed form of the largest double
   switch (f.storage_kind) {
-    case kKindPacked:
+    case StorageKind::kPacked:
       for (int i = 0; i < f.width; ++i) {
         uint8_t b = uint8_t(p[i]);
         if (char c = kPackedChars[b >> 4]) out += c;
         if (char c = kPackedChars[b & 0x0F]) out += c;
       }
       return;
-    case kKindFlag:
+    case StorageKind::kFlag:
       out = p[0] ? "1" : "0";
       return;
-    case kKindInt16:
+    case StorageKind::kInt16:
       out = std::to_string(uint16_t(get_le(p, 2)));
       return;
-    case kKindInt32:
+    case StorageKind::kInt32:
       out = std::to_string(int32_t(uint32_t(get_le(p, 4))));
       return;
-    case kKindInt8:
+    case StorageKind::kInt8:
       out = std::to_string(int(int8_t(uint8_t(p[0]))));
       return;
-    case kKindDouble: {
+    case StorageKind::kDouble: {
       if (stored_only) return;
       uint64_t bits = get_le(p, 8);
       double d;
@@ -222,10 +224,10 @@ void text_form(const FieldDescriptor& f, const char* record, std::string& out, b
       out.assign(num, r.ec == std::errc() ? r.ptr : num);
       return;
     }
-    case kKindDecimal:
+    case StorageKind::kDecimal:
       if (!stored_only) decimal_to_text(f, p, out);
       return;
-    case kKindFloat:
+    case StorageKind::kFloat:
       return;
     default:
       if (f.flags & kFlagRaw) {
@@ -240,7 +242,7 @@ void text_form(const FieldDescriptor& f, const char* record, std::string& out, b
 }
 
 const FieldDescriptor* field_at(const Table* t, int index) {
-  if (!tb_valid(t) || t->descriptions.empty()) return nullptr;
+  if (!t || t->descriptions.empty()) return nullptr;
   const RecordDescription& d = *t->descriptions.front();
   if (index < 0 || index >= d.field_count) return nullptr;
   return &d.fields[size_t(index)];
@@ -278,11 +280,11 @@ int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, st
   if (d->total_width > kMaxRecordLength - f.width) return -1;
   f.offset = d->total_width;
   if (f.TYPE == 'L')
-    f.value_class = kClassLogical;
+    f.value_class = ValueClass::kLogical;
   else if (f.TYPE == 'N')
-    f.value_class = (f.decimals > 0 || f.LEN > 9) ? kClassLong : kClassShort;
+    f.value_class = (f.decimals > 0 || f.LEN > 9) ? ValueClass::kLong : ValueClass::kShort;
   else
-    f.value_class = kClassOther;
+    f.value_class = ValueClass::kOther;
   f.flags |= flags_of(SPEC1);
 
   char* label = d->label_store.data() + d->label_used;
@@ -294,24 +296,24 @@ int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, st
   if (IDNO < d->lowest_id) d->lowest_id = IDNO;
   if (IDNO > d->highest_id) d->highest_id = IDNO;
   d->total_width += f.width;
-  if (d->table) d->table->binary_kinds |= f.storage_kind;
+  if (d->table) d->table->binary_kinds |= int(f.storage_kind);
   d->fields.push_back(std::move(f));
   ++d->field_count;
   return 0;
 }
 
-int tb_clear(Table* t) {
-  if (!tb_valid(t)) return kTbNotTable;
+TbResult tb_clear(Table* t) {
+  if (!t) return TbResult::kNotTable;
   if (!t->buffer.empty()) std::memset(t->buffer.data(), ' ', t->buffer.size());
   if (t->binary_kinds)
     for (const auto& d : t->descriptions)
       for (const FieldDescriptor& f : d->fields)
         if (f.offset + f.width <= int(t->buffer.size())) set_empty(f, t->buffer.data());
-  return kTbOk;
+  return TbResult::kOk;
 }
 
 int tb_fieldindex(const Table* t, std::string_view name) {
-  if (!tb_valid(t) || t->descriptions.empty()) return -1;
+  if (!t || t->descriptions.empty()) return -1;
   const RecordDescription& d = *t->descriptions.front();
   for (int i = 0; i < d.field_count; ++i)
     if (d.fields[size_t(i)].NAME == name) return i;
@@ -329,7 +331,7 @@ char tb_fieldtype(const Table* t, int index) {
 }
 
 int tb_fieldcount(const Table* t) {
-  if (!tb_valid(t) || t->descriptions.empty()) return 0;
+  if (!t || t->descriptions.empty()) return 0;
   return t->descriptions.front()->field_count;
 }
 
@@ -373,7 +375,7 @@ void tb_set(Table* t, int index, std::string_view text) {
   const FieldDescriptor& f = *fp;
   char* p = t->buffer.data() + f.offset;
   switch (f.storage_kind) {
-    case kKindPacked: {
+    case StorageKind::kPacked: {
       // Right-aligned in 2 * width positions with the terminating code 0 in the last one.
       int positions = 2 * f.width;
       size_t keep = std::min(text.size(), size_t(positions > 0 ? positions - 1 : 0));
@@ -390,22 +392,22 @@ void tb_set(Table* t, int index, std::string_view text) {
       }
       return;
     }
-    case kKindFlag:
+    case StorageKind::kFlag:
       p[0] = (!text.empty() && text[0] == '0') ? 0 : 1;
       return;
-    case kKindInt16:
+    case StorageKind::kInt16:
       put_le(p, uint64_t(txt_to_long(text)), 2);
       return;
-    case kKindInt32:
+    case StorageKind::kInt32:
       put_le(p, uint64_t(txt_to_long(text)), 4);
       return;
-    case kKindInt8:
+    case StorageKind::kInt8:
       put_le(p, uint64_t(txt_to_long(text)), 1);
       return;
-    case kKindDouble:
-    case kKindFloat: {
+    case StorageKind::kDouble:
+    case StorageKind::kFloat: {
       double d = read_double(text);
-      if (f.storage_kind == kKindDouble) {
+      if (f.storage_kind == StorageKind::kDouble) {
         uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
         put_le(p, bits, 8);
@@ -417,7 +419,7 @@ void tb_set(Table* t, int index, std::string_view text) {
       }
       return;
     }
-    case kKindDecimal:
+    case StorageKind::kDecimal:
       text_to_decimal(f, text, p);
       return;
     default: {

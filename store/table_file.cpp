@@ -5,8 +5,8 @@
 #include "app/logical_dirs.h"
 #include "store/description_file.h"
 #include "store/save_file.h"
-#include "store/table.h"
 #include "store/table_merge.h"
+#include "store/table_object.h"
 #include "store/table_xml.h"
 #include "store/vfh.h"
 
@@ -55,23 +55,25 @@ void tb_load_tab_bytes(Table* t, const std::string& bytes) {
   }
 }
 
-Table* tb_describe(std::string_view description_path, std::string_view alias) {
+TableHandle tb_describe(std::string_view description_path, std::string_view alias) {
   std::string path(description_path);
   if (path_extension(path).empty()) path += ".t";
-  if (Table* t = tb_find(path)) return t;
-  Table* t = tb_create();
-  if (!t) return nullptr;
+  if (TableHandle h = tb_find(path)) return h;
+  TableHandle h = tb_create();
+  Table* t = tb_object(h);
+  if (!t) return {};
   if (!tb_readdesc(t, path, alias) || !tb_allocbuffers(t)) {
-    tb_close(t);
-    return nullptr;
+    tb_close(h);
+    return {};
   }
   t->from_description = true;
-  return t;
+  return h;
 }
 
-Table* tb_open(std::string_view description_path, std::string_view alias, int capacity, std::string_view suffix) {
-  Table* t = tb_describe(description_path, alias);
-  if (!t) return nullptr;
+TableHandle tb_open(std::string_view description_path, std::string_view alias, int capacity, std::string_view suffix) {
+  TableHandle h = tb_describe(description_path, alias);
+  Table* t = tb_object(h);
+  if (!t) return {};
   t->records.clear();
   std::string data_path = tb_datapath(t, suffix);
   t->capacity = capacity < 0 ? 0 : capacity;
@@ -94,11 +96,11 @@ Table* tb_open(std::string_view description_path, std::string_view alias, int ca
       empty_block(t);
   }
   t->current = 0;
-  return t;
+  return h;
 }
 
 int tb_save(Table* t, std::string_view suffix) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return tb_code(TbResult::kNotTable);
   if (t->read_only) return 1;
   std::string data_path = tb_datapath(t, suffix);
   if (t->kind == 'X' || t->kind == 'Y') {
@@ -124,7 +126,7 @@ int tb_save(Table* t, std::string_view suffix) {
     if (own) tb_saved(t, resolved);
   };
   if (save_file_with(data_path, produce, saved) != 0) {
-    tb_error(kTbSaveOpen);
+    tb_error(TbResult::kSaveOpen);
     return 1;
   }
   return 0;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "platform/files.h"
-#include "store/table.h"
+#include "store/table_object.h"
 #include "store/table_xml.h"
 #include "store/vfh.h"
 
@@ -160,7 +160,7 @@ int tb_merge_changes(Table* t, const std::string& resolved_path) {
 
 std::vector<std::string> tb_conflicting_changes(const Table* t) {
   std::vector<std::string> out;
-  if (!tb_valid(t) || t->loaded_path.empty() || t->changes.empty()) return out;
+  if (!t || t->loaded_path.empty() || t->changes.empty()) return out;
   TableFileStamp now = tb_file_stamp(t->loaded_path);
   if (!now.exists || now == t->loaded_stamp) return out;
   std::vector<std::string> disk;
@@ -180,7 +180,7 @@ std::vector<std::string> tb_conflicting_changes(const Table* t) {
 }
 
 bool tb_refresh(Table* t) {
-  if (!tb_valid(t) || t->loaded_path.empty()) return false;
+  if (!t || t->loaded_path.empty()) return false;
   if (tb_file_stamp(t->loaded_path) == t->loaded_stamp) return false;
   std::vector<std::string> disk;
   TableFileStamp stamp = tb_file_stamp(t->loaded_path);
@@ -192,7 +192,7 @@ bool tb_refresh(Table* t) {
 }
 
 void tb_apply_changes(Table* t, std::vector<TableChange> changes) {
-  if (!tb_valid(t) || changes.empty()) return;
+  if (!t || changes.empty()) return;
   RecordList list(records_of(t));
   for (const TableChange& c : changes) {
     if (c.kind == TableChange::Kind::Append)

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "store/table.h"
+#include "store/table_object.h"
 
 // The version of a data file now.
 TableFileStamp tb_file_stamp(const std::string& resolved_path);

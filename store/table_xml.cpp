@@ -2,15 +2,15 @@
 // data file writer, and the five entities.
 #include "store/table_xml.h"
 
-
 #include <cstdio>
 #include <cstring>
 
 #include "app/logical_dirs.h"
 #include "app/text.h"
 #include "store/save_file.h"
-#include "store/vfh.h"
 #include "store/table_merge.h"
+#include "store/table_object.h"
+#include "store/vfh.h"
 
 namespace {
 // A text with its position.
@@ -45,19 +45,19 @@ void skip_blanks(Source& s) {
 }
 
 template <class Source>
-int next_tag(Source& s, std::string& tag, XmlAttributes* attributes, std::string* content) {
+XmlTagResult next_tag(Source& s, std::string& tag, XmlAttributes* attributes, std::string* content) {
   tag.clear();
   if (attributes)
     for (auto& a : *attributes) a.clear();
   if (content) content->clear();
 
   skip_blanks(s);
-  if (s.peek() != '<') return kXmlNoTag;
+  if (s.peek() != '<') return XmlTagResult::kNoTag;
   s.advance();
   skip_blanks(s);
   int c;
   while ((c = s.peek()) >= 0 && c != '>' && !tag_blank(c)) {
-    if (tag.size() == kXmlTagNameMax) return kXmlMalformed;  // the 18th character stays
+    if (tag.size() == kXmlTagNameMax) return XmlTagResult::kMalformed;  // the 18th character stays
     tag += char(c);
     s.advance();
   }
@@ -78,7 +78,7 @@ int next_tag(Source& s, std::string& tag, XmlAttributes* attributes, std::string
           if (value.size() < kXmlAttrMax) value += char(c);
           s.advance();
         }
-        if (c < 0) return kXmlMalformed;
+        if (c < 0) return XmlTagResult::kMalformed;
         s.advance();
         if (attributes && entry < attributes->size()) (*attributes)[entry] = value;
         ++entry;
@@ -109,13 +109,13 @@ int next_tag(Source& s, std::string& tag, XmlAttributes* attributes, std::string
       ++entry;
     }
   }
-  if (s.peek() != '>') return kXmlMalformed;
+  if (s.peek() != '>') return XmlTagResult::kMalformed;
   s.advance();
   if (!tag.empty() && tag.back() == '/') {
     tag.pop_back();
-    return kXmlSelfClosing;
+    return XmlTagResult::kSelfClosing;
   }
-  if (slash_before_end) return kXmlSelfClosing;
+  if (slash_before_end) return XmlTagResult::kSelfClosing;
   if (content && (tag.empty() || tag[0] != '/')) {
     while ((c = s.peek()) >= 0 && c != '<' && content->size() < kXmlContentMax) {
       if (c >= 32) *content += char(c);
@@ -123,22 +123,22 @@ int next_tag(Source& s, std::string& tag, XmlAttributes* attributes, std::string
     }
     xml_unescape(*content);
   }
-  return kXmlTag;
+  return XmlTagResult::kTag;
 }
 
 struct Reader {
   virtual ~Reader() = default;
-  virtual int next(std::string& tag, XmlAttributes* attributes, std::string* content) = 0;
+  virtual XmlTagResult next(std::string& tag, XmlAttributes* attributes, std::string* content) = 0;
 };
 struct TextReader : Reader {
   TextSource s;
   TextReader(std::string_view text, size_t& pos) : s{text, pos} {}
-  int next(std::string& tag, XmlAttributes* a, std::string* c) override { return next_tag(s, tag, a, c); }
+  XmlTagResult next(std::string& tag, XmlAttributes* a, std::string* c) override { return next_tag(s, tag, a, c); }
 };
 struct FileReader : Reader {
   FileSource s;
   FileReader(std::FILE* f, int& la) : s{f, la} {}
-  int next(std::string& tag, XmlAttributes* a, std::string* c) override { return next_tag(s, tag, a, c); }
+  XmlTagResult next(std::string& tag, XmlAttributes* a, std::string* c) override { return next_tag(s, tag, a, c); }
 };
 
 long attr_number(const XmlAttributes& a, size_t entry) { return txt_to_long(a[entry]); }
@@ -147,27 +147,27 @@ long attr_number(const XmlAttributes& a, size_t entry) { return txt_to_long(a[en
 // with the end tag.
 bool read_records(Table* t, Reader& r, int count) {
   std::string tag, content, end;
-  int rc = r.next(tag, nullptr, nullptr);
+  XmlTagResult rc = r.next(tag, nullptr, nullptr);
   char* slot = t->records.data();
   const size_t len = size_t(t->record_length);
-  for (int n = 0; n < count && rc == kXmlTag && xml_tagis(tag, "record"); ++n) {
+  for (int n = 0; n < count && rc == XmlTagResult::kTag && xml_tagis(tag, "record"); ++n) {
     tb_clear(t);
     for (;;) {
       rc = r.next(tag, nullptr, &content);
-      if (rc > 0) return false;
+      if (xml_failed(rc)) return false;
       if (xml_tagis(tag, "/record")) break;
       int index = tb_fieldindex(t, tag);
-      if (rc == kXmlSelfClosing) {
+      if (rc == XmlTagResult::kSelfClosing) {
         if (index >= 0) tb_set(t, index, "");
         continue;
       }
       if (index >= 0) tb_set(t, index, content);
-      if (r.next(end, nullptr, nullptr) > 0) return false;
+      if (xml_failed(r.next(end, nullptr, nullptr))) return false;
     }
     if (len) std::memcpy(slot + size_t(n) * len, t->buffer.data(), len);
     rc = r.next(tag, nullptr, nullptr);
   }
-  return rc == kXmlTag && xml_tagis(tag, "/tabledata");
+  return rc == XmlTagResult::kTag && xml_tagis(tag, "/tabledata");
 }
 
 bool alloc_records(Table* t, int capacity) {
@@ -219,34 +219,37 @@ std::string len_text(const FieldDescriptor& f) {
 std::string spec1_text(const FieldDescriptor& f) {
   std::string s;
   switch (f.storage_kind) {
-    case kKindPacked:
+    case StorageKind::kText:
+      break;
+    case StorageKind::kPacked:
       s = "u";
       break;
-    case kKindFlag:
+    case StorageKind::kFlag:
       s = "b";
       break;
-    case kKindInt16:
+    case StorageKind::kInt16:
       s = "i";
       break;
-    case kKindInt8:
+    case StorageKind::kInt8:
       s = "y";
       break;
-    case kKindInt32:
+    case StorageKind::kInt32:
       s = "l";
       break;
-    case kKindFloat:
+    case StorageKind::kFloat:
       s = "f";
       break;
-    case kKindDouble:
+    case StorageKind::kDouble:
       s = "d";
       break;
-    case kKindDecimal:
+    case StorageKind::kDecimal:
       s = "m";
       break;
   }
   static constexpr std::pair<char, uint32_t> kLetters[] = {
-      {'B', kFlagRaw}, {'E', kFlagE}, {'R', kFlagRight}, {'S', kFlagS}, {'D', kFlagD}, {'*', kFlagStar},
-      {'U', kFlagU},   {'L', kFlagL}, {'N', kFlagN},     {'Z', kFlagZ}, {'X', kFlagX}};
+      {'B', kFlagRaw},     {'E', kFlagLetterE},    {'R', kFlagRight},   {'S', kFlagLetterS},
+      {'D', kFlagLetterD}, {'*', kFlagLetterStar}, {'U', kFlagLetterU}, {'L', kFlagLetterL},
+      {'N', kFlagLetterN}, {'Z', kFlagLetterZ},    {'X', kFlagLetterX}};
   for (auto [letter, bit] : kLetters)
     if (f.flags & bit) s += letter;
   return s;
@@ -291,12 +294,14 @@ bool xml_tagis(std::string_view tag, std::string_view word) {
   return true;
 }
 
-int xml_nexttag(std::string_view text, size_t& pos, std::string& tag, XmlAttributes* attributes, std::string* content) {
+XmlTagResult xml_nexttag(std::string_view text, size_t& pos, std::string& tag, XmlAttributes* attributes,
+                         std::string* content) {
   TextSource s{text, pos};
   return next_tag(s, tag, attributes, content);
 }
 
-int xml_nexttag(FileHandle* fh, int& lookahead, std::string& tag, XmlAttributes* attributes, std::string* content) {
+XmlTagResult xml_nexttag(FileHandle* fh, int& lookahead, std::string& tag, XmlAttributes* attributes,
+                         std::string* content) {
   FileSource s{fh ? fh->stream : nullptr, lookahead};
   return next_tag(s, tag, attributes, content);
 }
@@ -330,46 +335,46 @@ void xml_unescape(std::string& text) {
   text.resize(out);
 }
 
-int tb_readtabledata(Table* t, std::string_view text, size_t& pos) {
-  if (!tb_valid(t)) return kTbNotTable;
+TbResult tb_readtabledata(Table* t, std::string_view text, size_t& pos) {
+  if (!t) return TbResult::kNotTable;
   // The element is found by its start text with the blank before the attributes.
   size_t at = text.find("<tabledata ", pos);
-  if (at == std::string_view::npos) return kTbBadTableData;
+  if (at == std::string_view::npos) return TbResult::kBadTableData;
   size_t p = at;
   TextReader r(text, p);
   std::string tag;
   XmlAttributes a;
-  if (r.next(tag, &a, nullptr) != kXmlTag || !xml_tagis(tag, "tabledata")) return kTbBadTableData;
+  if (r.next(tag, &a, nullptr) != XmlTagResult::kTag || !xml_tagis(tag, "tabledata")) return TbResult::kBadTableData;
   long count = attr_number(a, 3);
   // Every record takes text; a count beyond what the text could hold is malformed.
-  if (count < 0 || size_t(count) > text.size() - p) return kTbBadTableData;
-  if (!alloc_records(t, int(count))) return kTbBadTableData;
+  if (count < 0 || size_t(count) > text.size() - p) return TbResult::kBadTableData;
+  if (!alloc_records(t, int(count))) return TbResult::kBadTableData;
   t->capacity = t->used = int(count);
   t->line_end_mode = 2;
   t->current = 0;
-  if (!read_records(t, r, int(count))) return kTbBadTableData;
+  if (!read_records(t, r, int(count))) return TbResult::kBadTableData;
   pos = p;
-  return kTbOk;
+  return TbResult::kOk;
 }
 
-Table* tb_fromxml(std::string_view table_name, std::string_view text) {
-  Table* t = tb_create();
-  if (!t) return nullptr;
+TableHandle tb_fromxml(std::string_view table_name, std::string_view text) {
+  Table* t = tb_object(tb_create());
+  if (!t) return {};
   t->kind = 'X';
   t->description_path = txt_copy(std::string(table_name) + ".t", kTbPathMax);
   t->name = txt_copy(table_name, kTbNameMax);
-  auto fail = [&]() -> Table* {
-    tb_close(t);
-    return nullptr;
+  auto fail = [&]() -> TableHandle {
+    tb_close(t->self);
+    return {};
   };
   size_t pos = 0;
   TextReader r(text, pos);
   std::string tag, content, end;
   XmlAttributes a;
-  if (r.next(tag, nullptr, nullptr) != kXmlTag) return fail();
-  if (xml_tagis(tag, "?xml") && r.next(tag, nullptr, nullptr) != kXmlTag) return fail();
+  if (r.next(tag, nullptr, nullptr) != XmlTagResult::kTag) return fail();
+  if (xml_tagis(tag, "?xml") && r.next(tag, nullptr, nullptr) != XmlTagResult::kTag) return fail();
   if (!xml_tagis(tag, "vtable")) return fail();
-  if (r.next(tag, &a, nullptr) != kXmlTag || !xml_tagis(tag, "tabledesc")) return fail();
+  if (r.next(tag, &a, nullptr) != XmlTagResult::kTag || !xml_tagis(tag, "tabledesc")) return fail();
   long field_count = attr_number(a, 3);
   long label_size = attr_number(a, 5);
   if (field_count < 0 || label_size < 0 || size_t(field_count) > text.size() || size_t(label_size) > text.size())
@@ -377,15 +382,15 @@ Table* tb_fromxml(std::string_view table_name, std::string_view text) {
   RecordDescription* d = tb_adddesc(t, a[1], int(field_count), int(label_size));
   if (!d) return fail();
 
-  int rc = r.next(tag, nullptr, nullptr);
-  while (rc == kXmlTag && field_count > 0 && xml_tagis(tag, "record")) {
+  XmlTagResult rc = r.next(tag, nullptr, nullptr);
+  while (rc == XmlTagResult::kTag && field_count > 0 && xml_tagis(tag, "record")) {
     std::string NAME, TYPE, LEN, SPEC1, LABEL;
     long IDNO = 0;
     for (;;) {
       rc = r.next(tag, nullptr, &content);
-      if (rc > 0) return fail();
+      if (xml_failed(rc)) return fail();
       if (xml_tagis(tag, "/record")) break;
-      const std::string value = rc == kXmlSelfClosing ? std::string() : content;
+      const std::string value = rc == XmlTagResult::kSelfClosing ? std::string() : content;
       if (tag.starts_with("NAME"))
         NAME = value;
       else if (tag.starts_with("IDNO"))
@@ -398,12 +403,12 @@ Table* tb_fromxml(std::string_view table_name, std::string_view text) {
         SPEC1 = value;
       else if (tag.starts_with("LABEL"))
         LABEL = value;
-      if (rc == kXmlTag && r.next(end, nullptr, nullptr) > 0) return fail();
+      if (rc == XmlTagResult::kTag && xml_failed(r.next(end, nullptr, nullptr))) return fail();
     }
     if (tb_definefield(d, NAME, int32_t(IDNO), TYPE, LEN, SPEC1, LABEL) != 0) return fail();
     rc = r.next(tag, nullptr, nullptr);
   }
-  if (rc != kXmlTag || !xml_tagis(tag, "/tabledesc")) return fail();
+  if (rc != XmlTagResult::kTag || !xml_tagis(tag, "/tabledesc")) return fail();
   if (d->total_width > t->record_length) t->record_length = d->total_width;
   t->alias = txt_copy(path_base_name(table_name), kTbAliasMax);
   if (!tb_allocbuffers(t)) return fail();
@@ -411,20 +416,20 @@ Table* tb_fromxml(std::string_view table_name, std::string_view text) {
 
   size_t before = pos;
   rc = r.next(tag, &a, nullptr);
-  if (rc == kXmlTag && xml_tagis(tag, "tabledata")) {
+  if (rc == XmlTagResult::kTag && xml_tagis(tag, "tabledata")) {
     pos = before;
-    if (tb_readtabledata(t, text, pos) != kTbOk) return fail();
+    if (tb_readtabledata(t, text, pos) != TbResult::kOk) return fail();
   }
-  if (!(rc == kXmlTag && xml_tagis(tag, "/vtable"))) {
-    if (r.next(tag, nullptr, nullptr) != kXmlTag || !xml_tagis(tag, "/vtable")) return fail();
+  if (!(rc == XmlTagResult::kTag && xml_tagis(tag, "/vtable"))) {
+    if (r.next(tag, nullptr, nullptr) != XmlTagResult::kTag || !xml_tagis(tag, "/vtable")) return fail();
   }
   t->current = 0;
-  return t;
+  return t->self;
 }
 
 int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
-  if (!tb_valid(t)) return kTbNotTable;
-  FileHandle* fh = vfh_open(std::string(data_path) + ".xml", "rb");
+  if (!t) return tb_code(TbResult::kNotTable);
+  VfhFile fh(std::string(data_path) + ".xml", "rb");
   if (!fh) return 4;
   long long file_size = vfh_size(fh);
   int lookahead = 0;
@@ -432,9 +437,9 @@ int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
   std::string tag;
   XmlAttributes a;
   int result = 0;
-  if (r.next(tag, nullptr, nullptr) != kXmlTag || !xml_tagis(tag, "?xml"))
+  if (r.next(tag, nullptr, nullptr) != XmlTagResult::kTag || !xml_tagis(tag, "?xml"))
     result = 1;
-  else if (r.next(tag, &a, nullptr) != kXmlTag || !xml_tagis(tag, "tabledata"))
+  else if (r.next(tag, &a, nullptr) != XmlTagResult::kTag || !xml_tagis(tag, "tabledata"))
     result = 2;
   else {
     long count = attr_number(a, 3);
@@ -452,12 +457,11 @@ int tb_loadxml(Table* t, int capacity, std::string_view data_path) {
       }
     }
   }
-  vfh_close(fh);
   return result;
 }
 
 int tb_savexml(Table* t, std::string_view data_path) {
-  if (!tb_valid(t)) return kTbNotTable;
+  if (!t) return tb_code(TbResult::kNotTable);
   std::string resolved = path_resolve(std::string(data_path) + ".xml", LogicalDir::kDirDAT);
   const bool own = !t->loaded_path.empty() && resolved == t->loaded_path;
   auto produce = [&](std::string& out) {
@@ -473,14 +477,14 @@ int tb_savexml(Table* t, std::string_view data_path) {
     if (own) tb_saved(t, resolved);
   };
   if (save_file_with(std::string(data_path) + ".xml", produce, saved) != 0) {
-    tb_error(kTbSaveOpen);
+    tb_error(TbResult::kSaveOpen);
     return 1;
   }
   return 0;
 }
 
 std::string tb_toxml(const Table* t) {
-  if (!tb_valid(t) || t->descriptions.empty()) return {};
+  if (!t || t->descriptions.empty()) return {};
   const RecordDescription& d = *t->descriptions.front();
   std::string out = "<vtable name=\"";
   escape_append(out, t->name);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct FileHandle {
   std::FILE* stream = nullptr;
@@ -26,6 +27,34 @@ constexpr int kVfhReserve = 10;
 int vfh_init();
 FileHandle* vfh_open(std::string_view path, std::string_view mode);
 void vfh_close(FileHandle* fh);
+
+// A handle of vfh_open owned by its holder: closed by close() or when the holder goes. It
+// stands for its FileHandle* in the vfh_ calls (nullptr when the open failed or once closed).
+class VfhFile {
+ public:
+  VfhFile() = default;
+  VfhFile(std::string_view path, std::string_view mode) : fh_(vfh_open(path, mode)) {}
+  ~VfhFile() { close(); }
+  VfhFile(VfhFile&& other) noexcept : fh_(std::exchange(other.fh_, nullptr)) {}
+  VfhFile& operator=(VfhFile&& other) noexcept {
+    if (this != &other) {
+      close();
+      fh_ = std::exchange(other.fh_, nullptr);
+    }
+    return *this;
+  }
+  VfhFile(const VfhFile&) = delete;
+  VfhFile& operator=(const VfhFile&) = delete;
+
+  operator FileHandle*() const { return fh_; }
+  FileHandle* operator->() const { return fh_; }
+  void close() {
+    if (fh_) vfh_close(std::exchange(fh_, nullptr));
+  }
+
+ private:
+  FileHandle* fh_ = nullptr;
+};
 int vfh_closeall();
 // Reads up to count bytes into buffer (or a shared buffer of 10,000 bytes); nullptr on failure.
 char* vfh_read(FileHandle* fh, size_t count, char* buffer = nullptr);

@@ -10,6 +10,7 @@
 #include "app/logical_dirs.h"
 #include "app/program/job_sequence.h"
 #include "app/program_options.h"
+#include "job/store_boxes.h"
 #include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   platform::backend_set_log_sink([](const std::string& line) { log_message(line); });
 
   app();
+  store_boxes_install();
   ld_setup_startup();
 
   std::vector<std::string> args(argv + 1, argv + argc);

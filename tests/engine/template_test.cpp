@@ -52,8 +52,8 @@ class TemplateTest : public ::testing::Test {
                        {{"Acme & Co", "Lund", "lines", "a<br>b"}}));
     ASSERT_NE(lines, nullptr);
     ASSERT_NE(cust, nullptr);
-    tb_first(lines);
-    tb_first(cust);
+    EXPECT_EQ(tb_first(lines), TbResult::kOk);
+    EXPECT_EQ(tb_first(cust), TbResult::kOk);
   }
   std::string merge(const std::string& tpl, const std::string& lang = "en", size_t capacity = 64000) {
     std::string out;
@@ -68,14 +68,14 @@ class TemplateTest : public ::testing::Test {
   void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      tb_first(lines);  // record sections move the tables
-      tb_first(cust);
+      EXPECT_EQ(tb_first(lines), TbResult::kOk);  // record sections move the tables
+      EXPECT_EQ(tb_first(cust), TbResult::kOk);
       EXPECT_EQ(merge(c.tpl), c.expected);
     }
   }
   bmtest::ScopedContext ctx;
-  Table* lines = nullptr;
-  Table* cust = nullptr;
+  TableHandle lines = nullptr;
+  TableHandle cust = nullptr;
 };
 
 TEST_F(TemplateTest, TextAndReferences) {
@@ -259,8 +259,8 @@ TEST_F(TemplateTest, Assignments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tb_first(lines);
-    tb_first(cust);
+    EXPECT_EQ(tb_first(lines), TbResult::kOk);
+    EXPECT_EQ(tb_first(cust), TbResult::kOk);
     EXPECT_EQ(merge(c.tpl), c.expected);
   }
 }
@@ -321,7 +321,7 @@ TEST_F(TemplateTest, RandomTemplatesEndWithinTheCapacity) {
     int count = 1 + int(next() % 40);
     for (int i = 0; i < count; ++i) tpl += pieces[next() % n];
     SCOPED_TRACE(tpl);
-    tb_first(lines);
+    EXPECT_EQ(tb_first(lines), TbResult::kOk);
     size_t capacity = 1 + next() % 300;
     std::string out = merge(tpl, round % 2 ? "en" : "sv", capacity);
     ASSERT_LE(out.size(), capacity);

@@ -222,9 +222,9 @@ TEST(Proxy, NothingWithoutProperties) {
 
 TEST(SystemTable, BuiltFromItsText) {
   bmtest::ScopedContext ctx;
-  Table* t = vsys_build();
+  TableHandle t = vsys_build();
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->name, "vsys");
+  EXPECT_EQ(tb_name(t), "vsys");
   EXPECT_EQ(tb_fieldcount(t), 5);
   EXPECT_EQ(tb_used(t), 0);
   const char* names[] = {"LHX", "LHY", "X", "Y", "PAGE"};

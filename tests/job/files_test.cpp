@@ -205,7 +205,7 @@ TEST(Files, ReplyModeNeedsItsRecord) {
 }
 
 // A data table of the kind a job sends, with the reply fields.
-Table* data_table(const std::vector<std::tuple<std::string, int, int>>& rows) {
+TableHandle data_table(const std::vector<std::tuple<std::string, int, int>>& rows) {
   std::string xml =
       "<vtable name=\"data\"><tabledesc name=\"d\" fieldcount=\"3\" labelsize=\"6\">"
       "<record><NAME>reply_id</NAME><IDNO>1</IDNO><TYPE>C</TYPE><LEN>20</LEN><LABEL>a</LABEL></record>"
@@ -224,9 +224,9 @@ struct QueueRow {
   std::string wid, id;
   long start, stop;
 };
-std::vector<QueueRow> queue_rows(Table* q) {
+std::vector<QueueRow> queue_rows(TableHandle q) {
   std::vector<QueueRow> rows;
-  for (int r = tb_first(q); r == 0; r = tb_next(q))
+  for (TbResult r = tb_first(q); r == TbResult::kOk; r = tb_next(q))
     rows.push_back(
         {tb_get(q, "WID"), tb_get(q, "ID"), txt_to_long(tb_get(q, "TIME_START")), txt_to_long(tb_get(q, "TIME_STOP"))});
   return rows;
@@ -235,24 +235,24 @@ std::vector<QueueRow> queue_rows(Table* q) {
 TEST(Files, PendingRepliesAndResponses) {
   bmtest::ScopedContext ctx;
   install(ctx, "replyq.t");
-  Table* q = tb_open("replyq.t");
+  TableHandle q = tb_open("replyq.t");
   ASSERT_NE(q, nullptr);
   job_run().args.wid = "W1";
   long now = long(platform::time_now());
 
-  Table* first = data_table({{"R1", 10, 20}, {"R2", 0, 5}});
+  TableHandle first = data_table({{"R1", 10, 20}, {"R2", 0, 5}});
   ASSERT_NE(first, nullptr);
-  for (int r = tb_first(first); r == 0; r = tb_next(first)) jf_record_pending_reply(first);
+  for (TbResult r = tb_first(first); r == TbResult::kOk; r = tb_next(first)) jf_record_pending_reply(first);
   tb_close(first);
   // the same reply id again for the same workstation: one record with the later times
-  Table* second = data_table({{"R1", 100, 200}});
-  tb_first(second);
+  TableHandle second = data_table({{"R1", 100, 200}});
+  EXPECT_EQ(tb_first(second), TbResult::kOk);
   jf_record_pending_reply(second);
   tb_close(second);
   // another workstation keeps its own record
   job_run().args.wid = "W2";
-  Table* third = data_table({{"R1", 1, 2}});
-  tb_first(third);
+  TableHandle third = data_table({{"R1", 1, 2}});
+  EXPECT_EQ(tb_first(third), TbResult::kOk);
   jf_record_pending_reply(third);
   tb_close(third);
 
@@ -274,7 +274,7 @@ TEST(Files, PendingRepliesAndResponses) {
   ASSERT_EQ(queue_rows(q).size(), 3u);
 
   // STATUS 0 keeps a record; a positive STATUS removes the first one with that ID
-  Table* response =
+  TableHandle response =
       tb_fromxml("reply",
                  "<vtable name=\"reply\"><tabledesc name=\"r\" fieldcount=\"2\" labelsize=\"4\">"
                  "<record><NAME>ID</NAME><IDNO>1</IDNO><TYPE>C</TYPE><LEN>20</LEN><LABEL>a</LABEL></record>"
@@ -297,12 +297,12 @@ TEST(Files, PendingRepliesAndResponses) {
 TEST(Files, PendingRepliesGoToTheJournalAndTheQueueOnce) {
   bmtest::ScopedContext ctx;
   install(ctx, "replyq.t");
-  Table* q = tb_open("replyq.t");
+  TableHandle q = tb_open("replyq.t");
   ASSERT_NE(q, nullptr);
   job_run().args.wid = "W1";
   const std::string file = ctx / "replyq.tab.xml";
   platform::FileIdentity before = platform::file_identity(file);
-  Table* data = data_table({{"", 0, 0}, {"", 0, 0}, {"R9", 0, 0}});
+  TableHandle data = data_table({{"", 0, 0}, {"", 0, 0}, {"R9", 0, 0}});
   ASSERT_NE(data, nullptr);
   auto journal = [&] {
     std::string text;
@@ -311,7 +311,7 @@ TEST(Files, PendingRepliesGoToTheJournalAndTheQueueOnce) {
     return text;
   };
   int n = 0;
-  for (int r = tb_first(data); r == 0; r = tb_next(data)) {
+  for (TbResult r = tb_first(data); r == TbResult::kOk; r = tb_next(data)) {
     jf_record_pending_reply(data);
     std::string j = journal();
     EXPECT_EQ(std::count(j.begin(), j.end(), '\n'), ++n) << j;

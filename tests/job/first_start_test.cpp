@@ -16,7 +16,7 @@ namespace {
 const std::string kDescriptions = std::string(BM_SOURCE_DIR) + "/demo/";
 
 int records(const std::string& name) {
-  Table* t = tb_open(name);
+  TableHandle t = tb_open(name);
   int n = t ? tb_used(t) : -1;
   if (t) tb_close(t);
   return n;

@@ -93,14 +93,14 @@ TEST(ReaderScan, TablesAcrossChunkBoundaries) {
                        table("data").substr(table("data").find('>') + 1) + "</printjob></liveprint>";
     Outcome o = read_job(ctx, text);
     EXPECT_EQ(o.code, JobResult::kJobOk);
-    Table* items = tb_find("items.t");
+    TableHandle items = tb_find("items.t");
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(tb_used(items), 2);
-    Table* data = tb_find("data.t");
+    TableHandle data = tb_find("data.t");
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(o.doc->data_table, data);
     EXPECT_EQ(o.doc->data_table_name, "data");
-    tb_first(data);
+    EXPECT_EQ(tb_first(data), TbResult::kOk);
     EXPECT_EQ(tb_get(data, "A"), "one");
   }
 }

@@ -63,7 +63,7 @@ TEST_F(SiteTables, ASiteTableIsReadUnderItsBareNameAndTheDataDirectoryStaysPut) 
   installation(site(), "DAT:site.zpl");
   const std::string data_dir = ld_get(LogicalDir::kDirDAT);
   std::string problem = "unset";
-  Table* t = site_table_read(site() + "/", "printer.t", &problem);
+  TableHandle t = site_table_read(site() + "/", "printer.t", &problem);
   ASSERT_NE(t, nullptr) << problem;
   EXPECT_EQ(problem, "");
   EXPECT_EQ(tb_find("printer.t"), t);
@@ -180,16 +180,16 @@ TEST_F(SiteTables, AuthoritativeSiteTablesAreReadAtEveryStartAndNeverSaved) {
   EXPECT_EQ(bmtest::read_file(ctx / "printer.tab.xml"), own);
   config_load_definitions();
   config_open_tables();
-  Table* printers = tb_find("printer.t");
+  TableHandle printers = tb_find("printer.t");
   ASSERT_NE(printers, nullptr);
   EXPECT_EQ(tb_used(printers), 1);  // the site's one printer, not the user's two
   EXPECT_TRUE(config_table_read_only(printers));
   EXPECT_EQ(config_read_only_site_folder(), site() + "/");
   // A save is refused and writes nowhere.
   const std::string site_bytes = bmtest::read_file(site() + "/printer.tab.xml");
-  tb_first(printers);
+  EXPECT_EQ(tb_first(printers), TbResult::kOk);
   tb_set(printers, "UNIT", "DAT:changed.zpl");
-  tb_store(printers);
+  EXPECT_EQ(tb_store(printers), TbResult::kOk);
   EXPECT_EQ(tb_save(printers), 1);
   EXPECT_EQ(bmtest::read_file(site() + "/printer.tab.xml"), site_bytes);
   EXPECT_EQ(bmtest::read_file(ctx / "printer.tab.xml"), own);

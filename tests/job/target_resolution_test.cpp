@@ -201,7 +201,7 @@ TEST_F(Resolve, CodeDeviceSetsTheLabelOrigin) {
   medium(w, 1, "T", "ZEB", "LAB");
   medium(w, 2, "F", "LASER", "A4");
   install({{{"ID", "u"}, {"WORKST", "W"}}}, {w});
-  Table* vsys = vsys_build();
+  TableHandle vsys = vsys_build();
   ASSERT_NE(vsys, nullptr);
   struct Case {
     const char* labeltype;
@@ -222,18 +222,18 @@ TEST_F(Resolve, CodeDeviceSetsTheLabelOrigin) {
     close_device(h);
     EXPECT_EQ(vprn_device(h), nullptr);
     EXPECT_EQ(tb_used(vsys), 1);
-    tb_first(vsys);
+    EXPECT_EQ(tb_first(vsys), TbResult::kOk);
     EXPECT_EQ(field_text(vsys, "LHX"), c.lhx);
     EXPECT_EQ(field_text(vsys, "LHY"), c.lhy);
   }
   EXPECT_EQ(bmtest::read_file(in_.ctx() / "zeb.out"), "^XA^FO10,10^FDHi^FS^XZ");
 
   // A text printer leaves the origin as it was.
-  tb_first(vsys);
+  EXPECT_EQ(tb_first(vsys), TbResult::kOk);
   tb_set(vsys, "LHX", "7");
-  tb_store(vsys);
+  EXPECT_EQ(tb_store(vsys), TbResult::kOk);
   set_label_origin("LASER", "A4", "");
-  tb_first(vsys);
+  EXPECT_EQ(tb_first(vsys), TbResult::kOk);
   EXPECT_EQ(field_text(vsys, "LHX"), "7");
   tb_close(vsys);
 }

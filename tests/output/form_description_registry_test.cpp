@@ -117,7 +117,7 @@ class FormTablesTest : public FormRegistryTest {
     bmtest::write_file(ctx_ / "cust.tab.xml", bmtest::read_file(data + "cust.tab.xml"));
   }
   // The job's data table: built from a vtable, records only in memory.
-  static Table* job_table() {
+  static TableHandle job_table() {
     return tb_fromxml("data",
                       "<vtable name=\"data\"><tabledesc name=\"data\" fieldcount=\"1\" labelsize=\"7\">"
                       "<record><NAME>AMOUNT</NAME><IDNO>1</IDNO><TYPE>N</TYPE><LEN>8</LEN><LABEL>Amount</LABEL>"
@@ -127,9 +127,9 @@ class FormTablesTest : public FormRegistryTest {
 };
 
 TEST_F(FormTablesTest, OpenTables) {
-  Table* data = job_table();
+  TableHandle data = job_table();
   ASSERT_NE(data, nullptr);
-  ASSERT_EQ(data->used, 2);
+  ASSERT_EQ(tb_used(data), 2);
   FormDescription* f =
       form_get(form_load(nullptr, "tables",
                          "<vformat><files><filesitem><name>cust</name></filesitem>"
@@ -139,16 +139,16 @@ TEST_F(FormTablesTest, OpenTables) {
   ASSERT_EQ(f->files.size(), 4u);
   form_open_tables(*f);
 
-  Table* cust = f->files[0].table;
+  TableHandle cust = f->files[0].table;
   ASSERT_NE(cust, nullptr);
-  EXPECT_EQ(cust->used, 2);
-  ASSERT_EQ(tb_first(cust), 0);
+  EXPECT_EQ(tb_used(cust), 2);
+  ASSERT_EQ(tb_first(cust), TbResult::kOk);
   EXPECT_EQ(txt_trim_right(tb_get(cust, "NAME")), "Ada");
 
   // The job's table is used as it stands: its records are those the job brought.
   EXPECT_EQ(f->files[1].table, data);
-  EXPECT_EQ(data->used, 2);
-  ASSERT_EQ(tb_first(data), 0);
+  EXPECT_EQ(tb_used(data), 2);
+  ASSERT_EQ(tb_first(data), TbResult::kOk);
   EXPECT_EQ(txt_trim_right(tb_get(data, "AMOUNT")), "12.50");
 
   EXPECT_EQ(f->files[2].table, nullptr);
@@ -156,7 +156,7 @@ TEST_F(FormTablesTest, OpenTables) {
 
   struct Case {
     const char* name;
-    Table* table;
+    TableHandle table;
   };
   const Case cases[] = {
       {"cust", cust},       {"cust.t", cust}, {"DAT:forms/cust.tab", cust}, {"/x/y/data.xml", data}, {"CUST", nullptr},
@@ -171,7 +171,7 @@ TEST_F(FormTablesTest, OpenTables) {
   // open finds the table the next job part brings.
   tb_closename("data");
   EXPECT_EQ(form_table(*f, "data"), nullptr);
-  Table* again = job_table();
+  TableHandle again = job_table();
   ASSERT_NE(again, nullptr);
   form_open_tables(*f);
   EXPECT_EQ(form_table(*f, "data"), again);

@@ -48,7 +48,7 @@ TEST_F(SectionFields, Conditions) {
     EXPECT_EQ(sect_condition(device_, c.text), c.result);
   }
   // Record 2: "anna", count 0, not active.
-  tb_next(cust_);
+  EXPECT_EQ(tb_next(cust_), TbResult::kOk);
   EXPECT_FALSE(sect_condition(device_, "$cust.name ?= A*"));
   EXPECT_FALSE(sect_condition(device_, "$cust.count"));
   EXPECT_FALSE(sect_condition(device_, "$cust.active"));
@@ -173,7 +173,7 @@ TEST_F(SectionFields, DataFieldValues) {
   }
   // A zero decimal value is empty.
   device_.device_flags = 0;
-  tb_next(cust_);
+  EXPECT_EQ(tb_next(cust_), TbResult::kOk);
   FormItem it = item("D", 0, 0, "", "cust.amount");
   it.value_kind = ItemValueKind::kDecimal;
   std::string out;

@@ -74,7 +74,7 @@ class FormFixture : public testing::Test {
     if (cust_) tb_close(cust_);
     cust_ = tb_fromxml("cust", customers(records));
     ASSERT_NE(cust_, nullptr);
-    tb_first(cust_);
+    EXPECT_EQ(tb_first(cust_), TbResult::kOk);
     form_.files.clear();
     form_.files.push_back({0, "cust", cust_});
   }
@@ -124,7 +124,7 @@ class FormFixture : public testing::Test {
   // The form of the device, registered so that the device can name it.
   FormHandle form_handle_ = form_adopt(std::make_unique<FormDescription>());
   FormDescription& form_ = *form_get(form_handle_);
-  Table* cust_ = nullptr;
+  TableHandle cust_ = nullptr;
   PrintDevice device_;
   std::string path_;
 };

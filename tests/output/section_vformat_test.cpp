@@ -13,9 +13,9 @@ TEST_F(SectionVformat, EveryItemKindPrints) {
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->sections.size(), 4u);
   // The form's table is the customer table under the name the form gives it.
-  Table* data = tb_fromxml("data", secttest::customers(secttest::record("Anna", "12.5", 1, 3, "4006381333931")));
+  TableHandle data = tb_fromxml("data", secttest::customers(secttest::record("Anna", "12.5", 1, 3, "4006381333931")));
   ASSERT_NE(data, nullptr);
-  tb_first(data);
+  EXPECT_EQ(tb_first(data), TbResult::kOk);
   form_open_tables(*f);
   platform::RecordingDC& dc = on_surface(60, 80);
   fr_make_objects(*f, dc);

@@ -22,14 +22,14 @@ TEST_F(ChecksTest, EmptyKeyIsRefusedWithItsOwnMessage) {
     int key;
     int field;
     const char* text;
-    std::function<std::unique_ptr<ItemDialog>(Table*)> make;
+    std::function<std::unique_ptr<ItemDialog>(TableHandle)> make;
   } cases[] = {
       {"paper.t", "paper", 10013, 10014, "Kan inte utföra: Namn får inte vara tomt",
-       [](Table* t) { return std::make_unique<PaperItemDialog>(t, true); }},
+       [](TableHandle t) { return std::make_unique<PaperItemDialog>(t, true); }},
       {"printer.t", "printer", 10031, 10032, "Kan inte utföra: Namn får inte vara tomt",
-       [](Table* t) { return std::make_unique<PrinterItemDialog>(t, true); }},
+       [](TableHandle t) { return std::make_unique<PrinterItemDialog>(t, true); }},
       {"wkst.t", "wkst", 10043, 10044, "Kan inte utföra: Arbetsstations-id får inte vara tomt",
-       [](Table* t) { return std::make_unique<WorkstationItemDialog>(t, true); }},
+       [](TableHandle t) { return std::make_unique<WorkstationItemDialog>(t, true); }},
   };
   for (const Case& c : cases) {
     for (const char* key : {"", "   "}) {  // blanks are only the padding of a field
@@ -54,7 +54,7 @@ TEST_F(ChecksTest, EmptyKeyIsRefusedWithItsOwnMessage) {
 
 TEST_F(ChecksTest, AnEmptyUserIdMakesTheDefaultUserOnceAndOnlyWhenSaidSo) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   auto add = [&](const std::string& info) {
     UserItemDialog d(users, true);
     d.show();

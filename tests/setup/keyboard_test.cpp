@@ -21,26 +21,28 @@ struct ItemKind {
   const char* data;
   int key;    // the key edit
   int field;  // the first edit after the key
-  std::function<std::unique_ptr<ItemDialog>(Table*, bool)> make;
+  std::function<std::unique_ptr<ItemDialog>(TableHandle, bool)> make;
 };
 
 const ItemKind kItems[] = {
-    {"users.t", "users", 10065, 10066, [](Table* t, bool add) { return std::make_unique<UserItemDialog>(t, add); }},
+    {"users.t", "users", 10065, 10066,
+     [](TableHandle t, bool add) { return std::make_unique<UserItemDialog>(t, add); }},
     {"wkst.t", "wkst", 10043, 10044,
-     [](Table* t, bool add) { return std::make_unique<WorkstationItemDialog>(t, add); }},
+     [](TableHandle t, bool add) { return std::make_unique<WorkstationItemDialog>(t, add); }},
     {"printer.t", "printer", 10031, 10032,
-     [](Table* t, bool add) { return std::make_unique<PrinterItemDialog>(t, add); }},
-    {"paper.t", "paper", 10013, 10014, [](Table* t, bool add) { return std::make_unique<PaperItemDialog>(t, add); }},
+     [](TableHandle t, bool add) { return std::make_unique<PrinterItemDialog>(t, add); }},
+    {"paper.t", "paper", 10013, 10014,
+     [](TableHandle t, bool add) { return std::make_unique<PaperItemDialog>(t, add); }},
 };
 
 class KeyboardTest : public SetupTest {
  protected:
   std::unique_ptr<ItemDialog> open(const ItemKind& k, bool add) {
     tb_open("wkst.t");  // the users dialog lists the workstations
-    Table* t = tb_open(k.table);
+    TableHandle t = tb_open(k.table);
     if (!add) {
       tb_setcurrent(t, 1);
-      tb_reload(t);
+      EXPECT_EQ(tb_reload(t), TbResult::kOk);
     }
     auto d = k.make(t, add);
     d->show();

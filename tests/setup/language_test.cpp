@@ -87,9 +87,9 @@ TEST_F(EnglishTest, TheWindowSpeaksEnglish) {
   PrintersListDialog list;
   EXPECT_EQ(list.windowTitle(), "Printers");
   EXPECT_EQ(ctl<QPushButton>(&list, 10002)->text(), "Modify");
-  Table* t = tb_find("printer.t");
+  TableHandle t = tb_find("printer.t");
   tb_setcurrent(t, 1);
-  tb_reload(t);
+  EXPECT_EQ(tb_reload(t), TbResult::kOk);
   PrinterItemDialog item(t, false);
   EXPECT_EQ(item.windowTitle(), "Printer, properties");
   EXPECT_EQ(ctl<QComboBox>(&item, 10033)->itemText(2), "2 - Choose before printing");
@@ -102,7 +102,7 @@ TEST_F(EnglishTest, TheWindowSpeaksEnglish) {
 
 TEST_F(EnglishTest, StoredValuesAndMessagesTheServerReadsStayTheSame) {
   // The lists' entries are translated; what they store is their first character, as before.
-  Table* papers = tb_open("paper.t");
+  TableHandle papers = tb_open("paper.t");
   {
     PaperItemDialog d(papers, true);
     d.show();
@@ -113,9 +113,9 @@ TEST_F(EnglishTest, StoredValuesAndMessagesTheServerReadsStayTheSame) {
   }
   EXPECT_EQ(records("paper").back()["TYPE"], "T");
   EXPECT_EQ(records("paper").back()["FONT"], "STD");
-  Table* wkst = tb_open("wkst.t");
+  TableHandle wkst = tb_open("wkst.t");
   tb_setcurrent(wkst, 2);
-  tb_reload(wkst);
+  EXPECT_EQ(tb_reload(wkst), TbResult::kOk);
   {
     WorkstationItemDialog d(wkst, false);
     d.show();

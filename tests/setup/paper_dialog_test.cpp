@@ -15,10 +15,10 @@ namespace {
 class PaperDialogTest : public SetupTest {
  protected:
   std::unique_ptr<PaperItemDialog> item(int n) {
-    Table* t = tb_open("paper.t");
+    TableHandle t = tb_open("paper.t");
     if (n > 0) {
       tb_setcurrent(t, n);
-      tb_reload(t);
+      EXPECT_EQ(tb_reload(t), TbResult::kOk);
     }
     auto d = std::make_unique<PaperItemDialog>(t, n == 0);
     d->show();

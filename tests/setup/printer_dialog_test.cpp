@@ -14,10 +14,10 @@ namespace {
 class PrinterDialogTest : public SetupTest {
  protected:
   std::unique_ptr<PrinterItemDialog> item(int n) {
-    Table* t = tb_open("printer.t");
+    TableHandle t = tb_open("printer.t");
     if (n > 0) {
       tb_setcurrent(t, n);
-      tb_reload(t);
+      EXPECT_EQ(tb_reload(t), TbResult::kOk);
     }
     auto d = std::make_unique<PrinterItemDialog>(t, n == 0);
     d->show();

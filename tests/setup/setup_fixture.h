@@ -116,9 +116,9 @@ class SetupTest : public ::testing::Test {
   // shown.
   template <class D>
   std::unique_ptr<D> item_on(const char* description, int n) {
-    Table* t = tb_find(description) ? tb_find(description) : tb_open(description);
+    TableHandle t = tb_find(description) ? tb_find(description) : tb_open(description);
     tb_setcurrent(t, n);
-    tb_reload(t);
+    EXPECT_EQ(tb_reload(t), TbResult::kOk);
     auto d = std::make_unique<D>(t, false);
     d->show();
     return d;

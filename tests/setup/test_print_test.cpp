@@ -126,11 +126,11 @@ TEST_F(TestPrintTest, AFailureSaysWhy) {
 
 TEST_F(TestPrintTest, WorkstationSlotPrintsOnItsPrinterAndPaperAsStored) {
   // A paper without a font gets no device, for a job as for the test.
-  Table* papers = tb_open("paper.t");
+  TableHandle papers = tb_open("paper.t");
   auto slot_test = [this] {
-    Table* wkst = tb_open("wkst.t");
+    TableHandle wkst = tb_open("wkst.t");
     tb_setcurrent(wkst, 1);
-    tb_reload(wkst);
+    EXPECT_EQ(tb_reload(wkst), TbResult::kOk);
     boxes.clear();
     WorkstationItemDialog d(wkst, false);
     d.show();
@@ -144,9 +144,9 @@ TEST_F(TestPrintTest, WorkstationSlotPrintsOnItsPrinterAndPaperAsStored) {
   EXPECT_EQ(boxes[0].text,
             platform_text("Varken pappret LABEL100 eller skrivaren FILEPR anger ett typsnitt som finns ()."));
   tb_setcurrent(papers, 1);
-  tb_reload(papers);
+  EXPECT_EQ(tb_reload(papers), TbResult::kOk);
   tb_set(papers, "FONT", "STD");
-  tb_store(papers);
+  EXPECT_EQ(tb_store(papers), TbResult::kOk);
   slot_test();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, platform_text("Testutskriften skrevs till DAT:labels.zpl."));

@@ -118,7 +118,7 @@ TEST_F(UsersDialogTest, DeleteAsksWithTheDescriptionAndSaves) {
 TEST_F(UsersDialogTest, DuplicateIdKeepsTheDialogOpenAndWritesNothing) {
   std::string before = bytes("users");
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   UserItemDialog item(users, true);
   item.show();
   item.activateWindow();
@@ -152,7 +152,7 @@ TEST_F(UsersDialogTest, RefusedOkThenAvbrytReportsNothingToTheList) {
 
 TEST_F(UsersDialogTest, UtforThenOkUpdatesTheSameRecord) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   UserItemDialog item(users, true);
   item.show();
   QTest::keyClicks(ctl<QLineEdit>(&item, 10065), "erik");
@@ -175,9 +175,9 @@ TEST_F(UsersDialogTest, UtforThenOkUpdatesTheSameRecord) {
 
 TEST_F(UsersDialogTest, UnknownWorkstationOpensUnselectedAndStoresTheFirst) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 2);
-  tb_reload(users);
+  EXPECT_EQ(tb_reload(users), TbResult::kOk);
   UserItemDialog item(users, false);
   item.show();
   EXPECT_EQ(ctl<QComboBox>(&item, 10067)->currentIndex(), -1);
@@ -188,7 +188,7 @@ TEST_F(UsersDialogTest, UnknownWorkstationOpensUnselectedAndStoresTheFirst) {
 
 TEST_F(UsersDialogTest, ConnectionFieldsFollowUse) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   struct Case {
     int record;
     bool enlarged;
@@ -196,7 +196,7 @@ TEST_F(UsersDialogTest, ConnectionFieldsFollowUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
     tb_setcurrent(users, c.record);
-    tb_reload(users);
+    EXPECT_EQ(tb_reload(users), TbResult::kOk);
     UserItemDialog item(users, false);
     item.show();
     EXPECT_EQ(item.enlarged(), c.enlarged);
@@ -212,9 +212,9 @@ TEST_F(UsersDialogTest, ConnectionFieldsFollowUse) {
 
 TEST_F(UsersDialogTest, ChoosingOwnConnectionEnablesAndReopensEnlarged) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 1);
-  tb_reload(users);
+  EXPECT_EQ(tb_reload(users), TbResult::kOk);
   {
     UserItemDialog item(users, false);
     item.show();
@@ -236,9 +236,9 @@ TEST_F(UsersDialogTest, ChoosingOwnConnectionEnablesAndReopensEnlarged) {
 
 TEST_F(UsersDialogTest, PasswordIsMaskedAndStoredProtected) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 1);
-  tb_reload(users);
+  EXPECT_EQ(tb_reload(users), TbResult::kOk);
   {
     UserItemDialog item(users, false);
     item.show();
@@ -266,9 +266,9 @@ TEST_F(UsersDialogTest, PasswordIsMaskedAndStoredProtected) {
 
 TEST_F(UsersDialogTest, PlainStoredPasswordIsProtectedOnTheNextApply) {
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   tb_setcurrent(users, 2);
-  tb_reload(users);
+  EXPECT_EQ(tb_reload(users), TbResult::kOk);
   UserItemDialog item(users, false);
   item.show();
   EXPECT_EQ(ctl<QLineEdit>(&item, 10110)->text(), "plain-secret");
@@ -288,7 +288,7 @@ TEST_F(UsersDialogTest, WithoutAUsableKeyOnlyAnEditedPasswordIsRefused) {
   chmod(platform::secret_key_path().c_str(), 0644);
   ASSERT_TRUE(platform::protect("x").empty());
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   struct Case {
     bool edit_password;
     bool applied;
@@ -298,7 +298,7 @@ TEST_F(UsersDialogTest, WithoutAUsableKeyOnlyAnEditedPasswordIsRefused) {
     boxes.clear();
     std::string before = bytes("users");
     tb_setcurrent(users, 2);
-    tb_reload(users);
+    EXPECT_EQ(tb_reload(users), TbResult::kOk);
     UserItemDialog item(users, false);
     item.show();
     QTest::keyClicks(ctl<QLineEdit>(&item, 10066), "!");
@@ -321,7 +321,7 @@ TEST_F(UsersDialogTest, PasswordEditHoldsNoMoreThanFitsProtected) {
   EXPECT_EQ(password_plain_limit(200), 116);
   EXPECT_EQ(password_plain_limit(20), 0);
   tb_open("wkst.t");
-  Table* users = tb_open("users.t");
+  TableHandle users = tb_open("users.t");
   UserItemDialog item(users, true);
   EXPECT_EQ(ctl<QLineEdit>(&item, 10110)->maxLength(), 116);
   EXPECT_LE(platform::protect(std::string(116, 'x')).size(), 200u);

@@ -14,10 +14,10 @@ class WorkstationDialogTest : public SetupTest {
  protected:
   // The workstation item dialog on record n of wkst.t (0: add mode).
   std::unique_ptr<WorkstationItemDialog> item(int n) {
-    Table* wkst = tb_open("wkst.t");
+    TableHandle wkst = tb_open("wkst.t");
     if (n > 0) {
       tb_setcurrent(wkst, n);
-      tb_reload(wkst);
+      EXPECT_EQ(tb_reload(wkst), TbResult::kOk);
     }
     auto d = std::make_unique<WorkstationItemDialog>(wkst, n == 0);
     d->show();
@@ -82,9 +82,9 @@ TEST_F(WorkstationDialogTest, OpensWithEachSlotsPaperPrinterAndTarget) {
 }
 
 TEST_F(WorkstationDialogTest, SlotOfAPaperThatIsGoneShowsNoSelection) {
-  Table* wkst = tb_open("wkst.t");
+  TableHandle wkst = tb_open("wkst.t");
   tb_setcurrent(wkst, 2);
-  tb_reload(wkst);
+  EXPECT_EQ(tb_reload(wkst), TbResult::kOk);
   tb_set(wkst, "PP2", "GONE");
   tb_set(wkst, "OT2", "F");
   WorkstationItemDialog d(wkst, false);

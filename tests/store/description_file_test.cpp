@@ -1,10 +1,10 @@
 // The description file reader: header keywords, COMMENT, RECORD/RELATION/INDEX blocks,
-// label trimming and the "scandata" boxes.
+// label trimming and the reports of damaged blocks and unknown keywords.
 #include "store/description_file.h"
 
 #include <gtest/gtest.h>
 
-#include "store/table.h"
+#include "store/table_object.h"
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -12,18 +12,18 @@ using bmtest::write_file;
 
 namespace {
 struct Described {
-  Table* table = nullptr;
+  TableHandle table = nullptr;
   bool ok = false;
-  std::vector<platform::BoxRequest> boxes;
+  std::vector<std::string> reports;
 };
 
 Described describe(const bmtest::ScopedContext& ctx, const std::string& text, const char* alias = "") {
   write_file(ctx / "d.t", text);
-  storetest::BoxScript script;
+  storetest::ReportScript script;
   Described d;
   d.table = tb_create();
-  d.ok = tb_readdesc(d.table, "d.t", alias);
-  d.boxes = script.boxes;
+  d.ok = tb_readdesc(tb_object(d.table), "d.t", alias);
+  d.reports = script.reports;
   return d;
 }
 }  // namespace
@@ -42,23 +42,23 @@ TEST(DescriptionFile, HeaderKeywords) {
                          "$ ignored\r\n"
                          ">TABLE\r\n>END\r\n");
   ASSERT_TRUE(d.ok);
-  Table* t = d.table;
-  EXPECT_EQ(t->kind, 'X');
-  EXPECT_EQ(t->id, 42);
-  EXPECT_EQ(t->name, "printers");
-  EXPECT_EQ(t->alias, "prn");
-  EXPECT_EQ(t->version, "123456789012345678901234567890");
-  EXPECT_EQ(t->date, "2026-12-18");
-  EXPECT_EQ(t->author, "someone with a long n");
-  EXPECT_EQ(t->description_path, "d.t");
-  EXPECT_TRUE(d.boxes.empty());
+  TableHandle t = d.table;
+  EXPECT_EQ(tb_object(t)->kind, 'X');
+  EXPECT_EQ(tb_object(t)->id, 42);
+  EXPECT_EQ(tb_object(t)->name, "printers");
+  EXPECT_EQ(tb_object(t)->alias, "prn");
+  EXPECT_EQ(tb_object(t)->version, "123456789012345678901234567890");
+  EXPECT_EQ(tb_object(t)->date, "2026-12-18");
+  EXPECT_EQ(tb_object(t)->author, "someone with a long n");
+  EXPECT_EQ(tb_object(t)->description_path, "d.t");
+  EXPECT_TRUE(d.reports.empty());
 
   // a caller's alias wins; without one the base name
-  EXPECT_EQ(describe(ctx, ">ALIAS prn\n", "mine").table->alias, "mine");
-  EXPECT_EQ(describe(ctx, ">ID 1\n").table->alias, "d");
-  EXPECT_EQ(describe(ctx, ">ID 1\n").table->name, "d");
-  Table* missing = tb_create();
-  EXPECT_FALSE(tb_readdesc(missing, "nothere.t"));
+  EXPECT_EQ(tb_object(describe(ctx, ">ALIAS prn\n", "mine").table)->alias, "mine");
+  EXPECT_EQ(tb_object(describe(ctx, ">ID 1\n").table)->alias, "d");
+  EXPECT_EQ(tb_object(describe(ctx, ">ID 1\n").table)->name, "d");
+  TableHandle missing = tb_create();
+  EXPECT_FALSE(tb_readdesc(tb_object(missing), "nothere.t"));
 }
 
 TEST(DescriptionFile, RecordBlockRows) {
@@ -78,7 +78,7 @@ TEST(DescriptionFile, RecordBlockRows) {
                          "sub\x1A\n"
                          "PK 11 C 4 u x\n");
   ASSERT_TRUE(d.ok);
-  Table* t = d.table;
+  TableHandle t = d.table;
   ASSERT_EQ(tb_fieldcount(t), 5);
   struct Case {
     const char* name;
@@ -104,31 +104,31 @@ TEST(DescriptionFile, RecordBlockRows) {
     EXPECT_EQ(f->flags, c.flags);
     EXPECT_EQ(f->label, c.label);
   }
-  EXPECT_EQ(t->descriptions.front()->name, "rec");
-  EXPECT_EQ(t->descriptions.front()->field_capacity, 5);
-  EXPECT_EQ(t->record_length, 8 + 10 + 4 + 3 + 2);
-  EXPECT_TRUE(d.boxes.empty());
+  EXPECT_EQ(tb_object(t)->descriptions.front()->name, "rec");
+  EXPECT_EQ(tb_object(t)->descriptions.front()->field_capacity, 5);
+  EXPECT_EQ(tb_object(t)->record_length, 8 + 10 + 4 + 3 + 2);
+  EXPECT_TRUE(d.reports.empty());
 }
 
-TEST(DescriptionFile, BoxesAndLimits) {
+TEST(DescriptionFile, ReportsAndLimits) {
   struct Case {
     const char* name;
     std::string text;
-    std::vector<std::string> box_texts;  // caption "scandata" unless the text is the argument
+    std::vector<std::string> reports;
     int fields;
   } cases[] = {
       {"row beyond capacity",
        ">RECORD r F 3 L 40\nA 1 C 1 - x A\nB 2 C 1 - x B\nC 3 C 1 - x C\nD 4 C 1 - x D\nE 5 C 1 - x E\n",
-       {"Error 99"},
+       {"scandata 99"},
        3},
-      {"label store full", ">RECORD r F 5 L 4\nA 1 C 1 - x ab\nB 2 C 1 - x cd\nC 3 C 1 - x\n", {"Error 99"}, 1},
+      {"label store full", ">RECORD r F 5 L 4\nA 1 C 1 - x ab\nB 2 C 1 - x cd\nC 3 C 1 - x\n", {"scandata 99"}, 1},
       {"block ends, next keyword read",
        ">RECORD r F 1 L 9\nA 1 C 1 - x A\nB 2 C 1 - x B\n>NOSUCH text here\n",
-       {"Error 99", "text here"},
+       {"scandata 99", "keyword text here"},
        1},
       {"unknown index field",
        ">RECORD r F 2 L 9\nA 1 C 4 - x A\nB 2 C 6 - x B\n>INDEX byb\nB A 0 9 Y\nZZ A 1 0 n\n",
-       {"Error 88"},
+       {"scandata 88"},
        2},
   };
   for (const Case& c : cases) {
@@ -137,11 +137,7 @@ TEST(DescriptionFile, BoxesAndLimits) {
     Described d = describe(ctx, c.text);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(tb_fieldcount(d.table), c.fields);
-    ASSERT_EQ(d.boxes.size(), c.box_texts.size());
-    for (size_t i = 0; i < d.boxes.size(); ++i) {
-      EXPECT_EQ(d.boxes[i].text, c.box_texts[i]);
-      EXPECT_EQ(d.boxes[i].caption, c.box_texts[i].starts_with("Error") ? "scandata" : "");
-    }
+    EXPECT_EQ(d.reports, c.reports);
   }
 }
 
@@ -153,13 +149,13 @@ TEST(DescriptionFile, IndexAndRelationBlocks) {
   for (int i = 2; i <= 13; ++i) text += ">INDEX i" + std::to_string(i) + "\nA A 0 0 y\n";
   Described d = describe(ctx, text);
   ASSERT_TRUE(d.ok);
-  Table* t = d.table;
-  ASSERT_EQ(t->relations.size(), 2u);  // the third row finds the list full
-  EXPECT_EQ(t->relations[0].field_index, 1);
-  EXPECT_EQ(t->relations[0].text, "other.t  by key");
-  EXPECT_EQ(t->relations[1].field_index, -1);
-  ASSERT_EQ(t->indexes.size(), 12u);  // the 13th definition is refused
-  const IndexDefinition& first = t->indexes[0];
+  TableHandle t = d.table;
+  ASSERT_EQ(tb_object(t)->relations.size(), 2u);  // the third row finds the list full
+  EXPECT_EQ(tb_object(t)->relations[0].field_index, 1);
+  EXPECT_EQ(tb_object(t)->relations[0].text, "other.t  by key");
+  EXPECT_EQ(tb_object(t)->relations[1].field_index, -1);
+  ASSERT_EQ(tb_object(t)->indexes.size(), 12u);  // the 13th definition is refused
+  const IndexDefinition& first = tb_object(t)->indexes[0];
   EXPECT_EQ(first.name, "first");
   ASSERT_EQ(first.parts.size(), 2u);
   EXPECT_EQ(first.parts[0].order, 'D');
@@ -169,7 +165,7 @@ TEST(DescriptionFile, IndexAndRelationBlocks) {
   EXPECT_EQ(first.parts[1].length, 2);
   EXPECT_EQ(first.parts[1].start, 1);
   EXPECT_FALSE(first.parts[1].flag);
-  EXPECT_EQ(t->indexes[11].name, "i12");
+  EXPECT_EQ(tb_object(t)->indexes[11].name, "i12");
 }
 
 TEST(DescriptionFile, LongLinesContinue) {
@@ -177,6 +173,6 @@ TEST(DescriptionFile, LongLinesContinue) {
   // 99 characters make a line; the rest is read as the next line (here a keyword line).
   std::string text = ">VERSION " + std::string(90, 'v') + ">ID 77\n";
   Described d = describe(ctx, text);
-  EXPECT_EQ(d.table->id, 77);
-  EXPECT_EQ(d.table->version, std::string(30, 'v'));
+  EXPECT_EQ(tb_object(d.table)->id, 77);
+  EXPECT_EQ(tb_object(d.table)->version, std::string(30, 'v'));
 }

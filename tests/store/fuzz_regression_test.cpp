@@ -6,7 +6,7 @@
 
 #include "store/codecs.h"
 #include "store/description_file.h"
-#include "store/table.h"
+#include "store/table_object.h"
 #include "store/table_xml.h"
 #include "store/vfh.h"
 #include "tests/support/test_support.h"
@@ -35,22 +35,22 @@ TEST(FuzzRegression, TablesWithoutFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bmtest::ScopedContext context;
-    Table* t = tb_fromxml("data", c.text);
+    TableHandle t = tb_fromxml("data", c.text);
     ASSERT_EQ(t != nullptr, c.builds);
     if (!t) {
       EXPECT_EQ(tb_count(), 0);
       continue;
     }
-    EXPECT_EQ(t->record_length, 0);
+    EXPECT_EQ(tb_object(t)->record_length, 0);
     EXPECT_EQ(tb_used(t), c.used);
-    EXPECT_EQ(tb_clear(t), kTbOk);
+    EXPECT_EQ(tb_clear(t), TbResult::kOk);
     if (c.used > 0) {
-      EXPECT_EQ(tb_first(t), kTbOk);
-      EXPECT_EQ(tb_store(t), kTbOk);
-      EXPECT_EQ(tb_delete(t), kTbOk);
+      EXPECT_EQ(tb_first(t), TbResult::kOk);
+      EXPECT_EQ(tb_store(t), TbResult::kOk);
+      EXPECT_EQ(tb_delete(t), TbResult::kOk);
     }
-    EXPECT_EQ(tb_grow(t, 1), t->capacity);
-    EXPECT_EQ(tb_append(t), kTbOk);
+    EXPECT_EQ(tb_grow(t, 1), tb_object(t)->capacity);
+    EXPECT_EQ(tb_append(t), TbResult::kOk);
     std::string path = context / "nofields.tab";
     EXPECT_EQ(tb_savexml(t, path), 0);
     EXPECT_EQ(tb_loadxml(t, 0, path), 0);
@@ -78,9 +78,9 @@ TEST(FuzzRegression, DecimalFieldWithHugeDecimalCount) {
                        "</LEN><SPEC1>m</SPEC1><LABEL>A</LABEL></record></tabledesc>" +
                        "<tabledata name=\"d\" recordcount=\"1\"><record><A>" + c.value +
                        "</A></record></tabledata></vtable>";
-    Table* t = tb_fromxml("data", text);
+    TableHandle t = tb_fromxml("data", text);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(tb_first(t), kTbOk);
+    ASSERT_EQ(tb_first(t), TbResult::kOk);
     std::string value = tb_get(t, 0);
     if (*c.expected) {
       EXPECT_EQ(value, c.expected);
@@ -111,7 +111,7 @@ TEST(FuzzRegression, WideRecordsTimesTheirCountAreBounded) {
                        std::to_string(c.records) + "\">";
     for (int i = 0; i < c.records; ++i) text += "<record><A>x</A></record>";
     text += "</tabledata></vtable>";
-    Table* t = tb_fromxml("data", text);
+    TableHandle t = tb_fromxml("data", text);
     EXPECT_EQ(t != nullptr, c.made);
     if (t) tb_close(t);
   }
@@ -138,9 +138,8 @@ TEST(FuzzRegression, OpeningAFolderOrANameWithAZeroByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + c.mode);
-    FileHandle* fh = vfh_open(c.path, c.mode);
+    VfhFile fh(c.path, c.mode);
     EXPECT_EQ(fh != nullptr, c.opens);
-    if (fh) vfh_close(fh);
   }
   EXPECT_EQ(tb_describe(std::string("\0\0ta", 4)), nullptr);
 }
@@ -150,11 +149,11 @@ TEST(FuzzRegression, EmptyDescriptionFile) {
   bmtest::ScopedContext context;
   std::string path = context / "empty.t";
   bmtest::write_file(path, "");
-  Table* t = tb_create();
-  ASSERT_TRUE(tb_readdesc(t, path));
-  EXPECT_EQ(t->record_length, 0);
+  TableHandle t = tb_create();
+  ASSERT_TRUE(tb_readdesc(tb_object(t), path));
+  EXPECT_EQ(tb_object(t)->record_length, 0);
   ASSERT_TRUE(tb_allocbuffers(t));
-  EXPECT_EQ(tb_clear(t), kTbOk);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   tb_close(t);
 }
 

@@ -1,10 +1,11 @@
-// Helpers of the store tests: tables built from field rows, and scripted message boxes.
+// Helpers of the store tests: tables built from field rows, and the storage layer's reports.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/msgbox.h"
-#include "store/table.h"
+#include "store/store_report.h"
+#include "store/table_object.h"
 
 namespace storetest {
 
@@ -16,35 +17,43 @@ struct FieldRow {
 };
 
 // A described Table with one record description holding the rows (labels = names).
-inline Table* make_table(const std::vector<FieldRow>& rows, const char* name = "t") {
-  Table* t = tb_create();
-  t->name = name;
-  t->description_path = std::string(name) + ".t";
+inline TableHandle make_table(const std::vector<FieldRow>& rows, const char* name = "t") {
+  TableHandle t = tb_create();
+  tb_object(t)->name = name;
+  tb_object(t)->description_path = std::string(name) + ".t";
   int labels = 0;
   for (const auto& r : rows) labels += int(std::string(r.name).size()) + 1;
   RecordDescription* d = tb_adddesc(t, "d", int(rows.size()), labels);
   int id = 1;
   for (const auto& r : rows) tb_definefield(d, r.name, id++, r.type, r.len, r.spec1, r.name);
-  t->record_length = d->total_width;
+  tb_object(t)->record_length = d->total_width;
   tb_allocbuffers(t);
   return t;
 }
 
-// Records every box and answers from a script (then with the last answer, or Cancel).
-class BoxScript {
+// The storage layer's reports, as "tb 97", "scandata 99", "keyword TEXT" and "retry PATH
+// FAILURES/RETRIES"; the retry questions are answered from a script (then with no).
+class ReportScript {
  public:
-  explicit BoxScript(std::vector<platform::BoxAnswer> answers = {}) : answers_(std::move(answers)) {
-    platform::msgbox_set_answerer([this](const platform::BoxRequest& r) {
-      boxes.push_back(r);
-      if (next_ < answers_.size()) return answers_[next_++];
-      return platform::BoxAnswer::kBoxCancel;
-    });
+  explicit ReportScript(std::vector<bool> retries = {}) : retries_(std::move(retries)) {
+    StoreReporter r;
+    r.table_error = [this](int code) { reports.push_back("tb " + std::to_string(code)); };
+    r.description_error = [this](int number) { reports.push_back("scandata " + std::to_string(number)); };
+    r.unknown_keyword = [this](std::string_view text) { reports.push_back("keyword " + std::string(text)); };
+    r.retry_save = [this](std::string_view path, int failures, int retries) {
+      reports.push_back("retry " + std::string(path) + " " + std::to_string(failures) + "/" + std::to_string(retries));
+      if (on_retry) on_retry();
+      return next_ < retries_.size() && retries_[next_++];
+    };
+    store_set_reporter(std::move(r));
   }
-  ~BoxScript() { platform::msgbox_set_answerer({}); }
-  std::vector<platform::BoxRequest> boxes;
+  ~ReportScript() { store_set_reporter({}); }
+  std::vector<std::string> reports;
+  // Runs at each retry question before it is answered.
+  std::function<void()> on_retry;
 
  private:
-  std::vector<platform::BoxAnswer> answers_;
+  std::vector<bool> retries_;
   size_t next_ = 0;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "store/table.h"
+#include "store/table_object.h"
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -29,34 +29,37 @@ TEST(TableFields, DefinitionFromRow) {
     const char* type;
     const char* len;
     const char* spec1;
-    int kind, width, LEN, decimals;
+    StorageKind kind;
+    int width, LEN, decimals;
     uint32_t flags;
-    int value_class;
+    ValueClass value_class;
   } cases[] = {
-      {"C", "10", "", kKindText, 10, 10, 0, 0, kClassOther},
-      {"N", "8.2", "", kKindText, 8, 8, 2, 0, kClassLong},
-      {"N", "-8.2", "", kKindText, 8, 8, 2, kFlagNegative, kClassLong},
-      {"N", "6.", "", kKindText, 6, 6, -1, 0, kClassShort},
-      {"N", "9", "", kKindText, 9, 9, 0, 0, kClassShort},
-      {"N", "10", "", kKindText, 10, 10, 0, 0, kClassLong},
-      {"L", "1", "b", kKindFlag, 1, 1, 0, 0, kClassLogical},
-      {"C", "5", "u", kKindPacked, 3, 5, 0, 0, kClassOther},
-      {"N", "4", "i", kKindInt16, 2, 4, 0, 0, kClassShort},
-      {"N", "3", "y", kKindInt8, 1, 3, 0, 0, kClassShort},
-      {"N", "9", "l", kKindInt32, 4, 9, 0, 0, kClassShort},
-      {"N", "9", "f", kKindFloat, 4, 9, 0, 0, kClassShort},
-      {"N", "12", "d", kKindDouble, 8, 12, 0, 0, kClassLong},
-      {"N", "5.2", "m", kKindDecimal, 4, 5, 2, 0, kClassLong},
+      {"C", "10", "", StorageKind::kText, 10, 10, 0, 0, ValueClass::kOther},
+      {"N", "8.2", "", StorageKind::kText, 8, 8, 2, 0, ValueClass::kLong},
+      {"N", "-8.2", "", StorageKind::kText, 8, 8, 2, kFlagNegative, ValueClass::kLong},
+      {"N", "6.", "", StorageKind::kText, 6, 6, -1, 0, ValueClass::kShort},
+      {"N", "9", "", StorageKind::kText, 9, 9, 0, 0, ValueClass::kShort},
+      {"N", "10", "", StorageKind::kText, 10, 10, 0, 0, ValueClass::kLong},
+      {"L", "1", "b", StorageKind::kFlag, 1, 1, 0, 0, ValueClass::kLogical},
+      {"C", "5", "u", StorageKind::kPacked, 3, 5, 0, 0, ValueClass::kOther},
+      {"N", "4", "i", StorageKind::kInt16, 2, 4, 0, 0, ValueClass::kShort},
+      {"N", "3", "y", StorageKind::kInt8, 1, 3, 0, 0, ValueClass::kShort},
+      {"N", "9", "l", StorageKind::kInt32, 4, 9, 0, 0, ValueClass::kShort},
+      {"N", "9", "f", StorageKind::kFloat, 4, 9, 0, 0, ValueClass::kShort},
+      {"N", "12", "d", StorageKind::kDouble, 8, 12, 0, 0, ValueClass::kLong},
+      {"N", "5.2", "m", StorageKind::kDecimal, 4, 5, 2, 0, ValueClass::kLong},
       // the first letter in the fixed order wins, wherever it stands in SPEC1
-      {"N", "4", "mi", kKindInt16, 2, 4, 0, 0, kClassShort},
-      {"C", "4", "ub", kKindPacked, 2, 4, 0, 0, kClassOther},
-      {"C", "4", "BR", kKindText, 4, 4, 0, kFlagRaw | kFlagRight, kClassOther},
-      {"C", "4", "ESD*ULNZX", kKindText, 4, 4, 0,
-       kFlagE | kFlagS | kFlagD | kFlagStar | kFlagU | kFlagL | kFlagN | kFlagZ | kFlagX, kClassOther},
+      {"N", "4", "mi", StorageKind::kInt16, 2, 4, 0, 0, ValueClass::kShort},
+      {"C", "4", "ub", StorageKind::kPacked, 2, 4, 0, 0, ValueClass::kOther},
+      {"C", "4", "BR", StorageKind::kText, 4, 4, 0, kFlagRaw | kFlagRight, ValueClass::kOther},
+      {"C", "4", "ESD*ULNZX", StorageKind::kText, 4, 4, 0,
+       kFlagLetterE | kFlagLetterS | kFlagLetterD | kFlagLetterStar | kFlagLetterU | kFlagLetterL | kFlagLetterN |
+           kFlagLetterZ | kFlagLetterX,
+       ValueClass::kOther},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.len + " " + c.spec1);
-    Table* t = make_table({{"A", "C", "3", ""}, {"F", c.type, c.len, c.spec1}});
+    TableHandle t = make_table({{"A", "C", "3", ""}, {"F", c.type, c.len, c.spec1}});
     const FieldDescriptor* f = tb_field(t, 1);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->storage_kind, c.kind);
@@ -66,8 +69,8 @@ TEST(TableFields, DefinitionFromRow) {
     EXPECT_EQ(f->flags, c.flags);
     EXPECT_EQ(f->value_class, c.value_class);
     EXPECT_EQ(f->offset, 3);
-    EXPECT_EQ(t->record_length, 3 + c.width);
-    EXPECT_EQ(t->binary_kinds, c.kind);
+    EXPECT_EQ(tb_object(t)->record_length, 3 + c.width);
+    EXPECT_EQ(tb_object(t)->binary_kinds, int(c.kind));
     EXPECT_EQ(f->label, "F");
     tb_close(t);
   }
@@ -75,7 +78,7 @@ TEST(TableFields, DefinitionFromRow) {
 
 TEST(TableFields, CapacityAndLabelStoreAreEnforced) {
   bmtest::ScopedContext ctx;
-  Table* t = tb_create();
+  TableHandle t = tb_create();
   RecordDescription* d = tb_adddesc(t, "d", 2, 6);
   EXPECT_EQ(tb_definefield(d, "A", 7, "C", "2", "", "ab"), 0);
   // "xyz" and its zero need 4 bytes, 3 are left: refused without a trace
@@ -145,11 +148,11 @@ TEST(TableFields, TextAndStoredForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.len + " '" + c.spec1 + "' <- '" + c.text + "'");
-    Table* t = make_table({{"F", c.type, c.len, c.spec1}});
+    TableHandle t = make_table({{"F", c.type, c.len, c.spec1}});
     tb_set(t, 0, c.text);
     const FieldDescriptor* f = tb_field(t, 0);
     if (c.stored_hex[0]) {
-      EXPECT_EQ(hex(t->buffer.data() + f->offset, f->width), c.stored_hex);
+      EXPECT_EQ(hex(tb_object(t)->buffer.data() + f->offset, f->width), c.stored_hex);
     }
     EXPECT_EQ(tb_get(t, 0), c.read_back);
     EXPECT_EQ(tb_get(t, "F"), c.read_back);
@@ -176,51 +179,52 @@ TEST(TableFields, DoublesIgnoreTheNumericLocale) {
   } restore;
 
   bmtest::ScopedContext ctx;
-  Table* t = make_table({{"D", "N", "9", "d"}, {"F", "N", "9", "f"}});
+  TableHandle t = make_table({{"D", "N", "9", "d"}, {"F", "N", "9", "f"}});
   tb_set(t, 0, "1.5");
   tb_set(t, 1, "2.25");
   EXPECT_EQ(tb_get(t, 0), "1.500000");
-  EXPECT_EQ(hex(t->buffer.data() + tb_field(t, 0)->offset, 8), "000000000000F83F");
-  EXPECT_EQ(hex(t->buffer.data() + tb_field(t, 1)->offset, 4), "00001040");
+  EXPECT_EQ(hex(tb_object(t)->buffer.data() + tb_field(t, 0)->offset, 8), "000000000000F83F");
+  EXPECT_EQ(hex(tb_object(t)->buffer.data() + tb_field(t, 1)->offset, 4), "00001040");
 }
 
 TEST(TableFields, ClearedBufferReadsEmpty) {
   bmtest::ScopedContext ctx;
-  Table* t = make_table({{"T", "C", "3", ""},
-                         {"U", "C", "4", "u"},
-                         {"B", "L", "1", "b"},
-                         {"I", "N", "4", "i"},
-                         {"Y", "N", "3", "y"},
-                         {"L", "N", "9", "l"},
-                         {"D", "N", "9", "d"},
-                         {"M", "N", "5.2", "m"},
-                         {"F", "N", "5", "f"}});
+  TableHandle t = make_table({{"T", "C", "3", ""},
+                              {"U", "C", "4", "u"},
+                              {"B", "L", "1", "b"},
+                              {"I", "N", "4", "i"},
+                              {"Y", "N", "3", "y"},
+                              {"L", "N", "9", "l"},
+                              {"D", "N", "9", "d"},
+                              {"M", "N", "5.2", "m"},
+                              {"F", "N", "5", "f"}});
   for (int i = 0; i < tb_fieldcount(t); ++i) tb_set(t, i, "1");
-  tb_clear(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   const char* expected[] = {"", "    ", "0", "0", "0", "0", "0.000000", "", ""};
   for (int i = 0; i < tb_fieldcount(t); ++i) {
     SCOPED_TRACE(tb_field(t, i)->NAME);
     EXPECT_EQ(tb_get(t, i), expected[i]);
   }
-  EXPECT_EQ(hex(t->buffer.data() + tb_field(t, 1)->offset, 2), "1111");
+  EXPECT_EQ(hex(tb_object(t)->buffer.data() + tb_field(t, 1)->offset, 2), "1111");
 }
 
 TEST(TableFields, GetFromLeavesOutDoublesDecimalsAndFloats) {
   bmtest::ScopedContext ctx;
-  Table* t = make_table({{"D", "N", "9", "d"}, {"M", "N", "5.2", "m"}, {"F", "N", "5", "f"}, {"I", "N", "4", "i"}});
+  TableHandle t =
+      make_table({{"D", "N", "9", "d"}, {"M", "N", "5.2", "m"}, {"F", "N", "5", "f"}, {"I", "N", "4", "i"}});
   for (int i = 0; i < 4; ++i) tb_set(t, i, "12");
   std::string out;
   for (int i = 0; i < 3; ++i) {
-    tb_getfrom(t, i, t->buffer.data(), out);
+    tb_getfrom(t, i, tb_object(t)->buffer.data(), out);
     EXPECT_EQ(out, "") << i;
   }
-  tb_getfrom(t, 3, t->buffer.data(), out);
+  tb_getfrom(t, 3, tb_object(t)->buffer.data(), out);
   EXPECT_EQ(out, "12");
 }
 
 TEST(TableFields, LookupAndOutOfRange) {
   bmtest::ScopedContext ctx;
-  Table* t = make_table({{"ID", "C", "4", ""}, {"id", "N", "6.2", ""}});
+  TableHandle t = make_table({{"ID", "C", "4", ""}, {"id", "N", "6.2", ""}});
   EXPECT_EQ(tb_fieldindex(t, "ID"), 0);
   EXPECT_EQ(tb_fieldindex(t, "id"), 1);
   EXPECT_EQ(tb_fieldindex(t, "Id"), -1);

@@ -11,7 +11,7 @@
 
 #include "app/context.h"
 #include "platform/files.h"
-#include "store/table.h"
+#include "store/table_object.h"
 #include "store/table_xml.h"
 #include "store/vfh.h"
 #include "tests/store/store_test_util.h"
@@ -66,16 +66,16 @@ struct LockHolder {
 TEST(TableFile, DescriptionHeaderAndLayout) {
   bmtest::ScopedContext ctx;
   write_file(ctx / "users.t", users_t());
-  Table* t = tb_open("users.t", {}, 0);
+  TableHandle t = tb_open("users.t", {}, 0);
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->kind, 'T');
-  EXPECT_EQ(t->id, 3);
-  EXPECT_EQ(t->name, "users");
-  EXPECT_EQ(t->alias, "users");
-  EXPECT_EQ(t->version, "2.09");
-  EXPECT_EQ(t->date, "2026-12-01");
-  EXPECT_EQ(t->author, "admin");
-  EXPECT_EQ(t->record_length, 39);
+  EXPECT_EQ(tb_object(t)->kind, 'T');
+  EXPECT_EQ(tb_object(t)->id, 3);
+  EXPECT_EQ(tb_object(t)->name, "users");
+  EXPECT_EQ(tb_object(t)->alias, "users");
+  EXPECT_EQ(tb_object(t)->version, "2.09");
+  EXPECT_EQ(tb_object(t)->date, "2026-12-01");
+  EXPECT_EQ(tb_object(t)->author, "admin");
+  EXPECT_EQ(tb_object(t)->record_length, 39);
   EXPECT_EQ(tb_fieldcount(t), 5);
   EXPECT_EQ(tb_field(t, 2)->label, "Info  text");
   EXPECT_EQ(tb_field(t, 4)->offset, 37);
@@ -101,15 +101,15 @@ TEST(TableFile, LineEndsRoundTripByteForByte) {
     std::string bytes = "3" + le + record("anna", "W1", "Main & Co", 1, 7) + le +
                         record("", "W2", "default", 0, 65535) + le + record("bo", "W1", "", 1, 0) + le;
     write_file(ctx / "users.tab", bytes);
-    Table* t = tb_open("users.t", {}, 0);
+    TableHandle t = tb_open("users.t", {}, 0);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->line_end_mode, c.mode);
+    EXPECT_EQ(tb_object(t)->line_end_mode, c.mode);
     ASSERT_EQ(tb_used(t), 3);
     EXPECT_EQ(tb_capacity(t), 3);
-    ASSERT_EQ(tb_first(t), 0);
+    ASSERT_EQ(tb_first(t), TbResult::kOk);
     EXPECT_EQ(tb_get(t, "INFO"), "Main & Co");
     EXPECT_EQ(tb_get(t, "COUNT"), "7");
-    tb_next(t);
+    EXPECT_EQ(tb_next(t), TbResult::kOk);
     EXPECT_EQ(tb_get(t, "ID"), "");
     EXPECT_EQ(tb_get(t, "COUNT"), "65535");
     EXPECT_EQ(tb_get(t, "USE"), "0");
@@ -126,12 +126,12 @@ TEST(TableFile, LineEndsRoundTripByteForByte) {
 TEST(TableFile, NewTableSavesWithLineFeedsAndSuffix) {
   bmtest::ScopedContext ctx;
   write_file(ctx / "users.t", users_t());
-  Table* t = tb_open("users.t", {}, 0);
+  TableHandle t = tb_open("users.t", {}, 0);
   tb_grow(t, 1);
-  tb_clear(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   tb_set(t, "ID", "x");
   tb_set(t, "COUNT", "258");
-  ASSERT_EQ(tb_append(t), 0);
+  ASSERT_EQ(tb_append(t), TbResult::kOk);
   ASSERT_EQ(tb_save(t, "_copy"), 0);
   EXPECT_EQ(read_file(ctx / "users_copy.tab"), "1\n" + record("x", "", "", 0, 258) + "\n");
   EXPECT_FALSE(bmtest::file_exists(ctx / "users.tab"));
@@ -141,7 +141,7 @@ TEST(TableFile, NewTableSavesWithLineFeedsAndSuffix) {
   t = tb_open("users.t", {}, 0, "_copy");
   EXPECT_EQ(tb_used(t), 1);
   tb_grow(t, 1);
-  tb_append(t);
+  EXPECT_EQ(tb_append(t), TbResult::kOk);
   t = tb_open("users.t", {}, 0, "_copy");
   EXPECT_EQ(tb_used(t), 1);
   EXPECT_EQ(tb_current(t), 0);
@@ -165,11 +165,11 @@ TEST(TableFile, ShortAndOddDataFiles) {
     bmtest::ScopedContext ctx;
     write_file(ctx / "users.t", users_t());
     write_file(ctx / "users.tab", c.bytes);
-    Table* t = tb_open("users.t", {}, 0);
+    TableHandle t = tb_open("users.t", {}, 0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(tb_used(t), c.used);
     if (c.first_id) {
-      ASSERT_EQ(tb_first(t), 0);
+      ASSERT_EQ(tb_first(t), TbResult::kOk);
       EXPECT_EQ(tb_get(t, "ID"), c.first_id);
     }
   }
@@ -191,60 +191,49 @@ TEST(TableFile, XmlKindsGoThroughTheXmlDataFile) {
                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<tabledata name=\"users\" recordcount=\"1\">\r\n"
                "<record>\r\n<ID>xml</ID>\r\n</record>\r\n</tabledata>");
     write_file(ctx / "users.tab", "1\n" + record("tab", "", "", 1, 0) + "\n");
-    Table* t = tb_open("users.t", {}, 0);
+    TableHandle t = tb_open("users.t", {}, 0);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(tb_first(t), 0);
+    ASSERT_EQ(tb_first(t), TbResult::kOk);
     EXPECT_EQ(tb_get(t, "ID"), c.loads_xml ? "xml" : "tab");
     tb_set(t, "ID", "saved");
-    tb_store(t);
+    EXPECT_EQ(tb_store(t), TbResult::kOk);
     EXPECT_EQ(tb_save(t), 0);
     EXPECT_EQ(read_file(ctx / "users.tab.xml").find("<ID>saved</ID>") != std::string::npos, c.saves_xml);
     EXPECT_EQ(read_file(ctx / "users.tab").find("saved") != std::string::npos, !c.saves_xml);
   }
 }
 
-TEST(TableSave, RetryBoxesOnALockHeldByAnotherProcess) {
+TEST(TableSave, RetryQuestionsOnALockHeldByAnotherProcess) {
   bmtest::ScopedContext ctx;
   app().table_save_wait_ms = 30;
   write_file(ctx / "users.t", users_t());
   const std::string old = "1\n" + record("old", "", "", 1, 1) + "\n";
   write_file(ctx / "users.tab", old);
-  Table* t = tb_open("users.t");
-  tb_first(t);
+  TableHandle t = tb_open("users.t");
+  EXPECT_EQ(tb_first(t), TbResult::kOk);
   tb_set(t, "ID", "new");
-  tb_store(t);
+  EXPECT_EQ(tb_store(t), TbResult::kOk);
 
   LockHolder holder(ctx / "users.tab");
   ASSERT_GT(holder.pid, 0);
-  using platform::BoxAnswer;
-  storetest::BoxScript boxes({BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry, BoxAnswer::kBoxRetry,
-                              BoxAnswer::kBoxCancel, platform::BoxAnswer::kBoxOk});
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(tb_save(t), 1);
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(4 * 30 - 10));  // four waits before the first box
-  ASSERT_EQ(boxes.boxes.size(), 6u);
-  const std::string text = "An error occured for file users.tab during SaveTableOperation.";
-  for (size_t i = 0; i < 5; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(boxes.boxes[i].caption, "File error");
-    EXPECT_EQ(boxes.boxes[i].buttons, platform::BoxButtons::RetryCancel);
-    EXPECT_TRUE(boxes.boxes[i].task_modal);
-    EXPECT_EQ(boxes.boxes[i].text, i < 3 ? text + " Please try again." : text);
+  std::vector<std::string> reports;
+  {
+    storetest::ReportScript script({true, true, true, true, false});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(tb_save(t), 1);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(4 * 30 - 10));  // four waits before the first question
+    reports = script.reports;
   }
-  EXPECT_EQ(boxes.boxes[5].caption, "tb");
-  EXPECT_EQ(boxes.boxes[5].text, "Felkod 97");
+  EXPECT_EQ(reports, (std::vector<std::string>{"retry users.tab 5/4", "retry users.tab 6/4", "retry users.tab 7/4",
+                                               "retry users.tab 8/4", "retry users.tab 9/4", "tb 97"}));
   EXPECT_EQ(read_file(ctx / "users.tab"), old);
 
   // Retry after the other process let go: saved.
-  storetest::BoxScript again({BoxAnswer::kBoxRetry});
-  platform::msgbox_set_answerer([&](const platform::BoxRequest& r) {
-    again.boxes.push_back(r);
-    holder.release();
-    return BoxAnswer::kBoxRetry;
-  });
+  storetest::ReportScript again({true});
+  again.on_retry = [&] { holder.release(); };
   EXPECT_EQ(tb_save(t), 0);
-  EXPECT_EQ(again.boxes.size(), 1u);
+  EXPECT_EQ(again.reports, std::vector<std::string>{"retry users.tab 5/4"});
   EXPECT_EQ(read_file(ctx / "users.tab"), "1\n" + record("new", "", "", 1, 1) + "\n");
 }
 
@@ -252,12 +241,11 @@ TEST(TableSave, NoRetriesFailsAtOnce) {
   bmtest::ScopedContext ctx;
   app().table_save_retries = 0;
   write_file(ctx / "users.t", users_t());
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   LockHolder holder(ctx / "users.tab");
-  storetest::BoxScript boxes;
+  storetest::ReportScript script;
   EXPECT_EQ(tb_save(t), 1);
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text, "Felkod 97");
+  EXPECT_EQ(script.reports, std::vector<std::string>{"tb 97"});
 }
 
 TEST(TableSave, FailedWriteLeavesTheOldTable) {
@@ -265,10 +253,10 @@ TEST(TableSave, FailedWriteLeavesTheOldTable) {
   write_file(ctx / "users.t", users_t());
   const std::string old = "2\r\n" + record("a", "", "", 1, 1) + "\r\n" + record("b", "", "", 1, 2) + "\r\n";
   write_file(ctx / "users.tab", old);
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   tb_grow(t, 5000);
-  tb_clear(t);
-  for (int i = 0; i < 5000; ++i) tb_append(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
+  for (int i = 0; i < 5000; ++i) (void)tb_append(t);
   // The file size limit makes the write of the new file fail half-way.
   struct sigaction ignore = {}, previous;
   ignore.sa_handler = SIG_IGN;
@@ -278,13 +266,12 @@ TEST(TableSave, FailedWriteLeavesTheOldTable) {
   rlimit small = old_limit;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  storetest::BoxScript boxes;
+  storetest::ReportScript script;
   int rc = tb_save(t);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(rc, 1);
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text, "Felkod 97");
+  EXPECT_EQ(script.reports, std::vector<std::string>{"tb 97"});
   EXPECT_EQ(read_file(ctx / "users.tab"), old);
   t = tb_open("users.t");
   EXPECT_EQ(tb_used(t), 2);
@@ -295,11 +282,11 @@ TEST(TableSave, ProcessKilledDuringTheSaveLeavesTheOldTable) {
   write_file(ctx / "users.t", users_t());
   const std::string old = "1\n" + record("keep", "W9", "me", 1, 9) + "\n";
   write_file(ctx / "users.tab", old);
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   tb_grow(t, 20000);
-  tb_clear(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   tb_set(t, "ID", "lost");
-  for (int i = 0; i < 20000; ++i) tb_append(t);
+  for (int i = 0; i < 20000; ++i) (void)tb_append(t);
   pid_t pid = fork();
   if (pid == 0) {
     // The kernel kills this process (SIGXFSZ) when the new file passes 64 KiB.
@@ -316,7 +303,7 @@ TEST(TableSave, ProcessKilledDuringTheSaveLeavesTheOldTable) {
   EXPECT_EQ(read_file(ctx / "users.tab"), old);
   t = tb_open("users.t");
   ASSERT_EQ(tb_used(t), 1);
-  tb_first(t);
+  EXPECT_EQ(tb_first(t), TbResult::kOk);
   EXPECT_EQ(tb_get(t, "ID"), "keep");
   // The next save succeeds over the remains of the killed one.
   EXPECT_EQ(tb_save(t), 0);
@@ -327,13 +314,13 @@ TEST(TableFile, DescriptorReserveIsGivenBack) {
   bmtest::ScopedContext ctx;
   write_file(ctx / "users.t", users_t());
   const int reserve = vfh_reserve_count();
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   tb_open("missing.t");
   EXPECT_EQ(tb_save(t), 0);
   app().table_save_retries = 0;
   {
     LockHolder holder(ctx / "users.tab");
-    storetest::BoxScript boxes;
+    storetest::ReportScript script;
     EXPECT_EQ(tb_save(t), 1);
   }
   EXPECT_EQ(tb_savexml(t, "users.tab"), 0);
@@ -351,16 +338,13 @@ TEST(TableSave, XmlKindRetriesTooAndReportsZero) {
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<tabledata name=\"users\" recordcount=\"0\">\n"
       "</tabledata>";
   write_file(ctx / "users.tab.xml", old);
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   tb_grow(t, 1);
-  tb_clear(t);
-  tb_append(t);
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
+  EXPECT_EQ(tb_append(t), TbResult::kOk);
   LockHolder holder(ctx / "users.tab.xml");
-  storetest::BoxScript boxes({platform::BoxAnswer::kBoxCancel});
-  EXPECT_EQ(tb_save(t), 0);  // the XML writer's failure is shown, not returned
-  ASSERT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(boxes.boxes[0].text,
-            "An error occured for file users.tab.xml during SaveTableOperation. Please try again.");
-  EXPECT_EQ(boxes.boxes[1].text, "Felkod 97");
+  storetest::ReportScript script({false});
+  EXPECT_EQ(tb_save(t), 0);  // the XML writer's failure is reported, not returned
+  EXPECT_EQ(script.reports, (std::vector<std::string>{"retry users.tab.xml 5/4", "tb 97"}));
   EXPECT_EQ(read_file(ctx / "users.tab.xml"), old);
 }

@@ -23,38 +23,39 @@ std::string description(char kind) {
 }
 
 // The IDs of the table's records, in order.
-std::vector<std::string> ids(Table* t) {
+std::vector<std::string> ids(TableHandle t) {
   std::vector<std::string> out;
-  for (int r = tb_first(t); r == 0; r = tb_next(t)) out.push_back(txt_trim_right(tb_get(t, "ID")) + "/" + txt_trim_right(tb_get(t, "INFO")));
+  for (TbResult r = tb_first(t); r == TbResult::kOk; r = tb_next(t))
+    out.push_back(txt_trim_right(tb_get(t, "ID")) + "/" + txt_trim_right(tb_get(t, "INFO")));
   return out;
 }
 
-void add(Table* t, const std::string& id, const std::string& info = "") {
-  tb_clear(t);
+void add(TableHandle t, const std::string& id, const std::string& info = "") {
+  EXPECT_EQ(tb_clear(t), TbResult::kOk);
   tb_set(t, "ID", id);
   tb_set(t, "INFO", info);
-  if (tb_append(t) == kTbFull) {
+  if (tb_append(t) == TbResult::kFull) {
     tb_grow(t, 1);
-    tb_append(t);
+    EXPECT_EQ(tb_append(t), TbResult::kOk);
   }
 }
 
 // The first record with that ID, made current; false when there is none.
-bool go_to(Table* t, const std::string& id) {
-  for (int r = tb_first(t); r == 0; r = tb_next(t))
+bool go_to(TableHandle t, const std::string& id) {
+  for (TbResult r = tb_first(t); r == TbResult::kOk; r = tb_next(t))
     if (txt_trim_right(tb_get(t, "ID")) == id) return true;
   return false;
 }
 
-void change(Table* t, const std::string& id, const std::string& info) {
+void change(TableHandle t, const std::string& id, const std::string& info) {
   ASSERT_TRUE(go_to(t, id)) << id;
   tb_set(t, "INFO", info);
-  ASSERT_EQ(tb_store(t), kTbOk);
+  ASSERT_EQ(tb_store(t), TbResult::kOk);
 }
 
-void remove(Table* t, const std::string& id) {
+void remove(TableHandle t, const std::string& id) {
   ASSERT_TRUE(go_to(t, id)) << id;
-  ASSERT_EQ(tb_delete(t), kTbOk);
+  ASSERT_EQ(tb_delete(t), TbResult::kOk);
 }
 
 // Runs work in another process on the same data directory (its own copy of the tables).
@@ -73,7 +74,7 @@ class TableMerge : public testing::TestWithParam<char> {
  protected:
   void SetUp() override {
     bmtest::write_file(ctx_ / "users.t", description(GetParam()));
-    Table* t = tb_open("users.t");
+    TableHandle t = tb_open("users.t");
     ASSERT_NE(t, nullptr);
     for (const char* id : {"anna", "bo", "cia"}) add(t, id);
     ASSERT_EQ(tb_save(t), 0);
@@ -83,7 +84,7 @@ class TableMerge : public testing::TestWithParam<char> {
   std::vector<std::string> on_disk() {
     std::vector<std::string> out;
     in_other_process([&] {
-      Table* t = tb_open("users.t");
+      TableHandle t = tb_open("users.t");
       std::string all;
       for (const std::string& s : ids(t)) all += s + "\n";
       bmtest::write_file(ctx_ / "seen.txt", all);
@@ -102,12 +103,12 @@ class TableMerge : public testing::TestWithParam<char> {
 std::multiset<std::string> as_set(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
 
 TEST_P(TableMerge, EachProcessKeepsTheOthersRecords) {
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   add(t, "dan", "mine");
   change(t, "bo", "changed here");
   remove(t, "cia");
   in_other_process([] {
-    Table* o = tb_open("users.t");
+    TableHandle o = tb_open("users.t");
     add(o, "eva", "theirs");
     change(o, "anna", "changed there");
     ASSERT_EQ(tb_save(o), 0);
@@ -122,7 +123,7 @@ TEST_P(TableMerge, EachProcessKeepsTheOthersRecords) {
 
   // A second save with nothing changed here keeps a later change of the other process.
   in_other_process([] {
-    Table* o = tb_open("users.t");
+    TableHandle o = tb_open("users.t");
     remove(o, "eva");
     ASSERT_EQ(tb_save(o), 0);
   });
@@ -131,11 +132,11 @@ TEST_P(TableMerge, EachProcessKeepsTheOthersRecords) {
 }
 
 TEST_P(TableMerge, ARecordBothChangedIsNamedAndKeptInBothVersions) {
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   change(t, "bo", "here");
   remove(t, "cia");
   in_other_process([] {
-    Table* o = tb_open("users.t");
+    TableHandle o = tb_open("users.t");
     change(o, "bo", "there");
     remove(o, "cia");
     ASSERT_EQ(tb_save(o), 0);
@@ -148,10 +149,10 @@ TEST_P(TableMerge, ARecordBothChangedIsNamedAndKeptInBothVersions) {
 }
 
 TEST_P(TableMerge, RefreshReadsWhatAnotherProcessSaved) {
-  Table* t = tb_open("users.t");
+  TableHandle t = tb_open("users.t");
   EXPECT_FALSE(tb_refresh(t));  // nothing changed
   in_other_process([] {
-    Table* o = tb_open("users.t");
+    TableHandle o = tb_open("users.t");
     add(o, "eva");
     ASSERT_EQ(tb_save(o), 0);
   });

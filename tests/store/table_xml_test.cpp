@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/table_object.h"
 #include "store/vfh.h"
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
@@ -33,9 +34,9 @@ std::string vtable(const std::string& data) {
 }
 
 // Every record as "ADDR|N|F;".
-std::string dump(Table* t) {
+std::string dump(TableHandle t) {
   std::string out;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
     out += tb_get(t, 0) + "|" + tb_get(t, 1) + "|" + tb_get(t, 2) + ";";
   return out;
 }
@@ -45,28 +46,28 @@ TEST(XmlTag, ResultsAndLimits) {
   struct Case {
     const char* text;
     bool want_content;
-    int result;
+    XmlTagResult result;
     const char* tag;
     const char* attr1;  // attribute value entries 1 and 3
     const char* attr3;
     const char* content;
     size_t pos_after;
   } cases[] = {
-      {"  <record>", false, kXmlTag, "record", "", "", "", 10},
-      {"<NAME>Main &amp; Co</NAME>", true, kXmlTag, "NAME", "", "", "Main & Co", 19},
-      {"<A>line\r\nbreak\t!</A>", true, kXmlTag, "A", "", "", "linebreak!", 16},
-      {"<ADDR/>", true, kXmlSelfClosing, "ADDR", "", "", "", 7},
-      {"<x a=\"1\" b=\"2\"/>", false, kXmlSelfClosing, "x", "1", "2", "", 16},
-      {"< \x90tabledata  name=\"u\"   recordcount=\"3\">", false, kXmlTag, "tabledata", "u", "3", "", 41},
-      {"<t v=\"a>b\">", false, kXmlTag, "t", "a>b", "", "", 11},
-      {"<t a = \"1\"  b=\"2\">", false, kXmlTag, "t", "1", "2", "", 18},
-      {"<12345678901234567>", false, kXmlTag, "12345678901234567", "", "", "", 19},
-      {"<123456789012345678>", false, kXmlMalformed, "12345678901234567", "", "", "", 18},
-      {"text<a>", false, kXmlNoTag, "", "", "", "", 0},
-      {"   ", false, kXmlNoTag, "", "", "", "", 3},
-      {"<abc", false, kXmlMalformed, "abc", "", "", "", 4},
-      {"<a b=\"x", false, kXmlMalformed, "a", "", "", "", 7},
-      {"</record>", true, kXmlTag, "/record", "", "", "", 9},
+      {"  <record>", false, XmlTagResult::kTag, "record", "", "", "", 10},
+      {"<NAME>Main &amp; Co</NAME>", true, XmlTagResult::kTag, "NAME", "", "", "Main & Co", 19},
+      {"<A>line\r\nbreak\t!</A>", true, XmlTagResult::kTag, "A", "", "", "linebreak!", 16},
+      {"<ADDR/>", true, XmlTagResult::kSelfClosing, "ADDR", "", "", "", 7},
+      {"<x a=\"1\" b=\"2\"/>", false, XmlTagResult::kSelfClosing, "x", "1", "2", "", 16},
+      {"< \x90tabledata  name=\"u\"   recordcount=\"3\">", false, XmlTagResult::kTag, "tabledata", "u", "3", "", 41},
+      {"<t v=\"a>b\">", false, XmlTagResult::kTag, "t", "a>b", "", "", 11},
+      {"<t a = \"1\"  b=\"2\">", false, XmlTagResult::kTag, "t", "1", "2", "", 18},
+      {"<12345678901234567>", false, XmlTagResult::kTag, "12345678901234567", "", "", "", 19},
+      {"<123456789012345678>", false, XmlTagResult::kMalformed, "12345678901234567", "", "", "", 18},
+      {"text<a>", false, XmlTagResult::kNoTag, "", "", "", "", 0},
+      {"   ", false, XmlTagResult::kNoTag, "", "", "", "", 3},
+      {"<abc", false, XmlTagResult::kMalformed, "abc", "", "", "", 4},
+      {"<a b=\"x", false, XmlTagResult::kMalformed, "a", "", "", "", 7},
+      {"</record>", true, XmlTagResult::kTag, "/record", "", "", "", 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -74,7 +75,7 @@ TEST(XmlTag, ResultsAndLimits) {
     size_t pos = 0;
     std::string tag, content;
     XmlAttributes a;
-    int rc = xml_nexttag(text, pos, tag, &a, c.want_content ? &content : nullptr);
+    XmlTagResult rc = xml_nexttag(text, pos, tag, &a, c.want_content ? &content : nullptr);
     EXPECT_EQ(rc, c.result);
     EXPECT_EQ(tag, c.tag);
     EXPECT_EQ(a[1], c.attr1);
@@ -89,41 +90,41 @@ TEST(XmlTag, ContentLimitAndFileVariant) {
   std::string text = "<A>" + std::string(5001, 'x') + "</A>";
   size_t pos = 0;
   std::string tag, content;
-  EXPECT_EQ(xml_nexttag(text, pos, tag, nullptr, &content), kXmlTag);
+  EXPECT_EQ(xml_nexttag(text, pos, tag, nullptr, &content), XmlTagResult::kTag);
   EXPECT_EQ(content.size(), 5000u);
-  EXPECT_EQ(xml_nexttag(text, pos, tag), kXmlNoTag);
+  EXPECT_EQ(xml_nexttag(text, pos, tag), XmlTagResult::kNoTag);
 
   bmtest::ScopedContext ctx;
   write_file(ctx / "f.xml", "<?xml version=\"1.0\" ?>\r\n<a k=\"v\">hi &lt;there&gt;</a><b/>");
-  FileHandle* fh = vfh_open("f.xml", "rb");
+  VfhFile fh("f.xml", "rb");
   ASSERT_NE(fh, nullptr);
   int la = 0;
   XmlAttributes a;
-  EXPECT_EQ(xml_nexttag(fh, la, tag), kXmlTag);
+  EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kTag);
   EXPECT_EQ(tag, "?xml");
-  EXPECT_EQ(xml_nexttag(fh, la, tag, &a, &content), kXmlTag);
+  EXPECT_EQ(xml_nexttag(fh, la, tag, &a, &content), XmlTagResult::kTag);
   EXPECT_EQ(a[1], "v");
   EXPECT_EQ(content, "hi <there>");
   EXPECT_EQ(la, '<');  // kept as the look-ahead
-  EXPECT_EQ(xml_nexttag(fh, la, tag), kXmlTag);
+  EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kTag);
   EXPECT_EQ(tag, "/a");
-  EXPECT_EQ(xml_nexttag(fh, la, tag), kXmlSelfClosing);
+  EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kSelfClosing);
   EXPECT_EQ(tag, "b");
-  EXPECT_EQ(xml_nexttag(fh, la, tag), kXmlNoTag);
-  vfh_close(fh);
+  EXPECT_EQ(xml_nexttag(fh, la, tag), XmlTagResult::kNoTag);
+  fh.close();
   EXPECT_TRUE(xml_tagis("TableDataX", "tabledata"));
   EXPECT_FALSE(xml_tagis("table", "tabledata"));
 }
 
 TEST(XmlTable, VsysText) {
   bmtest::ScopedContext ctx;
-  Table* t = tb_fromxml("vsys", kVsys);
+  TableHandle t = tb_fromxml("vsys", kVsys);
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->kind, 'X');
-  EXPECT_EQ(t->name, "vsys");
-  EXPECT_EQ(t->description_path, "vsys.t");
-  EXPECT_EQ(t->descriptions.front()->name, "sys");
-  EXPECT_EQ(t->record_length, 20);
+  EXPECT_EQ(tb_object(t)->kind, 'X');
+  EXPECT_EQ(tb_object(t)->name, "vsys");
+  EXPECT_EQ(tb_object(t)->description_path, "vsys.t");
+  EXPECT_EQ(tb_object(t)->descriptions.front()->name, "sys");
+  EXPECT_EQ(tb_object(t)->record_length, 20);
   EXPECT_EQ(tb_used(t), 0);
   const char* names[] = {"LHX", "LHY", "X", "Y", "PAGE"};
   for (int i = 0; i < 5; ++i) {
@@ -134,9 +135,9 @@ TEST(XmlTable, VsysText) {
     EXPECT_EQ(f->label, names[i]);
     EXPECT_EQ(f->offset, 4 * i);
     EXPECT_EQ(f->IDNO, i + 1);
-    EXPECT_EQ(f->storage_kind, kKindText);
+    EXPECT_EQ(f->storage_kind, StorageKind::kText);
   }
-  EXPECT_EQ(t->descriptions.front()->label_used, 17);
+  EXPECT_EQ(tb_object(t)->descriptions.front()->label_used, 17);
   EXPECT_EQ(tb_find("vsys.t"), t);
 }
 
@@ -189,26 +190,26 @@ TEST(XmlTable, VtableCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bmtest::ScopedContext ctx;
-    Table* t = tb_fromxml("job", c.text);
+    TableHandle t = tb_fromxml("job", c.text);
     EXPECT_EQ(t != nullptr, c.builds);
     EXPECT_EQ(tb_count(), c.builds ? 1 : 0);  // a failed build leaves nothing behind
     if (t && tb_fieldcount(t) == 3) {
       EXPECT_EQ(dump(t), c.records);
-      EXPECT_EQ(t->line_end_mode, c.records[0] ? 2 : 0);
+      EXPECT_EQ(tb_object(t)->line_end_mode, c.records[0] ? 2 : 0);
     }
   }
 }
 
 TEST(XmlTable, DataFileWriteReadWriteSameBytes) {
   bmtest::ScopedContext ctx;
-  Table* t = tb_fromxml("job", vtable(""));
+  TableHandle t = tb_fromxml("job", vtable(""));
   ASSERT_NE(t, nullptr);
   tb_grow(t, 3);
   const char* rows[][3] = {{"", "5", "1"}, {"a<b", "0", "0"}, {"\"q\" & \xB4", "65535", "1"}};
   for (auto& r : rows) {
-    tb_clear(t);
+    EXPECT_EQ(tb_clear(t), TbResult::kOk);
     for (int i = 0; i < 3; ++i) tb_set(t, i, r[i]);
-    tb_append(t);
+    EXPECT_EQ(tb_append(t), TbResult::kOk);
   }
   ASSERT_EQ(tb_savexml(t, "job.tab"), 0);
   const std::string written = read_file(ctx / "job.tab.xml");
@@ -218,20 +219,20 @@ TEST(XmlTable, DataFileWriteReadWriteSameBytes) {
             "<record>\n<ADDR>a&lt;b</ADDR>\n<N>0</N>\n<F>0</F>\n</record>\n"
             "<record>\n<ADDR>&quot;q&quot; &amp; &acute;</ADDR>\n<N>65535</N>\n<F>1</F>\n</record>\n"
             "</tabledata>");
-  Table* u = tb_fromxml("other", vtable(""));
+  TableHandle u = tb_fromxml("other", vtable(""));
   ASSERT_EQ(tb_loadxml(u, 0, "job.tab"), 0);
   EXPECT_EQ(tb_used(u), 3);
-  EXPECT_EQ(u->line_end_mode, 2);
+  EXPECT_EQ(tb_object(u)->line_end_mode, 2);
   EXPECT_EQ(dump(u), dump(t));
-  u->name = "job";
+  tb_object(u)->name = "job";
   ASSERT_EQ(tb_savexml(u, "again.tab"), 0);
   std::string crlf = written;
   for (size_t p = 0; (p = crlf.find('\n', p)) != std::string::npos; p += 2) crlf.insert(p, "\r");
   EXPECT_EQ(read_file(ctx / "again.tab.xml"), crlf);
-  Table* w = tb_fromxml("third", vtable(""));
+  TableHandle w = tb_fromxml("third", vtable(""));
   ASSERT_EQ(tb_loadxml(w, 10, "again.tab"), 0);
   EXPECT_EQ(tb_capacity(w), 10);
-  w->name = "job";
+  tb_object(w)->name = "job";
   ASSERT_EQ(tb_savexml(w, "third.tab"), 0);
   EXPECT_EQ(read_file(ctx / "third.tab.xml"), crlf);
 }
@@ -256,7 +257,7 @@ TEST(XmlTable, LoadResults) {
     SCOPED_TRACE(c.name);
     bmtest::ScopedContext ctx;
     if (c.file) write_file(ctx / "d.tab.xml", c.file);
-    Table* t = tb_fromxml("job", vtable(""));
+    TableHandle t = tb_fromxml("job", vtable(""));
     EXPECT_EQ(tb_loadxml(t, 0, "d.tab"), c.result);
   }
 }
@@ -272,21 +273,21 @@ TEST(XmlEscape, EntitiesAndBound) {
 
 TEST(XmlTable, VtableTextRoundTrip) {
   bmtest::ScopedContext ctx;
-  Table* t = storetest::make_table({{"NAME", "C", "12", "R"},
-                                    {"QTY", "N", "-6.2", "m"},
-                                    {"ON", "L", "1", "b"},
-                                    {"CODE", "C", "5", "uB"},
-                                    {"N16", "N", "5.", "iX*"}},
-                                   "items");
+  TableHandle t = storetest::make_table({{"NAME", "C", "12", "R"},
+                                         {"QTY", "N", "-6.2", "m"},
+                                         {"ON", "L", "1", "b"},
+                                         {"CODE", "C", "5", "uB"},
+                                         {"N16", "N", "5.", "iX*"}},
+                                        "items");
   tb_grow(t, 2);
   const char* rows[][5] = {{"Ax & <b>", "-12.5", "1", "12-3", "7"}, {"", "", "0", "", "70000"}};
   for (auto& r : rows) {
-    tb_clear(t);
+    EXPECT_EQ(tb_clear(t), TbResult::kOk);
     for (int i = 0; i < 5; ++i) tb_set(t, i, r[i]);
-    tb_append(t);
+    EXPECT_EQ(tb_append(t), TbResult::kOk);
   }
   const std::string text = tb_toxml(t);
-  Table* u = tb_fromxml("items", text);
+  TableHandle u = tb_fromxml("items", text);
   ASSERT_NE(u, nullptr) << text;
   ASSERT_EQ(tb_fieldcount(u), 5);
   for (int i = 0; i < 5; ++i) {
@@ -302,11 +303,11 @@ TEST(XmlTable, VtableTextRoundTrip) {
   }
   // the XML text carries no packed decimals (their text form is left out of records)
   ASSERT_EQ(tb_used(u), 2);
-  tb_first(u);
+  EXPECT_EQ(tb_first(u), TbResult::kOk);
   EXPECT_EQ(tb_get(u, 0), "    Ax & <b>");
   EXPECT_EQ(tb_get(u, 1), "");
   EXPECT_EQ(tb_get(u, 3), " 12-3");  // right-aligned in six positions
-  tb_next(u);
+  EXPECT_EQ(tb_next(u), TbResult::kOk);
   EXPECT_EQ(tb_get(u, 4), "4464");
   EXPECT_EQ(tb_toxml(u), text);
 }

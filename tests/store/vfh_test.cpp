@@ -315,3 +315,27 @@ TEST(CharTables, IdentityAndSwedishMapping) {
   EXPECT_EQ(chartable_set(-1, 0, 1), -1);
   EXPECT_EQ(t[7][255], 255);
 }
+
+TEST(Vfh, OwnedHandleClosesWhenItsOwnerGoes) {
+  bmtest::ScopedContext ctx;
+  bmtest::write_file(ctx / "a.txt", "abc");
+  {
+    VfhFile fh("a.txt", "rb");
+    ASSERT_NE(fh, nullptr);
+    EXPECT_EQ(vfh_open_count(), 1);
+    EXPECT_EQ(vfh_size(fh), 3);
+    VfhFile moved = std::move(fh);
+    EXPECT_EQ(fh, nullptr);
+    EXPECT_EQ(vfh_open_count(), 1);
+    fh = VfhFile("a.txt", "rb");
+    EXPECT_EQ(vfh_open_count(), 2);
+  }
+  EXPECT_EQ(vfh_open_count(), 0);
+  VfhFile early("a.txt", "rb");
+  early.close();
+  early.close();  // once closed there is nothing to close
+  EXPECT_EQ(early, nullptr);
+  EXPECT_EQ(vfh_open_count(), 0);
+  VfhFile missing("missing.txt", "rb");
+  EXPECT_EQ(missing, nullptr);
+}

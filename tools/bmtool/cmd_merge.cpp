@@ -52,7 +52,7 @@ int bmtool_merge(const ToolOptions&, const std::vector<std::string>& args) {
     std::fprintf(stderr, "bmtool: no vtable element in %s\n", vtable_path.c_str());
     return 1;
   }
-  Table* table = tb_fromxml(name, element);
+  TableHandle table = tb_fromxml(name, element);
   if (!table) {
     std::fprintf(stderr, "bmtool: Could not create xmltable\n");
     return 1;
@@ -67,11 +67,11 @@ int bmtool_merge(const ToolOptions&, const std::vector<std::string>& args) {
   out.reserve(capacity);
   auto write = [&out]() { std::fwrite(out.data(), 1, out.size(), stdout); };
   if (!all) {
-    tb_first(table);
+    (void)tb_first(table);
     tpl_merge(name, language, tpl, out, capacity);
     write();
   } else {
-    for (int rc = tb_first(table); rc == 0; rc = tb_next(table)) {
+    for (TbResult rc = tb_first(table); rc == TbResult::kOk; rc = tb_next(table)) {
       tpl_merge(name, language, tpl, out, capacity);
       write();
     }

@@ -117,7 +117,7 @@ std::unique_ptr<platform::DeviceContext> make_surface(const Preview& p) {
 
 // The form printed as a job prints it: a device on a millimetre paper of the sheet, section
 // "MAIN" once per record, each record a label of its own.
-int preview_form(const Preview& p, const std::string& form_text, Table* data) {
+int preview_form(const Preview& p, const std::string& form_text, TableHandle data) {
   vprn_addfont("STD", "", nullptr);
   vprn_addprinter(kName, 0, "STD", printer_flags_compose(1, 0, 0, 0, 0, 0), 0, kName, "PDF", "");
   vprn_addpaper(kName, "F", kName, "STD", paper_flags_compose(kName, 1, 1, 0, 1));
@@ -146,7 +146,7 @@ int preview_form(const Preview& p, const std::string& form_text, Table* data) {
     vprn_endlabel(device);
   };
   int printed = 0, index = 0;
-  if (!data || tb_first(data) != 0) {
+  if (!data || tb_first(data) != TbResult::kOk) {
     print_record();
     ++printed;
   } else {
@@ -155,7 +155,7 @@ int preview_form(const Preview& p, const std::string& form_text, Table* data) {
         print_record();
         ++printed;
       }
-    } while ((p.record == 0 || index < p.record) && tb_next(data) == 0);
+    } while ((p.record == 0 || index < p.record) && tb_next(data) == TbResult::kOk);
   }
   vprn_close(device);
   vprn_destroy(device);
@@ -166,7 +166,7 @@ int preview_form(const Preview& p, const std::string& form_text, Table* data) {
 
 // A code template merged per record, its text drawn in lines of a fixed-pitch font, each
 // record from a new page: what the label printer would be sent.
-int preview_code(const Preview& p, const std::string& tpl, Table* data, const std::string& table_name) {
+int preview_code(const Preview& p, const std::string& tpl, TableHandle data, const std::string& table_name) {
   if (!data) return fail("a code template needs a vtable");
   if (!vsys_build()) return fail("Could not create xml-sys-table");
   std::unique_ptr<platform::DeviceContext> dc = make_surface(p);
@@ -183,7 +183,7 @@ int preview_code(const Preview& p, const std::string& tpl, Table* data, const st
   const size_t capacity = job_run().code_capacity;
   std::string out;
   int index = 0;
-  for (int rc = tb_first(data); rc == 0; rc = tb_next(data)) {
+  for (TbResult rc = tb_first(data); rc == TbResult::kOk; rc = tb_next(data)) {
     if (p.record != 0 && ++index != p.record) continue;
     tpl_merge(table_name, p.language, tpl, out, capacity);
     dc->start_page();
@@ -252,7 +252,7 @@ int bmtool_preview(const ToolOptions&, const std::vector<std::string>& args) {
   if (!read_bytes(p.form_path, text)) return fail("cannot read " + p.form_path);
   if (!p.vtable_path.empty() && !read_bytes(p.vtable_path, xml)) return fail("cannot read " + p.vtable_path);
   // The data comes from the vtable file, else from a vtable in the form's own file (a job).
-  Table* data = nullptr;
+  TableHandle data = nullptr;
   if (find_vtable(p.vtable_path.empty() ? text : xml, vtable, table_name)) {
     data = tb_fromxml(table_name, vtable);
     if (!data) return fail("Could not create xmltable");

@@ -61,7 +61,7 @@ bool readable_by_all(const std::string& path) {
 }
 
 // Who a record of users.t is, in a message.
-std::string user_named(const Table* users) {
+std::string user_named(TableHandle users) {
   std::string id = field_text(users, "ID");
   return id.empty() ? "the default user" : "the user '" + id + "'";
 }
@@ -70,22 +70,22 @@ std::string user_named(const Table* users) {
 
 // Empties every password of t: a protected one opens only for the user who stored it, and a
 // site folder is read by every user of the computer. The records whose password went.
-std::vector<std::string> drop_passwords(Table* t, const std::string& name) {
+std::vector<std::string> drop_passwords(TableHandle t, const std::string& name) {
   std::vector<std::string> dropped;
   int index = tb_fieldindex(t, "PASSWORD");
   if (index < 0) return dropped;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) {
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) {
     if (field_text(t, "PASSWORD").empty()) continue;
     dropped.push_back(name == "users.t" ? user_named(t) : "the default connection");
     tb_set(t, index, "");
-    tb_store(t);
+    (void)tb_store(t);
   }
   return dropped;
 }
 
 // Writes one table of the data directory into folder; false after a message.
 bool export_table(const std::string& name, const std::string& folder) {
-  Table* t = tb_open(name);
+  TableHandle t = tb_open(name);
   if (!t || tb_fieldcount(t) == 0) {
     if (t) tb_close(t);
     say("cannot read " + path_resolve(name) + "; it is not exported");
@@ -148,10 +148,10 @@ int site_export(const std::string& folder) {
 
 struct Check {
   std::string folder;
-  std::map<std::string, Table*> tables;  // the site tables that could be read
+  std::map<std::string, TableHandle> tables;  // the site tables that could be read
   std::vector<std::string> problems;
 
-  Table* table(const std::string& name) const {
+  TableHandle table(const std::string& name) const {
     auto it = tables.find(name);
     return it == tables.end() ? nullptr : it->second;
   }
@@ -166,16 +166,16 @@ struct Check {
       problem(what + " names no " + kind);
     } else if (!present(other)) {
       problem(what + " names the " + kind + " '" + value + "', but the folder has no " + other);
-    } else if (Table* t = table(other)) {
+    } else if (TableHandle t = table(other)) {
       if (table_find_record(t, field, value) == 0)
         problem(what + " names the " + kind + " '" + value + "', which " + other + " does not define");
     }  // an unreadable table is a problem of its own already
   }
 
   void protected_passwords(const std::string& name) {
-    Table* t = table(name);
+    TableHandle t = table(name);
     if (!t || tb_fieldindex(t, "PASSWORD") < 0) return;
-    for (int rc = tb_first(t); rc == 0; rc = tb_next(t))
+    for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t))
       if (platform::is_protected(field_text(t, "PASSWORD")))
         problem(name + ": the password of " + (name == "users.t" ? user_named(t) : "the default connection") +
                 " is protected for the user who stored it; no other user can read it");
@@ -197,7 +197,7 @@ void check_files(Check& c) {
       continue;
     }
     std::string why;
-    if (Table* t = site_table_read(c.folder, name, &why))
+    if (TableHandle t = site_table_read(c.folder, name, &why))
       c.tables[name] = t;
     else
       c.problem(why);
@@ -208,11 +208,11 @@ void check_files(Check& c) {
 }
 
 void check_references(Check& c) {
-  if (Table* users = c.table("users.t"))
-    for (int rc = tb_first(users); rc == 0; rc = tb_next(users))
+  if (TableHandle users = c.table("users.t"))
+    for (TbResult rc = tb_first(users); rc == TbResult::kOk; rc = tb_next(users))
       c.reference("users.t: " + user_named(users), "workstation", field_text(users, "WORKST"), "wkst.t", "ID");
-  if (Table* wkst = c.table("wkst.t")) {
-    for (int rc = tb_first(wkst); rc == 0; rc = tb_next(wkst)) {
+  if (TableHandle wkst = c.table("wkst.t")) {
+    for (TbResult rc = tb_first(wkst); rc == TbResult::kOk; rc = tb_next(wkst)) {
       const std::string id = field_text(wkst, "ID");
       for (int n = 1; n <= 5; ++n) {
         const std::string m = std::to_string(n);

@@ -31,7 +31,7 @@ int usage() {
   return 2;
 }
 
-void dump(Table* t) {
+void dump(TableHandle t) {
   std::string out;
   const int fields = tb_fieldcount(t);
   for (int i = 0; i < fields; ++i) {
@@ -40,7 +40,7 @@ void dump(Table* t) {
   }
   out += '\n';
   std::string value;
-  for (int rc = tb_first(t); rc == 0; rc = tb_next(t)) {
+  for (TbResult rc = tb_first(t); rc == TbResult::kOk; rc = tb_next(t)) {
     for (int i = 0; i < fields; ++i) {
       if (i) out += '\t';
       tb_get(t, i, value);
@@ -51,8 +51,8 @@ void dump(Table* t) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-Table* open_table(const std::string& desc, std::string& error) {
-  Table* t = tb_open(desc, {}, 0);
+TableHandle open_table(const std::string& desc, std::string& error) {
+  TableHandle t = tb_open(desc, {}, 0);
   if (!t) {
     error = "cannot read the description " + desc + " (" +
             path_resolve(path_extension(desc).empty() ? desc + ".t" : desc) + ")";
@@ -68,7 +68,7 @@ Table* open_table(const std::string& desc, std::string& error) {
 }
 
 // A record number 1..used; 0 after an error message.
-int record_number(Table* t, const std::string& text, const std::string& desc, std::string& error) {
+int record_number(TableHandle t, const std::string& text, const std::string& desc, std::string& error) {
   bool digits = !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
   int n = digits ? std::stoi(text) : 0;
   if (n < 1 || n > tb_used(t)) {
@@ -84,7 +84,7 @@ struct Assignment {
 };
 
 // FIELD=VALUE words, every field checked before anything changes.
-bool assignments(Table* t, const std::vector<std::string>& words, size_t from, const std::string& desc,
+bool assignments(TableHandle t, const std::vector<std::string>& words, size_t from, const std::string& desc,
                  std::vector<Assignment>& out, std::string& error) {
   if (from >= words.size()) {
     error = "no FIELD=VALUE given";
@@ -107,7 +107,7 @@ bool assignments(Table* t, const std::vector<std::string>& words, size_t from, c
   return true;
 }
 
-int save(Table* t, const std::string& desc) {
+int save(TableHandle t, const std::string& desc) {
   if (tb_save(t) != 0) return fail("could not save " + desc + " (" + path_resolve(tb_datapath(t)) + ")");
   return 0;
 }
@@ -123,7 +123,7 @@ int bmtool_table(const ToolOptions&, const std::vector<std::string>& args) {
     std::ifstream in(args[1], std::ios::binary);
     if (!in) return fail("cannot read " + args[1]);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Table* t = tb_fromxml(path_base_name(args[1]), text);
+    TableHandle t = tb_fromxml(path_base_name(args[1]), text);
     if (!t) return fail("no table could be built from the vtable text in " + args[1]);
     dump(t);
     return 0;
@@ -133,60 +133,60 @@ int bmtool_table(const ToolOptions&, const std::vector<std::string>& args) {
   const std::string& desc = args[1];
   if (cmd == "dump") {
     if (args.size() != 2) return usage();
-    Table* t = open_table(desc, error);
+    TableHandle t = open_table(desc, error);
     if (!t) return fail(error);
     dump(t);
     return 0;
   }
   if (cmd == "get") {
     if (args.size() != 4) return usage();
-    Table* t = open_table(desc, error);
+    TableHandle t = open_table(desc, error);
     if (!t) return fail(error);
     int n = record_number(t, args[2], desc, error);
     if (!n) return fail(error);
     int index = tb_fieldindex(t, platform::utf8_to_cp1252(args[3]));
     if (index < 0) return fail("unknown field '" + args[3] + "' in " + desc);
     tb_setcurrent(t, n);
-    tb_reload(t);
+    (void)tb_reload(t);
     std::string value = platform::cp1252_to_utf8(tb_get(t, index));
     std::printf("%s\n", value.c_str());
     return 0;
   }
   if (cmd == "append") {
-    Table* t = open_table(desc, error);
+    TableHandle t = open_table(desc, error);
     if (!t) return fail(error);
     std::vector<Assignment> sets;
     if (!assignments(t, args, 2, desc, sets, error)) return fail(error);
-    tb_clear(t);
+    (void)tb_clear(t);
     for (const auto& a : sets) tb_set(t, a.index, a.value);
-    if (tb_append(t) == kTbFull) {
+    if (tb_append(t) == TbResult::kFull) {
       tb_grow(t, 1);
-      if (tb_append(t) != 0) return fail("could not append to " + desc);
+      if (tb_append(t) != TbResult::kOk) return fail("could not append to " + desc);
     }
     return save(t, desc);
   }
   if (cmd == "set") {
     if (args.size() < 3) return usage();
-    Table* t = open_table(desc, error);
+    TableHandle t = open_table(desc, error);
     if (!t) return fail(error);
     int n = record_number(t, args[2], desc, error);
     if (!n) return fail(error);
     std::vector<Assignment> sets;
     if (!assignments(t, args, 3, desc, sets, error)) return fail(error);
     tb_setcurrent(t, n);
-    tb_reload(t);
+    (void)tb_reload(t);
     for (const auto& a : sets) tb_set(t, a.index, a.value);
-    tb_store(t);
+    (void)tb_store(t);
     return save(t, desc);
   }
   if (cmd == "delete") {
     if (args.size() != 3) return usage();
-    Table* t = open_table(desc, error);
+    TableHandle t = open_table(desc, error);
     if (!t) return fail(error);
     int n = record_number(t, args[2], desc, error);
     if (!n) return fail(error);
     tb_setcurrent(t, n);
-    tb_delete(t);
+    (void)tb_delete(t);
     return save(t, desc);
   }
   std::fprintf(stderr, "bmtool: unknown table command '%s'\n", cmd.c_str());

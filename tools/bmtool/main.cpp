@@ -8,6 +8,7 @@
 #include "app/logical_dirs.h"
 #include "app/program_options.h"
 #include "job/first_start.h"
+#include "job/store_boxes.h"
 #include "platform/msgbox.h"
 #include "tools/bmtool/bmtool.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     return r.buttons == platform::BoxButtons::Ok ? platform::BoxAnswer::kBoxOk : platform::BoxAnswer::kBoxCancel;
   });
   app();
+  store_boxes_install();
   ld_setup_startup();
   if (!options.data_dir.empty())
     for (LogicalDir i :

@@ -5,6 +5,8 @@
 #include "platform/events.h"
 #include "platform/msgbox.h"
 
+namespace core {
+
 bool box_question(std::string_view text, bool default_yes) {
   platform::BoxRequest r;
   r.text = std::string(text);
@@ -23,3 +25,5 @@ void box_notice(std::string_view text, std::string_view appended) {
 }
 
 void pump_one_message() { platform::ev_pump_one(); }
+
+}  // namespace core

@@ -6,6 +6,8 @@
 #include "app/context.h"
 #include "app/text.h"
 
+namespace core {
+
 std::vector<std::string> cmd_split(std::string_view line) {
   line = line.substr(0, kCommandLineMax);
   std::vector<std::string> out;
@@ -133,3 +135,5 @@ std::string cmd_job_argument(std::string_view s, std::string_view key, size_t si
 std::string cmd_about_text() {
   return "Brindlemarch\nBrindlemarch AB\nwww.brindlemarch.se\nversion 20140814";
 }
+
+}  // namespace core

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace core {
+
 constexpr size_t kCommandLineMax = 511;
 constexpr size_t kMaxArguments = 20;
 
@@ -30,3 +32,5 @@ std::string cmd_job_argument(std::string_view job_argument_string, std::string_v
 
 // The about box text: "%s\n%s\n%s\nversion %s".
 std::string cmd_about_text();
+
+}  // namespace core

@@ -6,6 +6,8 @@
 #include "platform/platform_state.h"
 #include "platform/system.h"
 
+namespace core {
+
 namespace {
 // The one record itself, and the hooks subsystems register once for the process (each at
 // its first use, never again): both outlive any release.
@@ -64,3 +66,5 @@ void app_release() {
   platform::platform_reset();
   crash_report_remove();
 }
+
+}  // namespace core

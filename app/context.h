@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace core {
+
 // Base of the state a subsystem keeps in the context. Its destructor closes what is still
 // open; states are destroyed in the reverse order of their creation.
 struct ContextState {
@@ -73,3 +75,5 @@ bool app_exists();
 // Program-wide hooks run when a context is released, before its states go (tables are
 // saved and closed there). Subsystems register at most one each.
 void app_on_release(void (*hook)());
+
+}  // namespace core

@@ -10,6 +10,8 @@
 #include "platform/msgbox.h"
 #include "platform/system.h"
 
+namespace core {
+
 namespace {
 // Guards against an error inside the handling of one. The fatal paths end the process, and
 // the crash handler runs in a signal handler (possibly while the context goes), so these two
@@ -125,3 +127,5 @@ void app_warning(int category, int number, const std::vector<std::string>& texts
 
 void crash_report_install() { platform::crash_install(on_crash); }
 void crash_report_remove() { platform::crash_remove(); }
+
+}  // namespace core

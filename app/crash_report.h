@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace core {
+
 // Code of an application error: ((category & 0xFFF) - 0x2000) << 16 | (number & 0xFFFF).
 uint32_t app_error_code(int category, int number);
 
@@ -22,3 +24,5 @@ void app_warning(int category, int number, const std::vector<std::string>& texts
 // Installed while the context lives (fatal signals write a crash report).
 void crash_report_install();
 void crash_report_remove();
+
+}  // namespace core

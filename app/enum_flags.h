@@ -5,6 +5,8 @@
 #include <concepts>
 #include <type_traits>
 
+namespace core {
+
 template <class E>
 concept FlagEnum = std::is_enum_v<E> && requires(E e) {
   { enum_flags(e) } -> std::same_as<bool>;
@@ -33,3 +35,5 @@ template <FlagEnum E>
 constexpr bool has_any_flag(E flags, E these) {
   return (flags & these) != E{};
 }
+
+}  // namespace core

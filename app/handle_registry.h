@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+namespace core {
+
 // A handle that names its object by number and by the generation the object was added in:
 // once the object is removed the handle finds nothing, even when its number names a newer
 // object. The empty handle (number 0) names nothing.
@@ -77,3 +79,5 @@ class HandleRegistry {
   uint32_t generation_ = 0;
   std::map<int, std::unique_ptr<T>> objects_;
 };
+
+}  // namespace core

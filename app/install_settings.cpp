@@ -8,6 +8,8 @@
 #include "app/text.h"
 #include "platform/files.h"
 
+namespace core {
+
 namespace {
 
 constexpr size_t kSettingsFileMax = 256 * 1024;
@@ -93,3 +95,5 @@ JobBounds install_job_bounds() {
   b.labels = install_setting_number("MaxLabelsPerJob", 1000000, 1);
   return b;
 }
+
+}  // namespace core

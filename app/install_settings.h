@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 // The settings file as a logical path.
 inline constexpr const char* kInstallSettingsFile = "ETC:brindlemarch.conf";
 
@@ -27,3 +29,5 @@ struct JobBounds {
   int64_t labels;          // "MaxLabelsPerJob": records times copies in one job, 1,000,000
 };
 JobBounds install_job_bounds();
+
+}  // namespace core

@@ -3,6 +3,8 @@
 
 #include "app/command_line.h"
 
+namespace core {
+
 void job_take_arguments(JobRun& run) {
   const std::string& s = run.argument_string;
   run.args.file = cmd_job_argument(s, "-file=", 255);
@@ -13,3 +15,5 @@ void job_take_arguments(JobRun& run) {
   run.args.flags = cmd_job_argument(s, "-flags=", 20);
   run.args.wid = cmd_job_argument(s, "-wid=", 50);
 }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 
 #include "app/context.h"
 
+namespace core {
+
 // Job result codes (the exit code of a job start).
 enum class JobResult {
   kJobOk = 0,
@@ -45,3 +47,5 @@ inline JobRun& job_run() { return app().state<JobRun>(); }
 
 // Fills JobArguments from the job argument string.
 void job_take_arguments(JobRun& run);
+
+}  // namespace core

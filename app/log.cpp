@@ -7,6 +7,8 @@
 #include "app/logical_dirs.h"
 #include "app/text.h"
 
+namespace core {
+
 namespace {
 std::FILE* open_rotated() {
   std::string dir = ld_get(LogicalDir::kDirMDD);
@@ -86,3 +88,5 @@ void log_block(std::string_view text) {
   all += "\n" + rule + "\n";
   write_text(all);
 }
+
+}  // namespace core

@@ -2,6 +2,8 @@
 #pragma once
 #include <string_view>
 
+namespace core {
+
 constexpr long kLogRotateBytes = 1000000;
 
 // Appends "YYMMDD HH.MM.SS:tov :<message>" (the line at most 511 characters). Control
@@ -15,3 +17,5 @@ void log_message(std::string_view own_text, std::string_view value);
 std::string log_escaped(std::string_view text);
 // A line of 38 "=", the text, another such line.
 void log_block(std::string_view text);
+
+}  // namespace core

@@ -8,6 +8,8 @@
 #include "platform/install_layout.h"
 #include "platform/paths.h"
 
+namespace core {
+
 namespace {
 const char* const kPrefixes[AppContext::kDirectoryCount] = {
     "PRG:", "DAT:", "SHA:", "USR:", "EXT:", "TMP:", "MFD:", "BIN:", "ETC:", "UP1:", "UP2:", "BMP:", "MDD:", "MDX:"};
@@ -183,3 +185,5 @@ void ld_setup_startup() {
   std::string settings = platform::settings_folder();
   ld_set(LogicalDir::kDirETC, settings.empty() ? std::string("MFD:") : settings);
 }
+
+}  // namespace core

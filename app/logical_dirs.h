@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 enum class LogicalDir {
   kDirPRG = 0, kDirDAT = 1, kDirSHA = 2, kDirUSR = 3, kDirEXT = 4, kDirTMP = 5, kDirMFD = 6,
   kDirBIN = 7, kDirETC = 8, kDirUP1 = 9, kDirUP2 = 10, kDirBMP = 11, kDirMDD = 12, kDirMDX = 13,
@@ -53,3 +55,5 @@ bool path_inside_data(std::string_view resolved);
 // for "BMP:", the pictures a job brings, which is the folder "pictures" of the data
 // directory: the program folder belongs to the installation and is never written by a job.
 void ld_setup_startup();
+
+}  // namespace core

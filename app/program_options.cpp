@@ -8,6 +8,8 @@
 #define BM_VERSION "0"
 #endif
 
+namespace core {
+
 bool program_standard_option(int argc, char** argv, const char* name, const char* usage) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -22,3 +24,5 @@ bool program_standard_option(int argc, char** argv, const char* name, const char
   }
   return false;
 }
+
+}  // namespace core

@@ -10,6 +10,8 @@
 #include "platform/msgbox.h"
 #include "platform/system.h"
 
+namespace core {
+
 std::string txt_copy(std::string_view source, size_t n) { return std::string(source.substr(0, n)); }
 
 void txt_append(std::string& dest, size_t n, std::string_view source) {
@@ -220,3 +222,5 @@ void mem_free(void* block) {
 }
 
 MemoryStats mem_stats() { return g_mem; }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 // The first n characters of source (all of it when shorter).
 std::string txt_copy(std::string_view source, size_t n);
 // Appends as much of source as keeps dest at most n characters.
@@ -64,3 +66,5 @@ void* mem_alloc(size_t size);
 void* mem_realloc(void* block, size_t size);
 void mem_free(void* block);
 MemoryStats mem_stats();
+
+}  // namespace core

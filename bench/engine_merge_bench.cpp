@@ -10,6 +10,10 @@
 #include "store/table.h"
 #include "store/table_xml.h"
 
+using namespace core;
+using namespace store;
+using namespace engine;
+
 namespace {
 
 const char kTemplate[] =

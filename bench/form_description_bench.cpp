@@ -10,6 +10,10 @@
 #include "output/form_description.h"
 #include "store/codecs.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+
 namespace {
 
 std::string g_dir;

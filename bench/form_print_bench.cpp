@@ -15,6 +15,10 @@
 #include "store/table.h"
 #include "store/table_xml.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+
 namespace {
 
 const char* kData =

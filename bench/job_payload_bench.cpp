@@ -18,6 +18,9 @@
 #include "app/logical_dirs.h"
 #include "job/job_reader.h"
 
+using namespace core;
+using namespace job;
+
 namespace {
 
 constexpr size_t kDecodedBytes = 52u * 1024 * 1024;  // the PDF as it is stored

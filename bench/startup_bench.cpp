@@ -25,6 +25,11 @@
 #include "output/print_device.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+using namespace job;
+
 namespace {
 
 bmbench::Installation& installation() {

@@ -12,6 +12,9 @@
 #include "store/table.h"
 #include "store/table_xml.h"
 
+using namespace core;
+using namespace store;
+
 namespace {
 const char kDescription[] =
     ">TYPE %c\n"

@@ -18,6 +18,10 @@
 #include "job/vsys.h"
 #include "output/print_device.h"
 
+using namespace core;
+using namespace output;
+using namespace job;
+
 namespace {
 
 const char kTemplate[] =

@@ -7,6 +7,10 @@
 #include "app/text.h"
 #include "engine/value_stack.h"
 
+using namespace core;
+
+namespace engine {
+
 namespace {
 
 // The lowered texts of a comparison; kept in the context so their buffers are reused.
@@ -283,3 +287,5 @@ int cmp_search(std::string_view text, std::string_view expression) {
   if (failed) return 0;
   return !any_optional || optional_found ? 1 : 0;
 }
+
+}  // namespace engine

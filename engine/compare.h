@@ -3,6 +3,8 @@
 #pragma once
 #include <string_view>
 
+namespace engine {
+
 enum class CmpMode { kCmpText = 0, kCmpNumeric = 1, kCmpModulus = 2 };
 
 // Operator numbers (an unknown or empty keyword is CmpOperator::kCmpEqual).
@@ -45,3 +47,5 @@ int cmp_values(std::string_view left, CmpMode mode, CmpOperator op, std::string_
 int cmp_wildcard(std::string_view text, std::string_view pattern);
 // 1 when the text satisfies the search expression (+required -excluded optional "phrases").
 int cmp_search(std::string_view text, std::string_view expression);
+
+}  // namespace engine

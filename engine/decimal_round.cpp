@@ -7,6 +7,8 @@
 
 #include "engine/value_stack.h"
 
+namespace engine {
+
 void decimal_round_text(double x, int decimals, std::string& out) {
   const int places = decimals >= 0 ? decimals : 6;
   // The shortest digits that read back as x are the value as it was written.
@@ -50,3 +52,5 @@ void decimal_round_text(double x, int decimals, std::string& out) {
     if (out.back() == '.') out.pop_back();
   }
 }
+
+}  // namespace engine

@@ -15,6 +15,11 @@
 #include "platform/paths.h"
 #include "platform/text_utf8.h"
 
+using namespace core;
+using namespace store;
+
+namespace engine {
+
 namespace {
 
 struct Registration {
@@ -383,3 +388,5 @@ int elem_seen(int index) {
   if (index < 0 || size_t(index) >= regs.size()) return -1;
   return regs[size_t(index)].seen;
 }
+
+}  // namespace engine

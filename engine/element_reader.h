@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+
 constexpr int kElemMaxRegistrations = 49;
 constexpr size_t kElemNameMax = 40;      // container and item names
 constexpr size_t kElemTagNameMax = 255;  // tag names read from the document
@@ -49,3 +51,5 @@ ElemResult elem_read(std::string_view document);
 // How often the container of registration index (0 is the root) was seen in the last read; -1
 // for an index out of range.
 int elem_seen(int index);
+
+}  // namespace engine

@@ -6,6 +6,10 @@
 #include "engine/decimal_round.h"
 #include "engine/value_stack.h"
 
+using namespace core;
+
+namespace engine {
+
 namespace {
 
 // Widths, positions and decimals beyond this make no sense for a field of at most 1000
@@ -275,3 +279,5 @@ void format_codes_apply(const FormatDialect& dialect, const FormatField& field, 
   if (open) vs_join(s);
   out.assign(vs_top_view(s));
 }
+
+}  // namespace engine

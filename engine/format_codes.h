@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+
 // The rules in which code templates and forms part ways. Everything else about a code is the
 // same in both.
 struct FormatDialect {
@@ -59,3 +61,5 @@ void format_codes_apply(const FormatDialect& dialect, const FormatField& field, 
 
 // The Code 128 subset switches of X21 and X22: ">5" before and ">6" after each long digit run.
 void format_code128_switches(std::string_view value, std::string& out);
+
+}  // namespace engine

@@ -12,6 +12,11 @@
 #include "engine/template_format.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+
+namespace engine {
+
 namespace {
 
 constexpr size_t kCommandMax = 999;
@@ -793,3 +798,5 @@ void tpl_merge(std::string_view table_name, std::string_view language, std::stri
   // Merges are not re-entrant; the run state is kept in the context so its buffers are reused.
   app().state<MergeState>().run.merge(table_name, language, template_text, output, capacity);
 }
+
+}  // namespace engine

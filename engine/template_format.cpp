@@ -3,6 +3,10 @@
 
 #include "engine/format_codes.h"
 
+namespace engine {
+
 void tpl_format(std::string_view value, std::string_view codes, std::string& out) {
   format_codes_apply(kTemplateDialect, kTemplateField, value, codes, out);
 }
+
+}  // namespace engine

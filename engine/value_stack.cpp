@@ -10,6 +10,10 @@
 #include "app/crash_report.h"
 #include "app/text.h"
 
+using namespace core;
+
+namespace engine {
+
 namespace {
 
 // The context stack and the shared text buffers of pop text live in the context.
@@ -601,3 +605,5 @@ void vs_fail(ValueStack* s, VsError error) {
   if (s) s->error_number = number;
   app_fatal_error(kVsCategory, number, [s](std::FILE* f) { vs_dump(s, f); }, {"Stack error"});
 }
+
+}  // namespace engine

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+
 enum class VsType : uint8_t {
   kVsBool = 0,
   kVsChar = 1,
@@ -122,3 +124,5 @@ void vs_label_escape(ValueStack* s);
 void vs_dump(const ValueStack* s, std::FILE* f);
 // Sets the error number and raises the fatal application error (does not return).
 [[noreturn]] void vs_fail(ValueStack* s, VsError error);
+
+}  // namespace engine

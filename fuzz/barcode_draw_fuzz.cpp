@@ -10,6 +10,8 @@
 #include "platform/gdi_recording.h"
 #include "support/fuzz_support.h"
 
+using namespace output;
+
 namespace {
 
 void require(bool condition) {

@@ -9,6 +9,8 @@
 #include "output/barcode.h"
 #include "support/fuzz_support.h"
 
+using namespace output;
+
 namespace {
 
 void require(bool condition) {

@@ -11,6 +11,8 @@
 #include "store/codecs.h"
 #include "support/fuzz_support.h"
 
+using namespace store;
+
 namespace {
 
 void require(bool condition) {

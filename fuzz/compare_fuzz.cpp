@@ -8,6 +8,8 @@
 #include "engine/compare.h"
 #include "support/fuzz_support.h"
 
+using namespace engine;
+
 namespace {
 
 std::vector<std::string_view> fields(const uint8_t* data, size_t size, size_t count) {

@@ -8,6 +8,8 @@
 #include "store/table_object.h"
 #include "support/fuzz_support.h"
 
+using namespace store;
+
 namespace {
 
 void require(bool condition) {

@@ -7,6 +7,8 @@
 #include "output/form_description.h"
 #include "support/fuzz_support.h"
 
+using namespace output;
+
 namespace {
 
 void require(bool condition) {

@@ -16,6 +16,10 @@
 #include "store/table_xml.h"
 #include "support/fuzz_support.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+
 namespace {
 
 void require(bool condition) {

@@ -21,6 +21,10 @@
 #include "store/table.h"
 #include "support/fuzz_support.h"
 
+using namespace core;
+using namespace output;
+using namespace job;
+
 namespace {
 
 void require(bool condition) {

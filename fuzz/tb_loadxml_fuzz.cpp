@@ -9,6 +9,8 @@
 #include "store/table_xml.h"
 #include "support/fuzz_support.h"
 
+using namespace store;
+
 namespace {
 
 void require(bool condition) {

@@ -11,6 +11,9 @@
 #include "store/table_xml.h"
 #include "support/fuzz_support.h"
 
+using namespace store;
+using namespace engine;
+
 namespace {
 
 void require(bool condition) {

@@ -13,6 +13,9 @@
 #include "output/form_description.h"
 #include "support/fuzz_support.h"
 
+using namespace core;
+using namespace output;
+
 namespace {
 
 void require(bool condition) {

@@ -9,6 +9,8 @@
 #include "store/vfh.h"
 #include "support/fuzz_support.h"
 
+using namespace store;
+
 namespace {
 
 void require(bool condition) {

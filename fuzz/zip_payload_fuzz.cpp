@@ -10,6 +10,8 @@
 #include "job/job_files.h"
 #include "support/fuzz_support.h"
 
+using namespace job;
+
 namespace {
 
 void require(bool condition) {

@@ -11,6 +11,13 @@
 #include "store/table.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+using namespace net;
+
+namespace job {
+
 namespace {
 
 struct ProxyState : ContextState {
@@ -163,3 +170,5 @@ void config_read_proxy() {
 }
 
 const ProxySettings& config_proxy() { return app().state<ProxyState>().proxy; }
+
+}  // namespace job

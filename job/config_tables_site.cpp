@@ -11,6 +11,11 @@
 #include "store/table_xml.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace job {
+
 namespace {
 
 struct SiteState : ContextState {
@@ -142,3 +147,5 @@ std::string site_table_copy(const std::string& folder, const std::string& name) 
   }
   return {};
 }
+
+}  // namespace job

@@ -10,6 +10,8 @@
 
 #include "store/table_handle.h"
 
+namespace job {
+
 // The site folder: this subfolder of the installation settings' folder ("ETC:").
 inline constexpr const char* kSiteTablesFolder = "tables/";
 // The installation setting and its two values.
@@ -35,11 +37,11 @@ bool site_table_present(const std::string& folder, const std::string& name);
 // must not be open. Null when the description cannot be read or defines no fields, or the
 // data file is there but cannot be read or is no table data file; *problem then says which
 // file and why.
-TableHandle site_table_read(const std::string& folder, const std::string& name, std::string* problem);
+store::TableHandle site_table_read(const std::string& folder, const std::string& name, std::string* problem);
 
 // Writes the data file of the open table t into folder instead of the data directory (the
 // export of a site folder); tb_save's result.
-int site_table_write(TableHandle t, const std::string& folder);
+int site_table_write(store::TableHandle t, const std::string& folder);
 
 // The files of the table name in folder: the description first, then its data files that
 // are there (".tab", ".tab.xml"), as bare file names.
@@ -49,3 +51,5 @@ std::vector<std::string> site_table_files(const std::string& folder, const std::
 // description last (a table counts as there once its description is). Empty when copied,
 // else why not (naming the file); nothing is left behind that would look like a table then.
 std::string site_table_copy(const std::string& folder, const std::string& name);
+
+}  // namespace job

@@ -17,6 +17,11 @@
 #include "platform/text_utf8.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace job {
+
 namespace {
 struct DdeState : ContextState {
   HandleRegistry<DdeConversation> conversations{DdeConversation::kMarker, 32760};
@@ -288,3 +293,5 @@ void ext_show_log() {
   if (!platform::process_start(folder, platform::ShowMode::kShowNormal))
     info(std::string("Cannot run ") + " explorer.exe");
 }
+
+}  // namespace job

@@ -8,6 +8,8 @@
 
 #include "platform/process.h"
 
+namespace job {
+
 // Results of ExtCall, the print-to call and the open-once call.
 constexpr int kExtStarted = 0;
 constexpr int kExtBadName = 1;    // the extension is longer than 19 characters
@@ -75,3 +77,5 @@ void vdde_set_start_wait(int milliseconds);
 
 // The log viewer: the program log in the text editor, the data folder in the file manager.
 void ext_show_log();
+
+}  // namespace job

@@ -11,6 +11,11 @@
 #include "store/table.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace job {
+
 namespace {
 constexpr const char* kOneRecordTable = "tovsetup.t";
 
@@ -106,3 +111,5 @@ void first_start() {
   box_notice("These configuration tables could not be created: " + names,
              " (" + first.substr(first.find(':') + 2) + ")");
 }
+
+}  // namespace job

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace job {
+
 // The configuration tables an installation keeps in its data directory.
 const std::vector<std::string>& first_start_tables();
 
@@ -29,3 +31,5 @@ std::vector<std::string> first_start_create_tables(const std::vector<std::string
 // The same with the installed description folders and the installation's site folder; a
 // table that cannot be created is logged and, together with the others, shown in one box.
 void first_start();
+
+}  // namespace job

@@ -20,6 +20,12 @@
 #include "store/table.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+using namespace net;
+
+namespace job {
+
 namespace {
 
 // The most characters of a folder or file path the job keeps.
@@ -248,3 +254,5 @@ void jf_remove_stale_documents() {
     if (changed >= 0 && now - changed > kStaleSeconds) platform::file_remove(path);
   }
 }
+
+}  // namespace job

@@ -6,6 +6,8 @@
 
 #include "store/table_handle.h"
 
+namespace job {
+
 // Folders inside the data directory, each ending with "/".
 std::string jf_temp_folder();
 std::string jf_save_folder();
@@ -62,12 +64,14 @@ std::string jf_save_target(std::string_view document_name);
 
 // Reply queue bookkeeping for the data table's current record: its entry goes into this
 // run's journal of the queue before its label is sent.
-void jf_record_pending_reply(TableHandle data);
+void jf_record_pending_reply(store::TableHandle data);
 // Removes the queue records that the response table's records answer with a positive STATUS
 // (after this run's entries are folded into the queue).
-void jf_apply_response(TableHandle response);
+void jf_apply_response(store::TableHandle response);
 // At the end of the run: the journal is folded into the queue.
 void jf_end_of_run();
 // Deletes stored documents ("p_*.pdf" and "f_*") of the temporary folder older than an hour.
 void jf_remove_stale_documents();
 constexpr long kStaleSeconds = 3600;
+
+}  // namespace job

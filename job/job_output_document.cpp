@@ -17,6 +17,12 @@
 #include "platform/process.h"
 #include "platform/text_utf8.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+
+namespace job {
+
 namespace {
 struct PrinterPorts {
   std::string device, driver, port;
@@ -118,3 +124,5 @@ void jr_office_export(JobDocument& doc) {
   std::string watcher = ld_get(LogicalDir::kDirMFD) + kWatcherProgram;
   if (platform::file_access(watcher, 0)) platform::process_start({watcher}, platform::ShowMode::kShowHidden);
 }
+
+}  // namespace job

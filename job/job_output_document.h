@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace job {
+
 // The program files started for an office export, in the program folder.
 constexpr const char* kOfficeProgram = "broffactivity";
 constexpr const char* kWatcherProgram = "brindlewatcher";
@@ -20,3 +22,5 @@ struct OfficeCommand {
   std::vector<std::string> argv;
 };
 OfficeCommand office_command(std::string_view stored_file, std::string_view mode, std::string_view export_folder);
+
+}  // namespace job

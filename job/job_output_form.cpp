@@ -17,6 +17,12 @@
 #include "output/section_interpreter.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+
+namespace job {
+
 namespace {
 
 void cant_open(const char* format, std::string_view user, const std::string& middle, const std::string& layout) {
@@ -96,3 +102,5 @@ void job_output_form(JobDocument& doc) {
 }
 
 void jr_form_output(JobDocument& doc) { job_output_form(doc); }
+
+}  // namespace job

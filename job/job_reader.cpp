@@ -13,6 +13,11 @@
 #include "store/vfh.h"
 #include "platform/text_utf8.h"
 
+using namespace core;
+using namespace store;
+
+namespace job {
+
 namespace {
 
 bool only_blanks(std::string_view s) {
@@ -337,3 +342,5 @@ void jr_read_job(std::string_view path) {
     if (doc.ended) return;
   }
 }
+
+}  // namespace job

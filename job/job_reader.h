@@ -9,7 +9,11 @@
 #include "app/context.h"
 #include "store/table_handle.h"
 
+namespace store {
 struct FileHandle;
+}  // namespace store
+
+namespace job {
 
 constexpr size_t kScanBufferMax = 513;
 constexpr size_t kScanChunk = 255;
@@ -51,13 +55,13 @@ struct JobParameters {
 };
 
 // The reader state of the one job of this run.
-struct JobDocument : ContextState {
-  FileHandle* file = nullptr;
+struct JobDocument : core::ContextState {
+  store::FileHandle* file = nullptr;
   std::string ScanBuffer;
   std::string tag_name;
   AttributeTable attributes;
   bool in_printjob = false;
-  TableHandle data_table = nullptr;
+  store::TableHandle data_table = nullptr;
   std::string data_table_name = "data";
   JobParameters parameters;
   std::string stored_file;
@@ -100,3 +104,5 @@ struct CodePiece {
   std::string bytes;
 };
 std::vector<CodePiece> jr_code_pieces(const std::string& code);
+
+}  // namespace job

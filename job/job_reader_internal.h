@@ -7,6 +7,8 @@
 
 #include "job/job_reader.h"
 
+namespace job {
+
 // The most characters a job parameter keeps of its attribute: the same in every element.
 inline constexpr std::pair<std::string_view, size_t> kParameterBounds[] = {
     {"name", 255},     {"user", 50},        {"printer", 20},    {"language", 21}, {"formtype", 21},
@@ -34,7 +36,7 @@ std::string jr_parameter(const AttributeTable& attributes, ParameterAttribute at
                          std::string_view fallback = {});
 
 // Ends the reading with a result code: the job file is closed.
-void jr_end(JobDocument& doc, JobResult code);
+void jr_end(JobDocument& doc, core::JobResult code);
 // Appends up to count bytes of the job file to the scan buffer; the bytes appended.
 size_t jr_read_chunk(JobDocument& doc, size_t count);
 bool jr_file_at_end(const JobDocument& doc);
@@ -78,3 +80,5 @@ void jr_save_stored(JobDocument& doc);
 // The template engine's merge of ContentBuffer with the data table at its current record
 // into CodeBuffer; 0 on success.
 int jr_merge_template(JobDocument& doc, std::string_view language);
+
+}  // namespace job

@@ -16,6 +16,12 @@
 #include "store/table.h"
 #include "store/table_xml.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+
+namespace job {
+
 namespace {
 
 constexpr std::string_view kSectionStart = "[binarydata ";
@@ -175,3 +181,5 @@ void jr_table_export_and_close(JobDocument& doc) {
   }
   jr_close_table(doc, "data");
 }
+
+}  // namespace job

@@ -8,6 +8,11 @@
 #include "job/job_reader_internal.h"
 #include "store/codecs.h"
 
+using namespace core;
+using namespace store;
+
+namespace job {
+
 void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_view extension, bool unique, bool write) {
   JobParameters& p = doc.parameters;
   // The payload is decoded in place: the buffer never holds more than the Base64 text.
@@ -41,3 +46,5 @@ void jr_save_stored(JobDocument& doc) {
   if (jf_save_document(doc.stored_file, doc.parameters.name) == kSaveRefused)
     job_run().result_code = JobResult::kJobStoreDocument;
 }
+
+}  // namespace job

@@ -12,6 +12,11 @@
 #include "store/table_xml.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace job {
+
 namespace {
 
 // The most bytes a work buffer may grow to (0: no limit); tests set it for one run.
@@ -270,3 +275,5 @@ void jr_read_local_form(JobDocument& doc, std::string_view path) {
   doc.CodeBuffer.clear();
   if (read_small_file(path, job_run().code_capacity, whole)) doc.CodeBuffer = whole;
 }
+
+}  // namespace job

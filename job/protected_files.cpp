@@ -10,6 +10,10 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
+using namespace core;
+
+namespace job {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,3 +92,5 @@ std::string jf_reply_file_path(std::string_view reply_file, std::string* why) {
   if (platform::file_is_link(path)) return refuse("a link");
   return path;
 }
+
+}  // namespace job

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace job {
+
 // True when the resolved path names such a file (judged by its folder and name, whether or
 // not it exists yet).
 bool jf_protected_file(std::string_view resolved_path);
@@ -14,3 +16,5 @@ bool jf_protected_file(std::string_view resolved_path);
 // the workstation's reply directory, not over a protected file, not through a link, with no
 // parent folder in its name. The resolved path, or empty with the reason in *why.
 std::string jf_reply_file_path(std::string_view reply_file, std::string* why);
+
+}  // namespace job

@@ -7,6 +7,10 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 
+using namespace core;
+
+namespace job {
+
 namespace {
 using platform::RegRoot;
 
@@ -118,3 +122,5 @@ RegistrationResult registration_check() {
   box_notice(std::string("HKEY_CLASSES_ROOT") + "\\" + kRegProgId + kImportKey + " could not be registered");
   return RegistrationResult::kRegFailed;
 }
+
+}  // namespace job

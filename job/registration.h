@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace job {
+
 constexpr const char* kRegExtension = ".brindlemarch";
 constexpr const char* kRegProgId = "Brindlemarch.Document";
 constexpr const char* kRegContentType = "application/Brindlemarch";
@@ -32,3 +34,5 @@ bool registration_write(const std::string& program);
 // Checks the registration and writes it when it is missing or different: 0 in place,
 // 1 failed (the user has seen why), 2 written now (the user has been thanked).
 RegistrationResult registration_check();
+
+}  // namespace job

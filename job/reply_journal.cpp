@@ -15,6 +15,11 @@
 #include "store/table.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace job {
+
 namespace {
 
 constexpr const char* kQueue = "replyq.t";
@@ -214,3 +219,5 @@ void rj_fold_left_over() {
     platform::file_close(fd);
   }
 }
+
+}  // namespace job

@@ -9,6 +9,8 @@
 
 #include "store/table_handle.h"
 
+namespace job {
+
 // Appends an entry to this run's journal (made at the first entry); nothing without a queue.
 void rj_record(std::string_view wid, std::string_view id, std::string_view time_start, std::string_view time_stop);
 // Folds this run's journal into the queue and saves it; the journal is empty afterwards.
@@ -19,4 +21,6 @@ void rj_close_own();
 // Folds the journals that runs left behind (their files are removed afterwards).
 void rj_fold_left_over();
 // The queue table ("replyq.t" as the job start opened it, else opened now); null without one.
-TableHandle rj_queue();
+store::TableHandle rj_queue();
+
+}  // namespace job

@@ -4,6 +4,10 @@
 #include "platform/msgbox.h"
 #include "store/store_report.h"
 
+using namespace store;
+
+namespace job {
+
 namespace {
 void notice(std::string caption, std::string text) {
   platform::BoxRequest r;
@@ -36,3 +40,5 @@ void store_boxes_install() {
   };
   store_set_reporter(std::move(r));
 }
+
+}  // namespace job

@@ -7,6 +7,12 @@
 #include "output/print_device.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+
+namespace job {
+
 namespace {
 
 std::string lower(std::string_view s) {
@@ -196,3 +202,5 @@ void set_label_origin(std::string_view printer, std::string_view paper, std::str
     (void)tb_append(vsys);
   }
 }
+
+}  // namespace job

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace job {
+
 // The printer and paper chosen for one output.
 struct OutputTarget {
   std::string printer;  // a NAME of "printer.t" (for printing, possibly one missing there)
@@ -34,3 +36,5 @@ bool close_device(int handle);
 
 // Sets LHX and LHY of "vsys" from the paper's margins when the printer is a ZPL or EPL one.
 void set_label_origin(std::string_view printer, std::string_view paper, std::string_view labeltype);
+
+}  // namespace job

@@ -4,6 +4,10 @@
 #include "store/table.h"
 #include "store/table_xml.h"
 
+using namespace store;
+
+namespace job {
+
 namespace {
 const char kVsysText[] =
     "<vtable name=\"vsys\"><tabledesc name=\"sys\" fieldcount=\"5\" labelsize=\"17\"> "
@@ -18,3 +22,5 @@ const char kVsysText[] =
 const char* vsys_text() { return kVsysText; }
 
 TableHandle vsys_build() { return tb_fromxml("vsys", kVsysText); }
+
+}  // namespace job

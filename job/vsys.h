@@ -2,7 +2,11 @@
 #pragma once
 #include "store/table_handle.h"
 
+namespace job {
+
 // The table's XML text as the program holds it.
 const char* vsys_text();
 // Builds "vsys" from its text (tb_fromxml); null when that fails.
-TableHandle vsys_build();
+store::TableHandle vsys_build();
+
+}  // namespace job

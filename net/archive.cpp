@@ -9,6 +9,10 @@
 #include "app/text.h"
 #include "platform/zip.h"
 
+using namespace core;
+
+namespace net {
+
 namespace {
 
 struct ArchiveState : ContextState {
@@ -86,3 +90,5 @@ void arc_close_all() {
 }
 
 int arc_count() { return app_exists() ? int(state().operations.count()) : 0; }
+
+}  // namespace net

@@ -5,6 +5,8 @@
 
 #include "platform/zip.h"
 
+namespace net {
+
 enum class ArchiveLibraryState { NotTried = 0, Loaded = 1, Unavailable = 2 };
 
 constexpr uint32_t kArchiveTag = 0xAADB;
@@ -44,3 +46,5 @@ const ArchiveOperation* arc_find(int handle);
 // Frees every operation record (also done at context release).
 void arc_close_all();
 int arc_count();
+
+}  // namespace net

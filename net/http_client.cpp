@@ -11,6 +11,10 @@
 #include "platform/files.h"
 #include "platform/http.h"
 
+using namespace core;
+
+namespace net {
+
 namespace {
 
 struct HttpState : ContextState {
@@ -286,3 +290,5 @@ void vhttp_set_proxy(std::string_view proxy, std::string_view proxy_bypass) {
 
 const std::string& vhttp_proxy() { return http_state().proxy; }
 const std::string& vhttp_proxy_bypass() { return http_state().proxy_bypass; }
+
+}  // namespace net

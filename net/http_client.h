@@ -8,6 +8,8 @@
 
 #include "platform/http.h"
 
+namespace net {
+
 constexpr uint32_t kHttpChannelTag = 0xAADA;
 
 // Result codes of the channel operations; other values are error numbers of the HTTP layer
@@ -84,3 +86,5 @@ const std::string& vhttp_proxy_bypass();
 // The limits every request keeps, from the installation settings: the size of an answer, the
 // lowest transfer rate over a window, and the time of the whole request.
 platform::HttpLimits request_limits();
+
+}  // namespace net

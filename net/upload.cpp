@@ -21,6 +21,11 @@
 #include "store/table.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace net {
+
 namespace {
 
 constexpr size_t kBlock = 512;
@@ -390,3 +395,5 @@ int vImport(std::string_view user, std::string_view data_file, std::string_view 
   vfh_delete(copy);
   return code;
 }
+
+}  // namespace net

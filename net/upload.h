@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace net {
+
 // Result codes of the transfer.
 enum class TransferCode {
   kXferNotCopied = -1,  // the data file could not be copied
@@ -58,3 +60,5 @@ bool upload_return_host_allowed(std::string_view host, const UploadSettings& set
 // The data import: uploads the data file; on success job_file names the stored job document,
 // or stays empty when the server had nothing to do.
 int vImport(std::string_view user, std::string_view data_file, std::string_view mode, std::string& job_file);
+
+}  // namespace net

@@ -8,6 +8,10 @@
 #include "office/soffice_app.h"
 #include "platform/msgbox.h"
 
+using namespace core;
+
+namespace office {
+
 namespace {
 // broffactivity keeps no context: its one run is the process. Tests set these around their
 // calls and clear them after.
@@ -121,3 +125,5 @@ void OfficeDriverBase::open(bool visible) {
 }
 
 void OfficeDriverBase::end_automation() { app_.reset(); }
+
+}  // namespace office

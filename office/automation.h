@@ -9,12 +9,18 @@
 
 #include "app/enum_flags.h"
 
+namespace office {
+
 class AutoObject;
 
 // Value type codes and invocation kinds as the automation interface numbers them.
 enum class AutoType { kAutoEmpty = 0, kAutoI2 = 2, kAutoI4 = 3, kAutoR8 = 5, kAutoString = 8, kAutoObjectType = 9 };
 enum class AutoKind : int { kAutoMethod = 1, kAutoPropertyGet = 2, kAutoPropertyPut = 4 };
 constexpr bool enum_flags(AutoKind) { return true; }  // a member may be of several kinds
+using core::has_any_flag;
+using core::has_flags;
+using core::operator|;
+using core::operator&;
 constexpr int32_t kDispIdPropertyPut = -3;
 
 // Status codes of calls.
@@ -81,3 +87,5 @@ class OfficeDriverBase {
   std::string prog_id_, app_name_;
   std::shared_ptr<AutoObject> app_;
 };
+
+}  // namespace office

@@ -5,6 +5,8 @@
 
 #include "platform/text_ascii.h"
 
+namespace office {
+
 namespace {
 // Folders of the caller may come in the Windows form; inside the program they use "/" and
 // always end with one.
@@ -52,3 +54,5 @@ OfficePaths office_paths(const OfficeCommandLine& cl) {
   if (p.folder_test.size() > 1) p.folder_test.pop_back();
   return p;
 }
+
+}  // namespace office

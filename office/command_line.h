@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace office {
+
 enum class OfficeKind { None = 0, Word = 1, Excel = 2 };
 enum class OfficeMode { New = 0, Edit = 1 };
 
@@ -26,3 +28,5 @@ struct OfficePaths {
   std::string folder_test;  // destinationFolder without its trailing "/"
 };
 OfficePaths office_paths(const OfficeCommandLine& cl);
+
+}  // namespace office

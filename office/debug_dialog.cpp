@@ -12,6 +12,8 @@
 #include "platform/events.h"
 #include "platform/text_utf8.h"
 
+namespace office {
+
 namespace {
 QString qt(const std::string& s) { return QString::fromStdString(platform::display_text(s)); }
 
@@ -50,3 +52,5 @@ void office_debug_dialog(const std::string& arguments, const std::string& values
   dialog.setWindowState(Qt::WindowMinimized);
   dialog.exec();
 }
+
+}  // namespace office

@@ -10,6 +10,8 @@
 
 #include "platform/files.h"
 
+namespace office {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -109,3 +111,5 @@ OfficeFolderLook office_look(const std::string& folder, const std::string& file_
   std::sort(look.locks.begin(), look.locks.end());
   return look;
 }
+
+}  // namespace office

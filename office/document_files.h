@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace office {
+
 // A document's directory entry as far as the change check looks at it.
 struct OfficeEntry {
   bool found = false;
@@ -37,3 +39,5 @@ struct OfficeFolderLook {
   std::vector<std::string> locks;   // paths
 };
 OfficeFolderLook office_look(const std::string& folder, const std::string& file_name);
+
+}  // namespace office

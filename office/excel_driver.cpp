@@ -1,6 +1,10 @@
 // Excel through AutoWrap: Workbooks.Add and SaveAs, or Workbooks.Open and its WorkSheets.
 #include "office/excel_driver.h"
 
+using namespace core;
+
+namespace office {
+
 bool ExcelDriver::create_and_save(const std::string& document_path) {
   std::shared_ptr<AutoObject>& app = application();
   if (!app) return false;
@@ -30,3 +34,5 @@ void ExcelDriver::end() {
   sheets_.reset();
   book_.reset();
 }
+
+}  // namespace office

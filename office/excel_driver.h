@@ -5,6 +5,8 @@
 
 #include "office/automation.h"
 
+namespace office {
+
 class ExcelDriver : public OfficeDriverBase {
  public:
   ExcelDriver() : OfficeDriverBase("Excel.Application", "Excel") {}
@@ -20,3 +22,5 @@ class ExcelDriver : public OfficeDriverBase {
  private:
   std::shared_ptr<AutoObject> book_, sheets_;
 };
+
+}  // namespace office

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace office {
+
 OfficeRunProcesses::OfficeRunProcesses(std::string application, std::vector<std::string> launchers,
                                        std::vector<int> before)
     : application_(std::move(application)), launchers_(std::move(launchers)), before_(std::move(before)) {}
@@ -33,3 +35,5 @@ OfficeLife OfficeRunProcesses::life() {
 }
 
 bool OfficeRunProcesses::any_application_running() const { return !office_list_processes(application_).empty(); }
+
+}  // namespace office

@@ -6,6 +6,8 @@
 
 #include "office/process_list.h"
 
+namespace office {
+
 enum class OfficeLife { None, Launcher, Application };
 
 class OfficeRunProcesses {
@@ -33,3 +35,5 @@ class OfficeRunProcesses {
   OfficeProcess current_;
   bool seen_ = false;
 };
+
+}  // namespace office

@@ -12,6 +12,8 @@
 #include "platform/msgbox.h"
 #include "platform/system.h"
 
+namespace office {
+
 namespace {
 void box(const std::string& caption, const std::string& text) {
   platform::BoxRequest r;
@@ -93,3 +95,5 @@ int office_run(const std::vector<std::string>& args) {
                         "src:" + cl.sourceFolder + "\nfile:" + cl.fileName + "\ndst:" + cl.destinationFolder);
   return 0;
 }
+
+}  // namespace office

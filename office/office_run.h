@@ -6,5 +6,9 @@
 
 #include "office/office_watch.h"
 
+namespace office {
+
 // The whole run for the arguments after the program name; the program's exit status.
 int office_run(const std::vector<std::string>& args);
+
+}  // namespace office

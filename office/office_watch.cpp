@@ -6,6 +6,8 @@
 #include "platform/events.h"
 #include "platform/system.h"
 
+namespace office {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,3 +139,5 @@ void office_final_copy(OfficeWatch& w) {
     platform::sleep_ms(w.poll_ms);
   }
 }
+
+}  // namespace office

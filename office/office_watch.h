@@ -7,6 +7,8 @@
 #include "office/document_files.h"
 #include "office/office_processes.h"
 
+namespace office {
+
 struct OfficeWatch {
   std::string document, exported;  // the document and its copy in the export folder
   OfficeEntry reference;
@@ -45,3 +47,5 @@ void office_change_check(OfficeWatch& w, bool copy);
 bool office_watch(OfficeRunProcesses& office, OfficeWatch& w);
 // After the watch: the last change goes to the export folder.
 void office_final_copy(OfficeWatch& w);
+
+}  // namespace office

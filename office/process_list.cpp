@@ -14,6 +14,8 @@
 
 #include "platform/text_ascii.h"
 
+namespace office {
+
 namespace {
 // The state letter of /proc/<pid>/stat; 0 when the process is gone.
 char process_state(int pid) {
@@ -115,3 +117,5 @@ void OfficeProcess::close() {
   fd_ = -1;
   pid_ = 0;
 }
+
+}  // namespace office

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace office {
+
 // The ids of the running processes whose program name equals name (without case), in the
 // order of the process table. A process whose name cannot be read never matches.
 std::vector<int> office_list_processes(const std::string& name);
@@ -35,3 +37,5 @@ class OfficeProcess {
   int pid_ = 0;
   int fd_ = -1;  // process file descriptor; -1 where the kernel has none
 };
+
+}  // namespace office

@@ -28,6 +28,8 @@
 #include "platform/process.h"
 #include "platform/system.h"
 
+namespace office {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -324,3 +326,5 @@ std::shared_ptr<AutoObject> soffice_create_application(const std::string& prog_i
   if (s->program.empty()) return nullptr;
   return std::make_shared<ApplicationObject>(s);
 }
+
+}  // namespace office

@@ -6,6 +6,8 @@
 
 #include "office/automation.h"
 
+namespace office {
+
 // The process that lives as long as the office application's windows, and the programs
 // that start it and live beside it: the launcher restarts the application when a fresh
 // profile asks for it.
@@ -19,3 +21,5 @@ std::string soffice_program();
 // The factory of application objects; found is false for an unknown program identifier,
 // and the object is empty when the office program is missing.
 std::shared_ptr<AutoObject> soffice_create_application(const std::string& prog_id, bool* found);
+
+}  // namespace office

@@ -2,6 +2,10 @@
 // SaveAs under the document path; or Documents.Open.
 #include "office/word_driver.h"
 
+using namespace core;
+
+namespace office {
+
 bool WordDriver::create_and_save(const std::string& document_path) {
   std::shared_ptr<AutoObject>& app = application();
   if (!app) return false;
@@ -34,3 +38,5 @@ bool WordDriver::open_document(const std::string& document_path) {
 }
 
 void WordDriver::end() { end_automation(); }
+
+}  // namespace office

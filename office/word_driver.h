@@ -4,6 +4,8 @@
 
 #include "office/automation.h"
 
+namespace office {
+
 constexpr int kWordFileNewDialog = 79;
 
 class WordDriver : public OfficeDriverBase {
@@ -15,3 +17,5 @@ class WordDriver : public OfficeDriverBase {
   // Releases the application; Word keeps running with its documents.
   void end();
 };
+
+}  // namespace office

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace output {
+
 // One bar or space of a width-coded symbology (Interleaved 2 of 5, Code 39, 2 of 5).
 struct BarElement {
   bool bar = true;
@@ -67,3 +69,5 @@ struct DotCell {
   bool operator==(const DotCell&) const = default;
 };
 std::vector<DotCell> bc_dotcode(std::string_view text);
+
+}  // namespace output

@@ -3,6 +3,8 @@
 
 #include "output/barcode.h"
 
+namespace output {
+
 namespace {
 
 // The standard 2 of 5 digit table, one wide-element mask per digit (bit 4 is the first).
@@ -62,3 +64,5 @@ std::vector<BarElement> bc_industrial25(std::string_view text) {
   stop(out);
   return out;
 }
+
+}  // namespace output

@@ -1,6 +1,8 @@
 // Code 128: set selection, symbol values with shifts and switches, check symbol and modules.
 #include "output/barcode.h"
 
+namespace output {
+
 namespace {
 
 // Element widths of the 107 symbols (checked against ISO/IEC 15417: each symbol is 11
@@ -108,3 +110,5 @@ std::string bc_code128_modules(const std::vector<int>& symbols) {
   }
   return out;
 }
+
+}  // namespace output

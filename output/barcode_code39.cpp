@@ -3,6 +3,8 @@
 
 #include "output/barcode.h"
 
+namespace output {
+
 namespace {
 
 struct Symbol {
@@ -53,3 +55,5 @@ std::vector<BarElement> bc_code39(std::string_view text) {
   append(out, bc_code39_symbol('*'));
   return out;
 }
+
+}  // namespace output

@@ -1,6 +1,8 @@
 // The dot code: columns of dots read from groups of the text's "B" characters.
 #include "output/barcode.h"
 
+namespace output {
+
 std::vector<DotCell> bc_dotcode(std::string_view text) {
   std::vector<DotCell> dots;
   if (text.size() < 24 || text.size() > 63) return dots;
@@ -18,3 +20,5 @@ std::vector<DotCell> bc_dotcode(std::string_view text) {
   }
   return dots;
 }
+
+}  // namespace output

@@ -1,6 +1,8 @@
 // EAN-13 and EAN-8: digit patterns of the three sets, the first digit's parity and guards.
 #include "output/barcode.h"
 
+namespace output {
+
 namespace {
 
 // Set A (odd parity) patterns; set C is their complement and set B the reverse of set C.
@@ -66,3 +68,5 @@ EanText bc_ean_text(std::string_view text, std::string& out) {
   if (text.size() != 13 && text.size() != 8) return EanText::kNotEan;
   return bc_ean_check_digit(text.substr(0, text.size() - 1)) == text.back() ? EanText::kComplete : EanText::kCheckWrong;
 }
+
+}  // namespace output

@@ -8,6 +8,8 @@
 #include "platform/bytestream.h"
 #include "platform/gdi.h"
 
+namespace output {
+
 struct PrintDevice;
 
 // Device kinds.
@@ -73,3 +75,5 @@ class DeviceSink {
 
 // The sink of a kind, not yet open.
 std::unique_ptr<DeviceSink> make_device_sink(DeviceKind kind);
+
+}  // namespace output

@@ -8,6 +8,10 @@
 #include "output/print_device_backends.h"
 #include "output/print_device_internal.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 // MulDiv: a * b / c rounded, -1 for a zero divisor.
@@ -152,3 +156,5 @@ class GdiSink : public DeviceSink {
 std::unique_ptr<DeviceSink> make_gdi_sink(std::unique_ptr<platform::DeviceContext> dc) {
   return std::make_unique<GdiSink>(std::move(dc));
 }
+
+}  // namespace output

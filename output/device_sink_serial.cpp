@@ -5,6 +5,10 @@
 #include "output/settings_serial.h"
 #include "platform/serial.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 platform::SerialSettings to_platform(const SerialConfig& c) {
@@ -86,3 +90,5 @@ int device_open_configured_port(const PrinterSetting& p) {
 }
 
 std::unique_ptr<DeviceSink> make_serial_sink() { return std::make_unique<SerialSink>(); }
+
+}  // namespace output

@@ -5,6 +5,8 @@
 #include "output/print_device_backends.h"
 #include "output/print_device_internal.h"
 
+namespace output {
+
 namespace {
 
 class SpoolSink : public DeviceSink {
@@ -51,3 +53,5 @@ class SpoolSink : public DeviceSink {
 }  // namespace
 
 std::unique_ptr<DeviceSink> make_spool_sink() { return std::make_unique<SpoolSink>(); }
+
+}  // namespace output

@@ -6,6 +6,11 @@
 #include "platform/serial.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace output {
+
 namespace {
 
 class StreamSink : public DeviceSink {
@@ -93,3 +98,5 @@ std::unique_ptr<DeviceSink> make_stream_sink(std::unique_ptr<platform::ByteStrea
 }
 
 std::unique_ptr<DeviceSink> make_xml_sink() { return std::make_unique<XmlSink>(); }
+
+}  // namespace output

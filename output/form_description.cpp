@@ -8,6 +8,11 @@
 #include "output/print_device.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+
+namespace output {
+
 namespace {
 
 // The descriptions are owned by the registry; the tree links them by handle.
@@ -198,3 +203,5 @@ const FormBar* form_bar(const FormDescription& form, int id) {
     if (b.id == id) return &b;
   return nullptr;
 }
+
+}  // namespace output

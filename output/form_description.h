@@ -16,10 +16,12 @@
 #include "platform/gdi.h"
 #include "store/table_handle.h"
 
+namespace output {
+
 struct PrintDevice;
 struct FormDescription;
 // A description of the registry; a released description's handle finds nothing.
-using FormHandle = TypedHandle<FormDescription>;
+using FormHandle = core::TypedHandle<FormDescription>;
 
 constexpr size_t kFormCacheNameMax = 255;
 constexpr size_t kFormNameMax = 40;
@@ -145,7 +147,7 @@ struct FormBar {
 struct FormFile {
   int index = 0;
   std::string table_name;  // without ".t"
-  TableHandle table = nullptr;  // opened by form_open_tables
+  store::TableHandle table = nullptr;  // opened by form_open_tables
 };
 
 struct FormItem {
@@ -259,7 +261,7 @@ void form_device_release(PrintDevice& d);
 void form_open_tables(FormDescription& form);
 // The opened table whose name matches after both are reduced to file name without directory
 // and extension; none otherwise.
-TableHandle form_table(const FormDescription& form, std::string_view name);
+store::TableHandle form_table(const FormDescription& form, std::string_view name);
 // The section of that name; an empty name gives the first section.
 FormSection* form_section(const FormDescription& form, std::string_view name);
 
@@ -276,3 +278,5 @@ FormBrushLookup form_brush(const FormDescription& form, int brush_id, int colour
 const FormPen* form_pen(const FormDescription& form, int id);
 FormFont* form_font(FormDescription& form, int id);
 const FormBar* form_bar(const FormDescription& form, int id);
+
+}  // namespace output

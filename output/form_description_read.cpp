@@ -14,6 +14,11 @@
 #include "engine/element_reader.h"
 #include "output/form_description.h"
 
+using namespace core;
+using namespace engine;
+
+namespace output {
+
 namespace {
 
 int clamp_int(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : int(v)); }
@@ -451,3 +456,5 @@ int form_read(FormDescription& form, std::string_view cache_name, std::string_vi
   }
   return result;
 }
+
+}  // namespace output

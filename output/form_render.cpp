@@ -7,6 +7,10 @@
 #include "app/logical_dirs.h"
 #include "platform/text_utf8.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 using platform::DeviceCap;
@@ -241,3 +245,5 @@ void fr_shape(PrintDevice& d, uint32_t type) {
   if (old_brush) dc.select_object(old_brush);
   if (old_pen) dc.select_object(old_pen);
 }
+
+}  // namespace output

@@ -10,6 +10,8 @@
 #include "output/print_device.h"
 #include "platform/gdi.h"
 
+namespace output {
+
 // Bar entry flag: the symbology's default sizes instead of the entry's.
 constexpr int kBarDefaultSizes = 0x1;
 
@@ -68,3 +70,5 @@ int fr_height_pixels(const PrintDevice& d, int millimetres);
 // Fills the device's form hooks with the form reader, the renderer and the section
 // interpreter (idempotent).
 void fr_install_hooks();
+
+}  // namespace output

@@ -7,6 +7,10 @@
 #include "app/log.h"
 #include "platform/barcode2d.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 const char* symbology_name(char type) {
@@ -75,3 +79,5 @@ bool fr_draw_2d(PrintDevice& d, int x, int y, const BarcodeQueueItem& n) {
   d.dc()->fill_rects(rects, 0);
   return true;
 }
+
+}  // namespace output

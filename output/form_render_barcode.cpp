@@ -10,6 +10,10 @@
 #include "output/form_render.h"
 #include "output/form_render_2d.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 using platform::DeviceCap;
@@ -288,3 +292,5 @@ void fr_flush_barcodes(PrintDevice& d) {
   }
   d.barcode_queue.swap(kept);
 }
+
+}  // namespace output

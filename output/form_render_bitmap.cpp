@@ -8,6 +8,11 @@
 #include "platform/text_utf8.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace output {
+
 namespace {
 
 constexpr size_t kReadPiece = 32767;
@@ -116,3 +121,5 @@ void fr_bitmap(PrintDevice& d, std::string_view file_name) {
   }
   d.dc()->draw_pixels(*px, platform::Rect{r.left, r.top, r.left + cx, r.top + cy});
 }
+
+}  // namespace output

@@ -3,6 +3,8 @@
 #include "output/form_render.h"
 #include "output/section_interpreter.h"
 
+namespace output {
+
 namespace {
 
 // The hook answers the design's number: the job's tests attach loaders of their own.
@@ -57,3 +59,5 @@ void fr_install_hooks() {
   h.barcode_text = &barcode_text;
   vprn_set_form_hooks(h);
 }
+
+}  // namespace output

@@ -2,6 +2,8 @@
 // program log and the exit status show them.
 #pragma once
 
+namespace output {
+
 enum class OutputResult : int {
   kOk = 0,
   kRefused = 1,  // a file to copy cannot be opened; an XML element without a tag
@@ -19,3 +21,5 @@ enum class OutputResult : int {
 
 // The number of a result, for the callers that answer integers.
 [[nodiscard]] constexpr int result_code(OutputResult r) { return static_cast<int>(r); }
+
+}  // namespace output

@@ -7,6 +7,10 @@
 #include "app/context.h"
 #include "app/text.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 struct NamedSheet {
@@ -56,3 +60,5 @@ bool pdf_target_append(const std::string& path, bool printer_appends) {
   bool again = !app().state<PrintedFiles>().paths.insert(path).second;
   return printer_appends || again;
 }
+
+}  // namespace output

@@ -5,6 +5,8 @@
 
 #include "output/settings.h"
 
+namespace output {
+
 // The paper's sheet in tenths of a millimetre, as it is fed (before a landscape turn): a
 // millimetre paper is COLS x ROWS (ROWS x COLS when landscape, as the turn gives them
 // back); otherwise a paper whose name begins with a standard size (A3 to A6, B5, LETTER,
@@ -15,3 +17,5 @@ void paper_sheet_size(const PaperSetting& paper, int* width, int* length);
 // always when this program run printed into the file before (a reopened device, a second form),
 // so that a job never loses pages it printed itself.
 bool pdf_target_append(const std::string& path, bool printer_appends);
+
+}  // namespace output

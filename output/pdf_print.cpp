@@ -14,6 +14,11 @@
 #include "platform/system.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace output {
+
 namespace {
 
 struct PdfState : ContextState {
@@ -175,3 +180,5 @@ void vpdf_destroy(int handle) {
 void vpdf_destroyall() {
   if (app_exists() && app().has_state<PdfState>()) pdf_state().jobs.clear();
 }
+
+}  // namespace output

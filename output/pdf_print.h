@@ -9,6 +9,8 @@
 #include "output/output_result.h"
 #include "output/settings.h"
 
+namespace output {
+
 constexpr int kPdfNoComponent = result_code(OutputResult::kPdfNoComponent);  // no PDF component
 constexpr int kPdfNoLock = result_code(OutputResult::kPdfNoLock);            // the print lock could not be had
 constexpr int kPdfHandleWrap = 32760;
@@ -55,3 +57,5 @@ std::string vpdf_command_text(const PdfPrintJob& job);
 std::string vpdf_lock_name();
 // Tests: the number the next handle tries first.
 void vpdf_set_next_handle(int handle);
+
+}  // namespace output

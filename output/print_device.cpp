@@ -7,6 +7,10 @@
 #include "output/print_device_internal.h"
 #include "output/settings_convert.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 // At program end every device is freed without closing (vprn_destroyall runs first at the
@@ -152,3 +156,5 @@ void vprn_destroyall() {
   auto& reg = devices().devices;
   while (reg.count() > 0) vprn_destroy(reg.objects().begin()->first);
 }
+
+}  // namespace output

@@ -17,9 +17,14 @@
 #include "platform/bytestream.h"
 #include "platform/gdi.h"
 
+namespace engine {
 struct ValueStack;
+}  // namespace engine
+
+namespace output {
+
 struct FormDescription;  // the form reader's record (marker 0xAAFB)
-using FormHandle = TypedHandle<FormDescription>;
+using FormHandle = core::TypedHandle<FormDescription>;
 struct FormItem;          // the form item being output
 struct BarcodeQueueItem;  // a bar code waiting for its page
 
@@ -85,7 +90,7 @@ struct PrintDevice : DevicePage {
   uint32_t tag = kMarker;
   int handle = 0;
   uint32_t device_flags = 0;
-  ValueStack* value_stack = nullptr;
+  engine::ValueStack* value_stack = nullptr;
   FormHandle form;   // the form reader's, released through the hooks
   FontSetting font;  // the device's own copies of the settings
   PaperSetting paper;
@@ -200,3 +205,5 @@ void vprn_drawlines(PrintDevice& d, std::string_view text);
 void vprn_rawwrite(PrintDevice& d, std::string_view bytes);
 // Decodes an init or exit text: "@" and "\" quote the next character, "^" takes its low bits.
 std::string vprn_decodecodes(std::string_view codes);
+
+}  // namespace output

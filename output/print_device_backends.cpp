@@ -4,6 +4,10 @@
 #include "app/context.h"
 #include "platform/spool.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 // What replaces the real backends; empty members leave them in place.
@@ -63,3 +67,5 @@ void backend_paper_size(const std::string& queue, int* width, int* length) {
   if (const auto& lookup = backends().paper_size) return lookup(queue, width, length);
   platform::spool_paper_size(queue, width, length);
 }
+
+}  // namespace output

@@ -8,6 +8,8 @@
 
 #include "platform/gdi.h"
 
+namespace output {
+
 // Makes the drawing surface of a printer (a queue, or a PDF file).
 using DcFactory = std::function<std::unique_ptr<platform::DeviceContext>(const platform::PrinterTarget&)>;
 void vprn_set_dc_factory(DcFactory factory);  // empty restores the real printers
@@ -34,3 +36,5 @@ bool backend_raw_end(int job);
 void backend_raw_cancel(int job);
 std::string backend_default_printer();
 void backend_paper_size(const std::string& queue, int* width, int* length);
+
+}  // namespace output

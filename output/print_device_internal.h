@@ -7,6 +7,8 @@
 
 #include "output/print_device.h"
 
+namespace output {
+
 // Lets go of a device's sink without sending anything more.
 void device_drop_backends(PrintDevice& d);
 // Text on a printer drawn on: the current item's (in its cell, or at the row and column),
@@ -33,3 +35,5 @@ std::unique_ptr<DeviceSink> make_spool_sink();
 std::unique_ptr<DeviceSink> make_stream_sink(std::unique_ptr<platform::ByteStream> stream = nullptr);
 std::unique_ptr<DeviceSink> make_xml_sink();
 std::unique_ptr<DeviceSink> make_serial_sink();
+
+}  // namespace output

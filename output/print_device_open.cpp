@@ -7,6 +7,10 @@
 #include "output/printer_select.h"
 #include "output/printer_state.h"
 
+using namespace core;
+
+namespace output {
+
 std::unique_ptr<DeviceSink> make_device_sink(DeviceKind kind) {
   switch (kind) {
     case DeviceKind::kKindGdi:
@@ -118,3 +122,5 @@ int vprn_close(int handle) {
   PrintDevice* d = vprn_device(handle);
   return d ? result_code(device_close(*d)) : kVprnNoDevice;
 }
+
+}  // namespace output

@@ -11,6 +11,10 @@
 #include "output/settings_convert.h"
 #include "store/vfh.h"
 
+using namespace store;
+
+namespace output {
+
 namespace {
 
 // The column moves on by what was written; a form may place text at the end of the int
@@ -263,3 +267,5 @@ OutputResult vprn_copyfile(PrintDevice& d, std::string_view path, bool binary, b
   d.column = column;
   return OutputResult::kOk;
 }
+
+}  // namespace output

@@ -4,6 +4,10 @@
 #include "output/form_render.h"
 #include "output/section_interpreter_internal.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 bool starts(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -61,3 +65,5 @@ void sect_directive(PrintDevice& d, SectionRun& run, std::string_view text) {
     sect_endlabel(d, 1);
   }
 }
+
+}  // namespace output

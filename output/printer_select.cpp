@@ -5,6 +5,10 @@
 #include "output/print_device.h"
 #include "platform/printdialog.h"
 
+using namespace core;
+
+namespace output {
+
 bool printer_dialog_at_open(PrintDevice& d) {
   platform::PrinterChoice choice;
   choice.device = d.printer.device;
@@ -40,3 +44,5 @@ int vprn_chooseprinter(void* /*owner_window*/, std::string& printer_text) {
   printer_text = choice.device + "," + choice.driver + "," + choice.port;
   return 1;
 }
+
+}  // namespace output

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+namespace output {
+
 struct PrintDevice;
 
 // The print dialog at open of a printer set to be chosen before printing: true with the
@@ -12,3 +14,5 @@ bool printer_dialog_at_open(PrintDevice& d);
 // printer_text is "device,driver,port". 1 with it replaced by the chosen printer, or 0 with
 // it emptied (cancelled).
 int vprn_chooseprinter(void* owner_window, std::string& printer_text);
+
+}  // namespace output

@@ -7,6 +7,10 @@
 #include "output/print_device_backends.h"
 #include "platform/gdi.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 // What answers for the spooler in tests (empty: the spooler).
@@ -57,3 +61,5 @@ void vprn_check_device_queue(const PrintDevice& d) {
   if (queue.empty() && d.traits().draws) queue = backend_default_printer();
   if (!queue.empty()) vprn_check_queue(d.printer.name, queue);
 }
+
+}  // namespace output

@@ -9,6 +9,8 @@
 
 #include "platform/spool.h"
 
+namespace output {
+
 struct PrintDevice;
 
 // Reads the state of queue, logs the line when there is one, and returns what was read.
@@ -23,3 +25,5 @@ std::string queue_state_line(std::string_view printer_name, const std::string& q
 
 // Tests answer for the spooler; an empty function restores it.
 void vprn_set_queue_status_lookup(std::function<platform::QueueStatus(const std::string& queue)> lookup);
+
+}  // namespace output

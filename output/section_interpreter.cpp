@@ -10,6 +10,10 @@
 #include "output/section_interpreter_internal.h"
 #include "store/table.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 constexpr uint32_t T(char a, char b = 0) { return form_type_code(a, b); }
@@ -451,3 +455,5 @@ void sect_endlabel(PrintDevice& d, int force) {
   d.page_begun = 0;
   d.page_ending = 0;
 }
+
+}  // namespace output

@@ -8,6 +8,8 @@
 #include "output/form_description.h"
 #include "output/print_device.h"
 
+namespace output {
+
 // The section slots of a device's paper copy and their roles.
 enum class SectionSlot : int {
   kPageHead = 0,    // run first on every new page or label
@@ -48,3 +50,5 @@ std::string sect_sysvar(const PrintDevice& d, std::string_view name);
 // The ISO 8601 week of a date text ("YYYY-MM-DD", "YYMMDD", ...) as YYWW; empty when the
 // date cannot be read or lies outside 1940 to 2099.
 std::string sect_isoweek(std::string_view date);
+
+}  // namespace output

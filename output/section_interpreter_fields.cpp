@@ -10,6 +10,12 @@
 #include "output/section_interpreter.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+using namespace engine;
+
+namespace output {
+
 namespace {
 
 constexpr size_t kNameMax = 19;
@@ -188,3 +194,5 @@ std::string sect_substitute(const PrintDevice& d, const FormItem* item, std::str
   if (i < src.size()) out.append(src, i, std::string::npos);
   return out;
 }
+
+}  // namespace output

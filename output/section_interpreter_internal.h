@@ -4,6 +4,8 @@
 
 #include "output/section_interpreter.h"
 
+namespace output {
+
 constexpr int kConditionLevels = 20;
 constexpr int kPositionRows = 10;
 
@@ -25,3 +27,5 @@ struct SectionRun {
 void sect_directive(PrintDevice& d, SectionRun& run, std::string_view text);
 // A new page, then the page head after the top margin (slots 1 and 2).
 void sect_head_after_margin(PrintDevice& d);
+
+}  // namespace output

@@ -5,6 +5,10 @@
 #include "app/text.h"
 #include "output/section_interpreter.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 // The date this program run began, kept from the first time a form asks for it.
@@ -75,3 +79,5 @@ std::string sect_sysvar(const PrintDevice& d, std::string_view name) {
   if (name == "PAGE") return std::to_string(d.page_number);
   return {};
 }
+
+}  // namespace output

@@ -5,6 +5,10 @@
 #include "app/text.h"
 #include "output/device_sink.h"
 
+using namespace core;
+
+namespace output {
+
 namespace {
 
 // Each registry keeps its records in creation order; a record is trusted only with its marker.
@@ -209,3 +213,5 @@ DeviceKind printer_device_kind(uint32_t flags) {
       return DeviceKind::kKindGdi;
   }
 }
+
+}  // namespace output

@@ -10,6 +10,8 @@
 
 #include "platform/gdi.h"
 
+namespace output {
+
 // Bounds of the setting texts.
 constexpr size_t kPrinterNameLen = 12;
 constexpr size_t kPrinterTripleLen = 80;  // device, driver, port
@@ -120,3 +122,5 @@ uint32_t paper_flags_compose(std::string_view name, int fixwidth, int fixheight,
 // 4 serial port, 5 XML file.
 enum class DeviceKind : int;
 DeviceKind printer_device_kind(uint32_t flags);
+
+}  // namespace output

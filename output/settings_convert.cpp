@@ -6,6 +6,8 @@
 #include "output/settings.h"
 #include "platform/codepage.h"
 
+namespace output {
+
 namespace {
 void by_table(const PrinterSetting& p, const char* in, char* out, size_t count) {
   for (size_t i = 0; i < count; ++i) out[i] = char(p.conversion[uint8_t(in[i])]);
@@ -40,3 +42,5 @@ void printer_convert(const PrinterSetting& p, const char* in, char* out, size_t 
       break;
   }
 }
+
+}  // namespace output

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace output {
+
 namespace {
 
 // The index of the first word that token is a beginning of, or -1. An empty token matches
@@ -84,3 +86,5 @@ SerialConfig serial_settings_parse(std::string_view text) {
   }
   return c;
 }
+
+}  // namespace output

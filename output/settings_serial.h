@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace output {
+
 struct SerialConfig {
   enum class Parity { kNone, kOdd, kEven, kMark };
   enum class StopBits { kOne, kOneAndHalf, kTwo };
@@ -28,3 +30,5 @@ struct SerialConfig {
 // Reads the settings text over the base settings (9600 baud, 8 data bits, no parity, one stop
 // bit, DTR and RTS on, no flow control).
 SerialConfig serial_settings_parse(std::string_view text);
+
+}  // namespace output

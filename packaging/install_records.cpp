@@ -7,6 +7,8 @@
 
 #include "job/registration.h"
 
+using namespace job;
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: bm_install_records INSTALLED-PROGRAM FOLDER\n");

@@ -20,6 +20,11 @@
 #include "setup/users_dialogs.h"
 #include "setup/wkst_dialogs.h"
 
+using namespace core;
+using namespace job;
+
+namespace setup {
+
 namespace {
 template <class Dialog>
 void open_list(const char* resource, QWidget* parent) {
@@ -93,3 +98,5 @@ ClientPanel* setup_open_panel(QMainWindow* window) {
   panel->setFocus();
   return panel;
 }
+
+}  // namespace setup

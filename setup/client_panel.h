@@ -6,6 +6,8 @@
 
 class QMainWindow;
 
+namespace setup {
+
 class ClientPanel : public QWidget {
   Q_DECLARE_TR_FUNCTIONS(ClientPanel)
 
@@ -23,3 +25,5 @@ class ClientPanel : public QWidget {
 // Creates the panel as the client panel of window, replacing an earlier one; null (after the
 // report of string 4001) when it cannot be made.
 ClientPanel* setup_open_panel(QMainWindow* window);
+
+}  // namespace setup

@@ -15,6 +15,11 @@
 #include "setup/table_sync.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+
+namespace setup {
+
 ItemDialog::ItemDialog(const char* resource, const QString& title, TableHandle table, bool add, QWidget* parent)
     : SetupDialog(resource, title, parent), table_(table), add_(add) {
   if (!add_) read_ = setup_record(table_, tb_current(table_));
@@ -164,3 +169,5 @@ bool ItemDialog::apply() {
   apply_->setEnabled(false);
   return true;
 }
+
+}  // namespace setup

@@ -10,6 +10,8 @@ class QBoxLayout;
 class QLineEdit;
 class QPushButton;
 
+namespace setup {
+
 // Results of an item dialog.
 enum class ItemResult { kItemNothing = 0, kItemByOk = 1, kItemByApply = 2 };
 
@@ -18,10 +20,10 @@ class ItemDialog : public SetupDialog {
 
  public:
   // table holds the record to modify in its record buffer (add false) or gets a new one.
-  ItemDialog(const char* resource, const QString& title, TableHandle table, bool add, QWidget* parent);
+  ItemDialog(const char* resource, const QString& title, store::TableHandle table, bool add, QWidget* parent);
   ItemResult result_code() const { return result_; }
   bool add_mode() const { return add_; }
-  TableHandle table() const { return table_; }
+  store::TableHandle table() const { return table_; }
   QPushButton* apply_button() const { return apply_; }
 
  protected:
@@ -54,7 +56,7 @@ class ItemDialog : public SetupDialog {
   // nothing, or the other saved the same: nothing to ask or write).
   int place_record();
 
-  TableHandle table_;
+  store::TableHandle table_;
   bool add_;
   ItemResult result_ = ItemResult::kItemNothing;
   QBoxLayout* body_ = nullptr;
@@ -71,4 +73,6 @@ class ItemDialog : public SetupDialog {
 };
 
 // The table's record buffer before an add-mode dialog fills its controls.
-void item_clear_buffer(TableHandle t);
+void item_clear_buffer(store::TableHandle t);
+
+}  // namespace setup

@@ -20,6 +20,11 @@
 #include "setup/table_sync.h"
 #include "store/table.h"
 
+using namespace store;
+using namespace job;
+
+namespace setup {
+
 namespace {
 // Draws a line's text on the left and its second column, from its own left edge, in the
 // part of the line the header gives it.
@@ -290,3 +295,5 @@ void ListDialog::remove() {
     return;
   }
 }
+
+}  // namespace setup

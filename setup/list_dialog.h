@@ -12,6 +12,8 @@ class QListWidget;
 class QPushButton;
 class QVBoxLayout;
 
+namespace setup {
+
 // Button ids shared by the setup dialogs.
 enum class SetupButtonId {
   kIdOk = 1,
@@ -44,12 +46,12 @@ class ListDialog : public SetupDialog {
  public:
   ListDialog(const ListDialogSpec& spec, QWidget* parent);
   bool changed() const { return changed_; }
-  TableHandle table() const { return table_; }
+  store::TableHandle table() const { return table_; }
   QListWidget* list() const { return list_; }
 
  protected:
   // Shows table (null: the dialog stays empty) and selects the first line.
-  void open_table(TableHandle table);
+  void open_table(store::TableHandle table);
   // Runs the item dialog for the current record (add false) or a new one; its result.
   virtual int run_item(bool add) = 0;
   // Room for the buttons of one list dialog, between Radera and OK.
@@ -82,7 +84,7 @@ class ListDialog : public SetupDialog {
   void enable_record_buttons(bool on);
 
   ListDialogSpec spec_;
-  TableHandle table_ = nullptr;
+  store::TableHandle table_ = nullptr;
   QListWidget* list_ = nullptr;
   QPushButton* modify_ = nullptr;
   QPushButton* add_ = nullptr;
@@ -94,3 +96,5 @@ class ListDialog : public SetupDialog {
 
 // How often an open list looks whether its table file changed on disk.
 inline constexpr int kListWatchMs = 1000;
+
+}  // namespace setup

@@ -16,6 +16,11 @@
 #include "setup/setup_dialog.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace setup {
+
 namespace {
 // The texts' context for the translation.
 struct LogViewer {
@@ -116,3 +121,5 @@ void setup_show_log(QWidget* owner) {
     cannot_run(" explorer.exe");
   if (owner) owner->unsetCursor();
 }
+
+}  // namespace setup

@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace setup {
+
 void setup_show_log(QWidget* owner);
 // Whether programs the log viewer started are still being watched (tests wait for them).
 bool setup_log_viewer_busy();
+
+}  // namespace setup

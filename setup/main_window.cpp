@@ -10,6 +10,8 @@
 #include "setup/test_driver.h"
 #include "setup/translation.h"
 
+namespace setup {
+
 SetupMainWindow::SetupMainWindow() {
   setWindowTitle("Brindlemarch");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -43,3 +45,5 @@ int setup_run_main_window() {
   platform::ev_run();
   return 0;
 }
+
+}  // namespace setup

@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <memory>
 
+namespace setup {
+
 class ClientPanel;
 
 // The frame: a title, a system menu and a minimise box, and a size the panel gives it (it
@@ -23,3 +25,5 @@ class SetupMainWindow : public QMainWindow {
 // Shows the main window with its setup panel, in the user's language, and runs its loop
 // until the window closes; returns 0.
 int setup_run_main_window();
+
+}  // namespace setup

@@ -5,6 +5,8 @@
 #include "platform/gdi.h"
 #include "platform/serial.h"
 
+namespace setup {
+
 namespace {
 bool one_of(int v, std::initializer_list<int> set) {
   for (int s : set)
@@ -97,3 +99,5 @@ TargetProblem target_check(const TargetChoice& c, bool passthru) {
   }
   return TargetProblem::Ok;
 }
+
+}  // namespace setup

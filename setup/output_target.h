@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+namespace setup {
+
 enum class TargetKind { Queue = 0, File = 1, Network = 2, Device = 3, Serial = 4 };
 
 // The printer.t fields that say where output goes.
@@ -41,3 +43,5 @@ void target_write(const TargetChoice& choice, TargetFields& fields);
 // Why a choice cannot be stored, or Ok.
 enum class TargetProblem { Ok, Empty, NotPdf, NotSocket, NotDevice, NotSerial };
 TargetProblem target_check(const TargetChoice& choice, bool passthru);
+
+}  // namespace setup

@@ -16,6 +16,12 @@
 #include "setup/slot_usage.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+using namespace job;
+
+namespace setup {
+
 namespace {
 constexpr int kKeyReadLen = 29;
 enum class Control {
@@ -202,3 +208,5 @@ bool PaperItemDialog::store_controls() {
   tb_set(t, "FONT", "STD");
   return true;
 }
+
+}  // namespace setup

@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace setup {
+
 class PapersListDialog : public ListDialog {
   Q_DECLARE_TR_FUNCTIONS(PapersListDialog)
 
@@ -23,7 +25,7 @@ class PaperItemDialog : public ItemDialog {
   Q_DECLARE_TR_FUNCTIONS(PaperItemDialog)
 
  public:
-  PaperItemDialog(TableHandle papers, bool add, QWidget* parent = nullptr);
+  PaperItemDialog(store::TableHandle papers, bool add, QWidget* parent = nullptr);
 
  protected:
   bool store_controls() override;
@@ -36,3 +38,5 @@ class PaperItemDialog : public ItemDialog {
 
   long entered_value_ = 0;  // the value of the focused size edit when the focus came
 };
+
+}  // namespace setup

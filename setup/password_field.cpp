@@ -9,6 +9,11 @@
 #include "setup/setup_dialog.h"
 #include "store/table.h"
 
+using namespace store;
+using namespace job;
+
+namespace setup {
+
 namespace {
 // "BMP1:" and the Base64 of a 12-byte nonce, the cipher text and a 16-byte tag.
 constexpr int kPrefix = 5, kOverhead = 12 + 16;
@@ -55,3 +60,5 @@ bool PasswordField::store(TableHandle t, const char* field) const {
   tb_set(t, index, stored);
   return true;
 }
+
+}  // namespace setup

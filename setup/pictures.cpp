@@ -8,6 +8,8 @@
 
 #include "setup/setup_dialog.h"
 
+namespace setup {
+
 namespace {
 
 // A small sheet with a symbol on it, the look shared by the list pictures.
@@ -121,3 +123,5 @@ void FrameButton::paintEvent(QPaintEvent*) {
   p.drawLine(r.bottomLeft(), r.bottomRight());
   p.drawLine(r.topRight(), r.bottomRight());
 }
+
+}  // namespace setup

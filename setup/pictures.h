@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <string>
 
+namespace setup {
+
 // Text of a button drawn as a picture, and of one drawn as a raised light-grey frame.
 inline constexpr const char* kPictureButtonText = "WMPGRAPHIC";
 inline constexpr const char* kFrameButtonText = "WMP3DBUTTON";
@@ -37,3 +39,5 @@ class FrameButton : public QPushButton {
  protected:
   void paintEvent(QPaintEvent* e) override;
 };
+
+}  // namespace setup

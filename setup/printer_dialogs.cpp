@@ -20,6 +20,12 @@
 #include "setup/test_print.h"
 #include "store/table.h"
 
+using namespace store;
+using namespace output;
+using namespace job;
+
+namespace setup {
+
 namespace {
 constexpr int kKeyReadLen = 29;
 
@@ -468,3 +474,5 @@ void PrinterItemDialog::test_print() {
   TestPrintResult r = setup_test_print(name.empty() ? "TEST" : name, paper, leading_digit(control<QComboBox>(10039)));
   setup_tell(r.text, !r.sent);
 }
+
+}  // namespace setup

@@ -12,6 +12,8 @@ class QFormLayout;
 class QLabel;
 class QPushButton;
 
+namespace setup {
+
 class PrintersListDialog : public ListDialog {
   Q_DECLARE_TR_FUNCTIONS(PrintersListDialog)
 
@@ -43,7 +45,7 @@ class PrinterItemDialog : public ItemDialog {
   Q_DECLARE_TR_FUNCTIONS(PrinterItemDialog)
 
  public:
-  PrinterItemDialog(TableHandle printers, bool add, QWidget* parent = nullptr);
+  PrinterItemDialog(store::TableHandle printers, bool add, QWidget* parent = nullptr);
   // The target as the controls show it now.
   TargetChoice target_choice() const;
 
@@ -68,3 +70,5 @@ class PrinterItemDialog : public ItemDialog {
   QLabel* value_label_ = nullptr;
   bool syncing_ = false;  // the type and the target kind follow each other once, not in a loop
 };
+
+}  // namespace setup

@@ -5,6 +5,8 @@
 
 #include "setup/setup_dialog.h"
 
+namespace setup {
+
 namespace {
 // The texts' context for the translation.
 struct QueueText {
@@ -43,3 +45,5 @@ QString queue_line(const platform::PrinterInfo& q) {
   if (!q.description.empty() && q.description != q.name) line += QString::fromUtf8(" – ") + setup_qt(q.description);
   return line + " (" + queue_state_text(q.state, q.reasons, q.accepting, q.message) + ")";
 }
+
+}  // namespace setup

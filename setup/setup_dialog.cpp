@@ -17,6 +17,11 @@
 #include "store/table.h"
 #include "store/vfh.h"
 
+using namespace core;
+using namespace store;
+
+namespace setup {
+
 namespace {
 // Installed by a program or a test for as long as the window's QApplication lives.
 DialogShownHook g_hook;
@@ -199,3 +204,5 @@ void setup_select_starting(QComboBox* list, const std::string& stored) {
   list->addItem(s);
   list->setCurrentIndex(list->count() - 1);
 }
+
+}  // namespace setup

@@ -17,6 +17,8 @@ class QComboBox;
 class QLineEdit;
 class QWidget;
 
+namespace setup {
+
 // A control's id: the number that names it among its dialog's children. A dialog names its
 // ids in a scoped enum; a plain number is an id the resource gives.
 struct ControlId {
@@ -53,20 +55,20 @@ inline constexpr const char* kDeleteQuestion = "Do you want to delete '%s' from 
 
 // A setup table: the loaded one of that description file, else loaded from its file; null when
 // neither can be had.
-TableHandle setup_table(const char* description_file);
+store::TableHandle setup_table(const char* description_file);
 
 // Keeps a table's current record and record buffer through work that reads the table from
 // its first record to its last (loading the settings registries): both are as they were
 // when the keeper goes.
 class RecordKeeper {
  public:
-  explicit RecordKeeper(TableHandle t);
+  explicit RecordKeeper(store::TableHandle t);
   ~RecordKeeper();
   RecordKeeper(const RecordKeeper&) = delete;
   RecordKeeper& operator=(const RecordKeeper&) = delete;
 
  private:
-  TableHandle table_;
+  store::TableHandle table_;
   int current_ = 0;
   std::vector<std::string> fields_;
 };
@@ -115,8 +117,10 @@ W* setup_id(W* w, ControlId id) {
 // An edit that turns what is typed into upper case.
 void setup_upper_case(QLineEdit* edit);
 // Limits an edit to the width of a field of t.
-void setup_limit(QLineEdit* edit, TableHandle t, const char* field);
+void setup_limit(QLineEdit* edit, store::TableHandle t, const char* field);
 // Selects the first entry that begins with stored (case ignored); the first entry when stored
 // is empty. A stored value that no entry begins with gets an entry of its own, so that the
 // next apply keeps it.
 void setup_select_starting(QComboBox* list, const std::string& stored);
+
+}  // namespace setup

@@ -3,6 +3,8 @@
 
 #include "setup/main_window.h"
 
+namespace setup {
+
 namespace {
 class MainWindowModule final : public SetupModule {
  public:
@@ -10,8 +12,10 @@ class MainWindowModule final : public SetupModule {
 };
 }  // namespace
 
+}  // namespace setup
+
 // The module's one object, for the process: it keeps nothing of a run.
-extern "C" SetupModule* bm_setup() {
-  static MainWindowModule setup;
+extern "C" setup::SetupModule* bm_setup() {
+  static setup::MainWindowModule setup;
   return &setup;
 }

@@ -1,6 +1,8 @@
 // What the setup module (brindlemarch-setup.so) does for the program: the main window.
 #pragma once
 
+namespace setup {
+
 struct SetupModule {
   static constexpr const char* kModule = "setup";
   static constexpr const char* kEntry = "bm_setup";
@@ -10,3 +12,5 @@ struct SetupModule {
  protected:
   ~SetupModule() = default;  // the module keeps its object for the life of the process
 };
+
+}  // namespace setup

@@ -7,6 +7,12 @@
 #include "setup/table_sync.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+using namespace job;
+
+namespace setup {
+
 std::vector<std::string> workstations_using(const char* slot_prefix, const std::string& name) {
   std::vector<std::string> ids;
   TableHandle wkst = setup_table(kWkstTable);
@@ -35,3 +41,5 @@ std::string workstations_using_text(const char* slot_prefix, const std::string& 
   for (const std::string& id : workstations_using(slot_prefix, name)) text += (text.empty() ? "" : ", ") + id;
   return text;
 }
+
+}  // namespace setup

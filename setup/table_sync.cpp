@@ -8,6 +8,11 @@
 #include "setup/setup_dialog.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+
+namespace setup {
+
 namespace {
 // The texts' context for the translation.
 struct TableSync {
@@ -82,3 +87,5 @@ void setup_tell_gone(const std::string& name) {
   setup_warning(setup_cp(
       TableSync::tr("Posten '%1' finns inte längre: den har tagits bort i ett annat fönster.").arg(setup_qt(name))));
 }
+
+}  // namespace setup

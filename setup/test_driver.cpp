@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+namespace setup {
+
 namespace {
 // The commands read from standard input and not yet run; the reader owns it.
 struct Commands {
@@ -145,3 +147,5 @@ void setup_start_test_driver() {
 void setup_event_shown(const char* title) {
   if (std::getenv("BM_TEST_EVENTS")) std::fprintf(stderr, "window shown: %s\n", title);
 }
+
+}  // namespace setup

@@ -14,6 +14,12 @@
 #include "setup/setup_dialog.h"
 #include "store/table.h"
 
+using namespace store;
+using namespace output;
+using namespace job;
+
+namespace setup {
+
 namespace {
 constexpr const char* kTestPaper = "BMTEST";
 constexpr const char* kTestDocument = "Brindlemarch test";
@@ -160,3 +166,5 @@ TestPrintResult setup_test_print(const std::string& printer, const std::string& 
              (queue.empty() ? QString() : queue_state_note(queue));
   return r;
 }
+
+}  // namespace setup

@@ -7,6 +7,8 @@
 
 #include "store/table_handle.h"
 
+namespace setup {
+
 struct TestPrintResult {
   bool sent = false;
   QString text;  // what happened, for the user
@@ -19,9 +21,11 @@ TestPrintResult setup_test_print(const std::string& printer, const std::string& 
 // Registers the printer described by the record buffer of printer.t (the dialog's values,
 // applied or not) and a test paper that suits it, in place of what the table holds; the
 // test paper's name.
-std::string test_register_printer(TableHandle printers);
+std::string test_register_printer(store::TableHandle printers);
 
 // The test output: a label in the language (a line of text for 0), a page for a printer
 // drawn on. when is the time printed on it.
 std::string test_label(int language, const std::string& printer, const std::string& when);
 std::string test_page(const std::string& printer, const std::string& paper, const std::string& when);
+
+}  // namespace setup

@@ -10,6 +10,10 @@
 #include "platform/ui_language.h"
 #include "store/vfh.h"
 
+using namespace store;
+
+namespace setup {
+
 namespace {
 constexpr const char* kEnglishFile = "brindlemarch_en.qm";
 // Installed in the QApplication, which holds it until it is removed: it lives with Qt's.
@@ -57,3 +61,5 @@ void setup_remove_translation() {
   QCoreApplication::removeTranslator(g_translator.get());
   g_translator.reset();
 }
+
+}  // namespace setup

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+namespace setup {
+
 enum class SetupLanguage { Swedish, English };
 
 // From the locale the environment names for messages: LC_ALL, else LC_MESSAGES, else LANG
@@ -21,3 +23,5 @@ std::string setup_translation_file();
 bool setup_install_translation();
 // Takes an installed translation away again (tests switch languages).
 void setup_remove_translation();
+
+}  // namespace setup

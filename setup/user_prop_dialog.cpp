@@ -15,6 +15,11 @@
 #include "setup/table_sync.h"
 #include "store/table.h"
 
+using namespace store;
+using namespace job;
+
+namespace setup {
+
 namespace {
 struct EditField {
   int id;
@@ -155,3 +160,5 @@ bool UserPropDialog::apply() {
   apply_->setEnabled(false);
   return true;
 }
+
+}  // namespace setup

@@ -11,6 +11,8 @@
 class QCheckBox;
 class QPushButton;
 
+namespace setup {
+
 inline constexpr const char* kTovsetupTable = "tovsetup.t";
 
 class UserPropDialog : public SetupDialog {
@@ -23,11 +25,13 @@ class UserPropDialog : public SetupDialog {
  private:
   bool apply();
 
-  TableHandle setup_ = nullptr;
-  TableHandle prop_ = nullptr;
+  store::TableHandle setup_ = nullptr;
+  store::TableHandle prop_ = nullptr;
   // The tables' records as this dialog read them (or last wrote them); empty for none.
   std::string read_setup_, read_prop_;
   QCheckBox* proxy_use_ = nullptr;
   QPushButton* apply_ = nullptr;
   std::unique_ptr<PasswordField> password_;
 };
+
+}  // namespace setup

@@ -13,6 +13,12 @@
 #include "setup/user_prop_dialog.h"
 #include "store/table.h"
 
+using namespace core;
+using namespace store;
+using namespace job;
+
+namespace setup {
+
 namespace {
 // The edits of users.t: control id, label, field; the first two sit in the upper part.
 struct EditField {
@@ -184,3 +190,5 @@ bool UserItemDialog::store_controls() {
     if (e.id != 10110) tb_set(t, e.field, setup_cp(control<QLineEdit>(e.id)->text()));
   return true;
 }
+
+}  // namespace setup

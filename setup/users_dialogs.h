@@ -11,6 +11,8 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace setup {
+
 class UsersListDialog : public ListDialog {
   Q_DECLARE_TR_FUNCTIONS(UsersListDialog)
 
@@ -25,7 +27,7 @@ class UserItemDialog : public ItemDialog {
   Q_DECLARE_TR_FUNCTIONS(UserItemDialog)
 
  public:
-  UserItemDialog(TableHandle users, bool add, QWidget* parent = nullptr);
+  UserItemDialog(store::TableHandle users, bool add, QWidget* parent = nullptr);
   // Whether the connection part is shown.
   bool enlarged() const;
 
@@ -43,3 +45,5 @@ class UserItemDialog : public ItemDialog {
   QComboBox* use_ = nullptr;
   std::unique_ptr<PasswordField> password_;
 };
+
+}  // namespace setup

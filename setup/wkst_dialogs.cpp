@@ -14,6 +14,11 @@
 #include "setup/test_print.h"
 #include "store/table.h"
 
+using namespace store;
+using namespace job;
+
+namespace setup {
+
 namespace {
 constexpr int kPaperListId = 10055, kPrinterListId = 10050, kTargetEditId = 10060;
 constexpr int kKeyReadLen = 29;
@@ -211,3 +216,5 @@ bool WorkstationItemDialog::store_controls() {
   }
   return true;
 }
+
+}  // namespace setup

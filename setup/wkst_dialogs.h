@@ -9,6 +9,8 @@
 class QComboBox;
 class QLineEdit;
 
+namespace setup {
+
 class WorkstationsListDialog : public ListDialog {
   Q_DECLARE_TR_FUNCTIONS(WorkstationsListDialog)
 
@@ -39,7 +41,7 @@ class WorkstationItemDialog : public ItemDialog {
   Q_DECLARE_TR_FUNCTIONS(WorkstationItemDialog)
 
  public:
-  WorkstationItemDialog(TableHandle wkst, bool add, QWidget* parent = nullptr);
+  WorkstationItemDialog(store::TableHandle wkst, bool add, QWidget* parent = nullptr);
 
  protected:
   bool store_controls() override;
@@ -54,3 +56,5 @@ class WorkstationItemDialog : public ItemDialog {
   // Per slot: the printers its list shows, as positions in printers_.
   std::vector<int> offered_[kWorkstationSlots];
 };
+
+}  // namespace setup

@@ -7,6 +7,8 @@
 
 #include "platform/codepage.h"
 
+namespace store {
+
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -254,3 +256,5 @@ std::string entity_decode(std::string_view in) {
   out.resize(entity_decode(in.size(), in.data(), out.data()));
   return out;
 }
+
+}  // namespace store

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace store {
+
 // vbase64x options.
 constexpr int kB64xOneLine = 1;   // no line breaks
 constexpr int kB64xCompress = 2;  // runs of the Base64 text
@@ -27,3 +29,5 @@ std::string b64x_decode(int options, std::string_view in);
 std::string b64x_encode(int options, std::string_view in);
 std::string url_encode(int space_as_plus, std::string_view in);
 std::string entity_decode(std::string_view in);
+
+}  // namespace store

@@ -10,6 +10,10 @@
 #include "store/store_report.h"
 #include "store/vfh.h"
 
+using namespace core;
+
+namespace store {
+
 namespace {
 constexpr size_t kLineMax = 99;
 
@@ -236,3 +240,5 @@ bool tb_readdesc(Table* t, std::string_view description_path, std::string_view a
   if (t->alias.empty()) t->alias = txt_copy(path_base_name(description_path), kTbAliasMax);
   return true;
 }
+
+}  // namespace store

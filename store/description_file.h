@@ -5,5 +5,9 @@
 
 #include "store/table_object.h"
 
+namespace store {
+
 // Fills t from the description file at description_path; false when it cannot be opened.
 bool tb_readdesc(Table* t, std::string_view description_path, std::string_view alias = {});
+
+}  // namespace store

@@ -9,6 +9,10 @@
 #include "store/store_report.h"
 #include "store/vfh.h"
 
+using namespace core;
+
+namespace store {
+
 namespace {
 // The lock our programs take on a table file while one of them writes it. A save renames a
 // new file over the old one, so a lock won on a file that was replaced meanwhile is given up
@@ -100,3 +104,5 @@ int save_file_with(std::string_view path, const std::function<bool(std::string& 
   platform::file_close(lock);
   return rc;
 }
+
+}  // namespace store

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace store {
+
 // Writes bytes as the file at path (a logical path). 0 written; 1 the file's lock could not be
 // had (the reporter did not ask for another try, or retries are 0); 2 the new file could not be written (the old
 // file is left as it was).
@@ -15,3 +17,5 @@ int save_file(std::string_view path, std::string_view bytes);
 // what it reads of the file is this save's version.
 int save_file_with(std::string_view path, const std::function<bool(std::string& bytes)>& produce,
                    const std::function<void()>& saved = {});
+
+}  // namespace store

@@ -4,6 +4,10 @@
 #include "app/context.h"
 #include "store/table.h"
 
+using namespace core;
+
+namespace store {
+
 namespace {
 struct ReportState : ContextState {
   StoreReporter reporter;
@@ -30,3 +34,5 @@ bool store_ask_retry_save(std::string_view path, int failures, int retries) {
   const auto& ask = reporter().retry_save;
   return ask && ask(path, failures, retries);
 }
+
+}  // namespace store

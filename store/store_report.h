@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+namespace store {
+
 struct StoreReporter {
   // A table operation failed with this code (a TableCode: TbResult::kNoMemory, TbResult::kSaveOpen, ...).
   std::function<void(int code)> table_error;
@@ -24,3 +26,5 @@ void store_set_reporter(StoreReporter reporter);
 void store_report_description_error(int number);
 void store_report_unknown_keyword(std::string_view argument);
 bool store_ask_retry_save(std::string_view path, int failures, int retries);
+
+}  // namespace store

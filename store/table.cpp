@@ -7,6 +7,10 @@
 #include "store/table_merge.h"
 #include "store/table_object.h"
 
+using namespace core;
+
+namespace store {
+
 namespace {
 // Every open Table is owned by the registry; order lists them as they were opened. Numbers
 // start again at 1 after kHandleWrap, skipping those in use; the generation tells a closed
@@ -254,3 +258,5 @@ const char* tb_record(const Table* t, int n) {
   if (!t || n < 1 || n > t->used) return nullptr;
   return t->records.data() + size_t(n - 1) * t->record_length;
 }
+
+}  // namespace store

@@ -9,6 +9,8 @@
 
 #include "store/table_handle.h"
 
+namespace store {
+
 // Results of the record moves, tb_clear and tb_readtabledata, and the codes tb_error reports.
 // The numbers show in logs and exit statuses.
 enum class TbResult : int {
@@ -243,3 +245,5 @@ void tb_getfrom(TableHandle t, int index, const char* record, std::string& out);
 // Stores text into a field of the record buffer (nothing for an unknown field).
 void tb_set(TableHandle t, int index, std::string_view text);
 void tb_set(TableHandle t, std::string_view field_name, std::string_view text);
+
+}  // namespace store

@@ -3,6 +3,10 @@
 #include "platform/secret.h"
 #include "store/table_object.h"
 
+using namespace core;
+
+namespace store {
+
 namespace {
 // A login or password by its field name.
 bool credential_name(std::string name) {
@@ -32,3 +36,5 @@ std::string tb_get_public(const Table* t, int index) {
   tb_get_public(t, index, out);
   return out;
 }
+
+}  // namespace store

@@ -12,6 +12,10 @@
 #include "app/text.h"
 #include "store/table_object.h"
 
+using namespace core;
+
+namespace store {
+
 namespace {
 constexpr int kMaxRecordLength = 1 << 26;
 
@@ -444,3 +448,5 @@ void tb_set(Table* t, int index, std::string_view text) {
 void tb_set(Table* t, std::string_view field_name, std::string_view text) {
   tb_set(t, tb_fieldindex(t, field_name), text);
 }
+
+}  // namespace store

@@ -10,6 +10,10 @@
 #include "store/table_xml.h"
 #include "store/vfh.h"
 
+using namespace core;
+
+namespace store {
+
 namespace {
 // An empty record block for the current capacity.
 bool empty_block(Table* t) {
@@ -131,3 +135,5 @@ int tb_save(Table* t, std::string_view suffix) {
   }
   return 0;
 }
+
+}  // namespace store

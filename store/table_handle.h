@@ -2,7 +2,11 @@
 #pragma once
 #include "app/handle_registry.h"
 
+namespace store {
+
 struct Table;
 // Names an open table by number and generation: once the table is closed its handles find
 // nothing, even when a newer table has the same number.
-using TableHandle = TypedHandle<Table>;
+using TableHandle = core::TypedHandle<Table>;
+
+}  // namespace store

@@ -4,6 +4,8 @@
 #include "store/table_object.h"
 #include "store/table_xml.h"
 
+namespace store {
+
 RecordDescription* tb_adddesc(TableHandle t, std::string_view name, int field_capacity, int label_size) {
   return tb_adddesc(tb_object(t), name, field_capacity, label_size);
 }
@@ -91,3 +93,5 @@ int tb_loadxml(TableHandle t, int capacity, std::string_view data_path) {
 }
 int tb_savexml(TableHandle t, std::string_view data_path) { return tb_savexml(tb_object(t), data_path); }
 std::string tb_toxml(TableHandle t) { return tb_toxml(tb_object(t)); }
+
+}  // namespace store

@@ -11,6 +11,8 @@
 #include "store/table_xml.h"
 #include "store/vfh.h"
 
+namespace store {
+
 namespace {
 
 // A table of the same shape as t, not registered, for reading the file as it is now.
@@ -222,3 +224,5 @@ void tb_saved(Table* t, const std::string& resolved_path) {
   t->loaded_stamp = tb_file_stamp(resolved_path);
   t->changes.clear();
 }
+
+}  // namespace store

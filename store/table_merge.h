@@ -5,6 +5,8 @@
 
 #include "store/table_object.h"
 
+namespace store {
+
 // The version of a data file now.
 TableFileStamp tb_file_stamp(const std::string& resolved_path);
 // The records the data file holds now, read into a table of t's shape; false when unreadable.
@@ -19,3 +21,5 @@ void tb_note_change(Table* t, TableChange::Kind kind, const char* before, const 
 void tb_load_tab_bytes(Table* t, const std::string& bytes);
 // After a save of t's own file: the new version is what t holds, nothing is pending.
 void tb_saved(Table* t, const std::string& resolved_path);
+
+}  // namespace store

@@ -10,6 +10,8 @@
 
 #include "store/table.h"
 
+namespace store {
+
 // The kind marker of the table registry.
 constexpr uint32_t kTableMarker = 0xAAF2;
 
@@ -107,3 +109,5 @@ TbResult tb_readtabledata(Table* t, std::string_view text, size_t& pos);
 int tb_loadxml(Table* t, int capacity, std::string_view data_path);
 int tb_savexml(Table* t, std::string_view data_path);
 std::string tb_toxml(const Table* t);
+
+}  // namespace store

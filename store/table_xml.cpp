@@ -12,6 +12,10 @@
 #include "store/table_object.h"
 #include "store/vfh.h"
 
+using namespace core;
+
+namespace store {
+
 namespace {
 // A text with its position.
 struct TextSource {
@@ -508,3 +512,5 @@ std::string tb_toxml(const Table* t) {
   out += "</vtable>";
   return out;
 }
+
+}  // namespace store

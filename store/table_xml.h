@@ -7,6 +7,8 @@
 
 #include "store/table.h"
 
+namespace store {
+
 struct FileHandle;
 
 // Attribute entries: name, value, name, value, ... (values at 1, 3, 5).
@@ -40,3 +42,5 @@ std::string tb_toxml(TableHandle t);
 
 std::string xml_escape(std::string_view value);
 void xml_unescape(std::string& text);
+
+}  // namespace store

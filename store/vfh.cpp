@@ -13,6 +13,10 @@
 #include "app/text.h"
 #include "platform/files.h"
 
+using namespace core;
+
+namespace store {
+
 namespace {
 struct VfhState : ContextState {
   int pool[kVfhReserve];
@@ -313,3 +317,5 @@ int chartable_set(int table, int position, int value) {
 }
 
 void chartable_free() {}
+
+}  // namespace store

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+namespace store {
+
 struct FileHandle {
   std::FILE* stream = nullptr;
   std::string path;  // as the caller gave it, at most 255 characters
@@ -80,3 +82,5 @@ int vfh_open_count();
 int chartable_init();
 int chartable_set(int table, int position, int value);
 void chartable_free();
+
+}  // namespace store

@@ -18,6 +18,12 @@
 #include "net/upload.h"
 #include "store/vfh.h"
 
+using namespace store;
+using namespace net;
+using namespace job;
+
+namespace core {
+
 namespace {
 // Test builds provoke a crash on request, to check the crash report end to end. The
 // sanitizers stay out of it so that the real signal arrives in every build.
@@ -87,3 +93,5 @@ int job_sequence() {
   if (run.job_file_fetched) vfh_delete(run.args.file);
   return 0;
 }
+
+}  // namespace core

@@ -16,6 +16,10 @@
 #include "platform/msgbox.h"
 #include "setup/setup_module.h"
 
+using namespace core;
+using namespace job;
+using namespace setup;
+
 namespace {
 constexpr const char* kUsage =
     "Usage: brindlemarch [-v] [-wpdfsleep N] [-wpdfretry N] ['-aJOB ARGUMENTS']\n"

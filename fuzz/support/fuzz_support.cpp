@@ -14,6 +14,8 @@
 #include "app/logical_dirs.h"
 #include "platform/msgbox.h"
 
+using namespace core;
+
 namespace bmfuzz {
 namespace {
 

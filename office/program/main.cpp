@@ -6,6 +6,9 @@
 #include "office/office_run.h"
 #include "platform/events.h"
 
+using namespace core;
+using namespace office;
+
 namespace {
 constexpr const char* kUsage =
     "Usage: broffactivity -type=wd|xl -mode=new|edit -src=FOLDER -file=NAME -dst=FOLDER [-dbg|-dbg2]\n"

@@ -9,6 +9,7 @@
 #include "platform/msgbox.h"
 
 using namespace platform;
+using namespace core;
 
 namespace {
 class Recorder {

@@ -10,6 +10,8 @@
 #include "app/job_state.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+
 using Args = std::vector<std::string>;
 
 TEST(CommandLine, SplitterQuotesAndBlanks) {

@@ -11,6 +11,8 @@
 #include "app/handle_registry.h"
 #include "platform/events.h"
 
+using namespace core;
+
 namespace {
 std::vector<std::string> g_events;
 

@@ -11,6 +11,8 @@
 #include "platform/msgbox.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+
 namespace {
 // Runs the body with the current directory in a fresh folder, where "log.txt" and
 // "dump.txt" are written.

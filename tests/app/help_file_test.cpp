@@ -6,6 +6,8 @@
 #include "app/logical_dirs.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+
 TEST(HelpFile, BesideTheProgramOrBare) {
   bmtest::ScopedContext ctx;
   bmtest::make_dirs(ctx / "prog");

@@ -8,6 +8,8 @@
 #include "app/logical_dirs.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+
 namespace {
 const std::regex kHead(R"(\d{6} \d{2}\.\d{2}\.\d{2}:tov :<)");
 }

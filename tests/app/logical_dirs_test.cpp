@@ -11,6 +11,8 @@
 #include "app/context.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+
 namespace {
 // Restores an environment variable when the test ends.
 class ScopedEnv {

@@ -6,6 +6,8 @@
 #include <regex>
 #include <string>
 
+using namespace core;
+
 TEST(BoundedText, CopyAndAppendKeepTheBound) {
   std::string long300(300, 'x');
   EXPECT_EQ(txt_copy(long300, 255), std::string(255, 'x'));

@@ -6,6 +6,8 @@
 
 #include "app/handle_registry.h"
 
+using namespace core;
+
 namespace {
 
 struct Thing {

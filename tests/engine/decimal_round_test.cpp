@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace engine;
+
 namespace {
 
 TEST(DecimalRound, HalvesGoAwayFromZeroOnTheDigitsAsWritten) {

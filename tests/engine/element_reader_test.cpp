@@ -12,6 +12,10 @@
 #include "store/codecs.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+using namespace engine;
+
 namespace {
 
 struct Call {

@@ -8,6 +8,9 @@
 
 #include "app/context.h"
 
+using namespace core;
+using namespace engine;
+
 namespace {
 
 TEST(FormatCodes, OneTableAColumnPerDialect) {

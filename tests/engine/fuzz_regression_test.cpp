@@ -8,6 +8,9 @@
 #include "store/table_xml.h"
 #include "tests/support/test_support.h"
 
+using namespace store;
+using namespace engine;
+
 namespace {
 
 constexpr const char* kData =

@@ -13,6 +13,8 @@
 #include "platform/msgbox.h"
 #include "tests/support/test_support.h"
 
+using namespace engine;
+
 namespace {
 
 class ValueStackTest : public ::testing::Test {

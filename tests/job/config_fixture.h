@@ -19,10 +19,10 @@ class Installation {
   void table(const std::string& name, const std::vector<Row>& rows) { install_table(ctx_.dir(), name, rows); }
   // Loads the definitions and opens the tables, as a job start does.
   void start() {
-    config_load_definitions();
-    config_open_tables();
+    job::config_load_definitions();
+    job::config_open_tables();
   }
-  ~Installation() { vprn_destroyall(); }
+  ~Installation() { output::vprn_destroyall(); }
   const ScopedContext& ctx() const { return ctx_; }
   std::string log() const { return file_exists(ctx_ / "plog.txt") ? read_file(ctx_ / "plog.txt") : std::string(); }
 

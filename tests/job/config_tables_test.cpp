@@ -8,6 +8,11 @@
 #include "output/settings.h"
 #include "tests/job/config_fixture.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+using namespace job;
+
 namespace {
 
 using bmtest::Installation;

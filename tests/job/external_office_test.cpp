@@ -5,6 +5,9 @@
 #include "job/job_output_document.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace job;
+
 TEST(ExternalOffice, CommandLineTextAndArguments) {
   bmtest::ScopedContext ctx;
   ld_set(LogicalDir::kDirMFD, "/opt/brindle march");

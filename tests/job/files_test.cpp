@@ -17,6 +17,10 @@
 #include "store/table_xml.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+using namespace job;
+
 namespace {
 
 std::string demo(const std::string& name) { return std::string(BM_SOURCE_DIR) + "/demo/" + name; }

@@ -4,6 +4,8 @@
 #include "job/job_reader.h"
 #include "tests/support/test_support.h"
 
+using namespace job;
+
 namespace {
 
 TEST(ReaderParse, TagsAndAttributes) {

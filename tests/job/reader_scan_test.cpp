@@ -11,6 +11,10 @@
 #include "store/table.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+using namespace job;
+
 namespace {
 
 struct Outcome {

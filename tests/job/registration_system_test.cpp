@@ -13,6 +13,9 @@
 #include "tests/platform/registry_env.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace job;
+
 using platform::RegRoot;
 
 namespace {

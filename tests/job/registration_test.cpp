@@ -9,6 +9,8 @@
 #include "tests/platform/registry_env.h"
 #include "tests/support/test_support.h"
 
+using namespace job;
+
 using platform::RegRoot;
 
 namespace {

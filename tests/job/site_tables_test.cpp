@@ -15,6 +15,10 @@
 #include "store/table.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+using namespace job;
+
 namespace {
 const std::string kDemo = std::string(BM_SOURCE_DIR) + "/demo/";
 

@@ -8,6 +8,9 @@
 #include "store/table.h"
 #include "tests/support/test_support.h"
 
+using namespace store;
+using namespace job;
+
 namespace {
 // Records every box and answers from a script (then with Cancel).
 class Boxes {

@@ -7,6 +7,10 @@
 #include "output/print_device.h"
 #include "tests/job/config_fixture.h"
 
+using namespace store;
+using namespace output;
+using namespace job;
+
 namespace {
 
 using bmtest::Installation;

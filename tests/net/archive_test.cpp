@@ -7,6 +7,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace net;
+
 namespace {
 
 std::string fixture(const std::string& name) { return std::string(BM_TEST_DATA) + "/job/zip/" + name; }

@@ -12,6 +12,9 @@
 #include "tests/support/http_server.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace net;
+
 namespace {
 
 class HttpChannelTest : public ::testing::Test {

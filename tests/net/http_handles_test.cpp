@@ -9,6 +9,9 @@
 #include "platform/http_backend.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace net;
+
 namespace {
 
 // The objects of the HTTP layer are opaque outside the module: this client hands out the

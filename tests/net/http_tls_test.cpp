@@ -19,6 +19,8 @@
 #include "tests/support/http_server.h"
 #include "tests/support/test_support.h"
 
+using namespace net;
+
 extern char** environ;
 
 namespace {

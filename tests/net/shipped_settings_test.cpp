@@ -9,6 +9,9 @@
 #include "net/http_client.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace net;
+
 namespace {
 
 // The shipped file with every commented "#Name=value" line made active.

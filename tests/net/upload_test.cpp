@@ -19,6 +19,10 @@
 #include "tests/support/http_server.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+using namespace net;
+
 namespace {
 
 using Record = std::vector<std::pair<std::string, std::string>>;

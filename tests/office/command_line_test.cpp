@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace office;
+
 namespace {
 TEST(OfficeCommandLine, ArgumentsSetTheirFields) {
   struct Case {

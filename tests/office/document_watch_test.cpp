@@ -12,6 +12,8 @@
 #include "platform/system.h"
 #include "tests/support/test_support.h"
 
+using namespace office;
+
 namespace {
 void set_mtime(const std::string& path, time_t seconds) {
   timespec times[2] = {{seconds, 0}, {seconds, 0}};

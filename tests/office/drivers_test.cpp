@@ -5,6 +5,9 @@
 #include "office/word_driver.h"
 #include "tests/office/fake_automation.h"
 
+using namespace core;
+using namespace office;
+
 using officetest::FakeObject;
 using officetest::ProgramEnded;
 using officetest::Recorder;

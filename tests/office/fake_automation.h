@@ -12,51 +12,51 @@
 
 namespace officetest {
 
-inline std::string describe(const AutoValue& v) {
+inline std::string describe(const office::AutoValue& v) {
   switch (v.type) {
-    case AutoType::kAutoI2:
+    case office::AutoType::kAutoI2:
       return "i2:" + std::to_string(v.i2);
-    case AutoType::kAutoI4:
+    case office::AutoType::kAutoI4:
       return "i4:" + std::to_string(v.i4);
-    case AutoType::kAutoString:
+    case office::AutoType::kAutoString:
       return "str:" + v.text;
-    case AutoType::kAutoObjectType:
+    case office::AutoType::kAutoObjectType:
       return "obj";
     default:
       return "?";
   }
 }
 
-class FakeObject : public AutoObject {
+class FakeObject : public office::AutoObject {
  public:
   struct Answer {
-    int32_t status = kAutoOk;
-    AutoValue value;
+    int32_t status = office::kAutoOk;
+    office::AutoValue value;
   };
   explicit FakeObject(std::vector<std::string>* log) : log_(log) {}
 
   // Adds a member; its id is its position.
-  FakeObject& member(const std::string& name) { return member(name, Answer{kAutoOk, AutoValue()}); }
+  FakeObject& member(const std::string& name) { return member(name, Answer{office::kAutoOk, office::AutoValue()}); }
   FakeObject& member(const std::string& name, Answer answer) {
     names_.push_back(name);
     answers_[name] = answer;
     return *this;
   }
-  FakeObject& member(const std::string& name, std::shared_ptr<AutoObject> child) {
-    return member(name, Answer{kAutoOk, AutoValue::Object(std::move(child))});
+  FakeObject& member(const std::string& name, std::shared_ptr<office::AutoObject> child) {
+    return member(name, Answer{office::kAutoOk, office::AutoValue::Object(std::move(child))});
   }
 
   int32_t GetIDsOfNames(const std::string& name, int32_t* dispid) override {
     for (size_t i = 0; i < names_.size(); ++i) {
       if (names_[i] == name) {
         *dispid = int32_t(i + 7);
-        return kAutoOk;
+        return office::kAutoOk;
       }
     }
-    return kAutoUnknownName;
+    return office::kAutoUnknownName;
   }
-  int32_t Invoke(int32_t dispid, AutoKind kind, const std::vector<AutoValue>& args, const std::vector<int32_t>& named,
-                 AutoValue* result) override {
+  int32_t Invoke(int32_t dispid, office::AutoKind kind, const std::vector<office::AutoValue>& args,
+                 const std::vector<int32_t>& named, office::AutoValue* result) override {
     const std::string& name = names_.at(size_t(dispid - 7));
     std::string line = name + " " + std::to_string(int(kind)) + "(";
     for (size_t i = 0; i < args.size(); ++i) line += (i ? "," : "") + describe(args[i]);
@@ -88,12 +88,12 @@ class Recorder {
       boxes.push_back("[" + r.caption + "] " + r.text);
       return platform::BoxAnswer::kBoxOk;
     });
-    auto_set_end([] { throw ProgramEnded(); });
+    office::auto_set_end([] { throw ProgramEnded(); });
   }
   ~Recorder() {
     platform::msgbox_set_answerer(nullptr);
-    auto_set_end(nullptr);
-    auto_set_factory(nullptr);
+    office::auto_set_end(nullptr);
+    office::auto_set_factory(nullptr);
   }
   std::vector<std::string> boxes;
   std::vector<std::string> calls;

@@ -12,6 +12,8 @@
 #include "platform/process.h"
 #include "tests/support/test_support.h"
 
+using namespace office;
+
 namespace {
 // A copy of sleep under a name of our own, so that the lists see only our children.
 struct NamedSleeper {

@@ -7,6 +7,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace office;
+
 namespace {
 struct Setting {
   explicit Setting(const char* value) { setenv("BM_SOFFICE", value, 1); }

@@ -10,6 +10,8 @@
 #include "platform/process.h"
 #include "tests/support/test_support.h"
 
+using namespace office;
+
 namespace {
 void set_mtime(const std::string& path, time_t seconds, long nanoseconds) {
   timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};

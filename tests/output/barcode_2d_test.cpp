@@ -12,6 +12,9 @@
 #include "tests/output/barcode_support.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace output;
+
 namespace {
 
 using bartest::Canvas;

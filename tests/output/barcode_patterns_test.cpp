@@ -6,6 +6,8 @@
 
 #include "output/barcode.h"
 
+using namespace output;
+
 namespace {
 
 // Elements as "n"/"w" letters, bars upper case: "NnNn..." for narrow bar, narrow space.

@@ -9,6 +9,8 @@
 #include "tests/output/barcode_support.h"
 #include "tests/support/test_support.h"
 
+using namespace output;
+
 namespace {
 
 using bartest::Canvas;

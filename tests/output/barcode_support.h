@@ -14,18 +14,18 @@ namespace bartest {
 
 // A device drawn on with only what the bar-code renderer reads: the surface and its sizes.
 struct Canvas {
-  PrintDevice d;
+  output::PrintDevice d;
   explicit Canvas(std::unique_ptr<platform::DeviceContext> dc) {
-    d.kind = DeviceKind::kKindGdi;
+    d.kind = output::DeviceKind::kKindGdi;
     d.horizontal_resolution = dc->device_caps(platform::DeviceCap::HorzRes);
     d.vertical_resolution = dc->device_caps(platform::DeviceCap::VertRes);
-    vprn_attach_surface(d, std::move(dc));
+    output::vprn_attach_surface(d, std::move(dc));
   }
 };
 
-inline BarcodeQueueItem node(char type, std::string data, std::array<int, 4> widths = {}, int height = 0,
-                             int mode = 0) {
-  BarcodeQueueItem n;
+inline output::BarcodeQueueItem node(char type, std::string data, std::array<int, 4> widths = {}, int height = 0,
+                                     int mode = 0) {
+  output::BarcodeQueueItem n;
   n.type = type;
   n.data = std::move(data);
   n.widths = widths;

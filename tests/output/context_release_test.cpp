@@ -9,6 +9,9 @@
 #include "output/print_device.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace output;
+
 namespace {
 
 TEST(OutputContext, ReleaseResetsTheOutputState) {

@@ -17,6 +17,8 @@
 #include "tests/support/cupsd.h"
 #include "tests/support/test_support.h"
 
+using namespace output;
+
 namespace {
 
 std::string tool_path(const std::string& name) {

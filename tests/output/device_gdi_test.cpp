@@ -9,6 +9,8 @@
 #include "platform/printdialog.h"
 #include "tests/support/test_support.h"
 
+using namespace output;
+
 namespace {
 
 // A recording surface whose lines outlive the device (it is let go at close).

@@ -6,6 +6,8 @@
 #include "platform/gdi_recording.h"
 #include "tests/support/test_support.h"
 
+using namespace output;
+
 namespace {
 
 TEST(DeviceKinds, TraitsOfEachKind) {

@@ -8,6 +8,8 @@
 #include "output/settings.h"
 #include "tests/support/test_support.h"
 
+using namespace output;
+
 namespace {
 
 std::string reference(const std::string& name) {

@@ -8,6 +8,9 @@
 #include "output/form_description.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace output;
+
 namespace {
 
 class FormReadTest : public ::testing::Test {

@@ -12,6 +12,10 @@
 #include "store/table_xml.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+using namespace output;
+
 namespace {
 
 const char* const kSmall =

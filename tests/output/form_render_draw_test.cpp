@@ -5,6 +5,8 @@
 
 #include "tests/output/section_support.h"
 
+using namespace output;
+
 namespace {
 
 using secttest::item;

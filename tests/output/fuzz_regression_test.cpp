@@ -7,6 +7,8 @@
 #include "output/form_description.h"
 #include "tests/support/test_support.h"
 
+using namespace output;
+
 namespace {
 
 // Item numbers at the end of the int range: the section's highest number stays in range

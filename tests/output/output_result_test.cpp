@@ -6,6 +6,8 @@
 #include "output/pdf_print.h"
 #include "output/print_device.h"
 
+using namespace output;
+
 namespace {
 
 TEST(OutputResult, TheDesignNumbers) {

@@ -5,6 +5,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace output;
+
 namespace {
 
 PaperSetting paper(const std::string& name, uint32_t flags, int cols, int rows, int orient = 0) {

@@ -10,6 +10,8 @@
 #include "tests/platform/registry_env.h"
 #include "tests/support/test_support.h"
 
+using namespace output;
+
 namespace {
 const char kPdf[] = "%PDF-1.4\n%%EOF\n";
 

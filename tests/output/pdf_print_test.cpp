@@ -16,6 +16,9 @@
 #include "tests/platform/registry_env.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace output;
+
 namespace {
 const char kPdf[] = "%PDF-1.4\n%%EOF\n";
 

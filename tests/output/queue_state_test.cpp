@@ -9,6 +9,8 @@
 #include "platform/gdi_recording.h"
 #include "tests/support/test_support.h"
 
+using namespace output;
+
 namespace {
 
 platform::QueueStatus status(platform::QueueState state, std::vector<std::string> reasons, std::string message = {},

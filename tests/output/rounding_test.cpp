@@ -5,6 +5,9 @@
 #include "engine/template_format.h"
 #include "tests/output/section_support.h"
 
+using namespace engine;
+using namespace output;
+
 namespace {
 
 using secttest::FormFixture;

@@ -2,6 +2,9 @@
 // variables and weeks of the section interpreter.
 #include "tests/output/section_support.h"
 
+using namespace store;
+using namespace output;
+
 namespace {
 
 using secttest::item;

@@ -2,6 +2,8 @@
 // page breaks and the label grid, and the errors of a run.
 #include "tests/output/section_support.h"
 
+using namespace output;
+
 namespace {
 
 using secttest::item;

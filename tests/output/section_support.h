@@ -38,9 +38,9 @@ inline std::string record(const std::string& name, const std::string& amount, in
 }
 
 // An item of a one- or two-character type at row y and column x.
-inline FormItem item(const char* type, int y, int x, std::string text = {}, std::string field = {}) {
-  FormItem it;
-  it.type = form_type_code(type[0], type[0] ? type[1] : 0);
+inline output::FormItem item(const char* type, int y, int x, std::string text = {}, std::string field = {}) {
+  output::FormItem it;
+  it.type = output::form_type_code(type[0], type[0] ? type[1] : 0);
   it.y = y;
   it.x = x;
   it.text = std::move(text);
@@ -58,28 +58,28 @@ class FormFixture : public testing::Test {
   void SetUp() override {
     load_customers(record("Anna", "12.50", 1, 3, "X1") + record("anna", "0", 0, 0));
     device_.form = form_handle_;
-    device_.printer.conversion = app().char_tables[0];
+    device_.printer.conversion = core::app().char_tables[0];
     device_.open = 1;
     device_.page_number = 1;
     device_.divisor = 1;
-    fr_install_hooks();
+    output::fr_install_hooks();
   }
   void TearDown() override {
     device_.form = nullptr;
     device_.current_item = nullptr;
     device_.barcode_queue.clear();
-    vprn_set_form_hooks({});
+    output::vprn_set_form_hooks({});
   }
   void load_customers(const std::string& records) {
-    if (cust_) tb_close(cust_);
-    cust_ = tb_fromxml("cust", customers(records));
+    if (cust_) store::tb_close(cust_);
+    cust_ = store::tb_fromxml("cust", customers(records));
     ASSERT_NE(cust_, nullptr);
-    EXPECT_EQ(tb_first(cust_), TbResult::kOk);
+    EXPECT_EQ(store::tb_first(cust_), store::TbResult::kOk);
     form_.files.clear();
     form_.files.push_back({0, "cust", cust_});
   }
-  FormSection& section(const std::string& name, std::vector<FormItem> items) {
-    auto* s = new FormSection;
+  output::FormSection& section(const std::string& name, std::vector<output::FormItem> items) {
+    auto* s = new output::FormSection;
     s->name = name;
     s->items = std::move(items);
     s->item_capacity = int(s->items.size());
@@ -89,24 +89,24 @@ class FormFixture : public testing::Test {
   // The device writes character cells to a file.
   void on_file(int rows = 0, int cols = 80) {
     path_ = ctx_ / "out.txt";
-    device_.kind = DeviceKind::kKindStream;
+    device_.kind = output::DeviceKind::kKindStream;
     device_.printer.flags = 2;
-    vprn_attach_stream(device_, platform::bytestream_open(path_, platform::StreamMode::Overwrite));
+    output::vprn_attach_stream(device_, platform::bytestream_open(path_, platform::StreamMode::Overwrite));
     device_.paper.rows = rows;
     device_.paper.cols = cols;
     ASSERT_TRUE(device_.sink);
   }
   std::string output() {
-    vprn_detach(device_);  // closes the file
+    output::vprn_detach(device_);  // closes the file
     return bmtest::read_file(path_);
   }
   // The device draws on a recording surface with cells of 20 x 40 pixels.
   platform::RecordingDC& on_surface(int rows = 80, int cols = 120, int dpi = 300) {
-    device_.kind = DeviceKind::kKindGdi;
+    device_.kind = output::DeviceKind::kKindGdi;
     device_.printer.flags = 0;
     auto dc = std::make_unique<platform::RecordingDC>(2480 * dpi / 300, 3508 * dpi / 300, dpi);
     platform::RecordingDC& r = *dc;
-    vprn_attach_surface(device_, std::move(dc));
+    output::vprn_attach_surface(device_, std::move(dc));
     device_.char_width = 20;
     device_.line_height = 40;
     device_.horizontal_resolution = 2480 * dpi / 300;
@@ -117,15 +117,15 @@ class FormFixture : public testing::Test {
   }
   void run_main(int expect = 0) {
     device_.paper.section_names[8] = "MAIN";
-    EXPECT_EQ(result_code(sect_run(device_, 8)), expect);
+    EXPECT_EQ(result_code(output::sect_run(device_, 8)), expect);
   }
 
   bmtest::ScopedContext ctx_;
   // The form of the device, registered so that the device can name it.
-  FormHandle form_handle_ = form_adopt(std::make_unique<FormDescription>());
-  FormDescription& form_ = *form_get(form_handle_);
-  TableHandle cust_ = nullptr;
-  PrintDevice device_;
+  output::FormHandle form_handle_ = output::form_adopt(std::make_unique<output::FormDescription>());
+  output::FormDescription& form_ = *form_get(form_handle_);
+  store::TableHandle cust_ = nullptr;
+  output::PrintDevice device_;
   std::string path_;
 };
 

@@ -2,6 +2,9 @@
 // section interpreter on the recording surface (the seed of the form printing fuzzer).
 #include "tests/output/section_support.h"
 
+using namespace store;
+using namespace output;
+
 namespace {
 
 class SectionVformat : public secttest::FormFixture {};

@@ -8,6 +8,9 @@
 #include "output/settings_serial.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace output;
+
 namespace {
 
 TEST(PrinterFlags, ComposedFromPrinterFields) {

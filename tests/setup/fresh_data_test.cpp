@@ -10,6 +10,9 @@
 #include "setup/users_dialogs.h"
 #include "tests/setup/setup_fixture.h"
 
+using namespace job;
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

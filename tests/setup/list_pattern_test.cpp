@@ -6,6 +6,10 @@
 #include "store/table.h"
 #include "tests/setup/setup_fixture.h"
 
+using namespace core;
+using namespace store;
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include "tests/setup/setup_fixture.h"
 
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

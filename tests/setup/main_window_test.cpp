@@ -6,6 +6,8 @@
 #include "setup/client_panel.h"
 #include "tests/setup/setup_fixture.h"
 
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

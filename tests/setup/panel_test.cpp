@@ -7,6 +7,9 @@
 #include "setup/pictures.h"
 #include "tests/setup/setup_fixture.h"
 
+using namespace core;
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/cupsd.h"
 
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

@@ -54,14 +54,14 @@ inline std::vector<Record> disk_records(const std::string& path) {
 inline std::string platform_text(const std::string& utf8) { return platform::utf8_to_cp1252(utf8); }
 
 template <class W>
-W* ctl(const QWidget* dialog, ControlId id) {
+W* ctl(const QWidget* dialog, setup::ControlId id) {
   W* w = dialog ? dialog->findChild<W*>(QString::number(id.value)) : nullptr;
   EXPECT_NE(w, nullptr) << "no control " << id.value;
   return w;
 }
 
 // Clicks a button as the user would (the button must be enabled to act).
-inline void click(const QWidget* dialog, ControlId id) {
+inline void click(const QWidget* dialog, setup::ControlId id) {
   if (auto* b = ctl<QPushButton>(dialog, id)) QTest::mouseClick(b, Qt::LeftButton);
 }
 
@@ -83,7 +83,7 @@ class SetupTest : public ::testing::Test {
       if (!answers.empty()) answers.pop_front();
       return a;
     });
-    setup_set_dialog_hook([this](QDialog* d) {
+    setup::setup_set_dialog_hook([this](QDialog* d) {
       shown.push_back(d->objectName().toStdString());
       if (steps.empty()) {
         ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
@@ -103,7 +103,7 @@ class SetupTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    setup_set_dialog_hook({});
+    setup::setup_set_dialog_hook({});
     platform::msgbox_set_answerer({});
     platform::printdialog_set_answerer({});
     EXPECT_TRUE(steps.empty()) << steps.size() << " dialog steps were not used";
@@ -116,9 +116,9 @@ class SetupTest : public ::testing::Test {
   // shown.
   template <class D>
   std::unique_ptr<D> item_on(const char* description, int n) {
-    TableHandle t = tb_find(description) ? tb_find(description) : tb_open(description);
-    tb_setcurrent(t, n);
-    EXPECT_EQ(tb_reload(t), TbResult::kOk);
+    store::TableHandle t = store::tb_find(description) ? store::tb_find(description) : store::tb_open(description);
+    store::tb_setcurrent(t, n);
+    EXPECT_EQ(store::tb_reload(t), store::TbResult::kOk);
     auto d = std::make_unique<D>(t, false);
     d->show();
     return d;

@@ -18,6 +18,10 @@
 #include "setup/wkst_dialogs.h"
 #include "tests/setup/setup_fixture.h"
 
+using namespace core;
+using namespace job;
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/cupsd.h"
 
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

@@ -14,6 +14,9 @@
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/cupsd.h"
 
+using namespace store;
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

@@ -12,6 +12,9 @@
 #include "store/table.h"
 #include "tests/setup/setup_fixture.h"
 
+using namespace store;
+using namespace setup;
+
 namespace bmtest {
 namespace {
 

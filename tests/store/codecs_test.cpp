@@ -5,6 +5,8 @@
 
 #include <random>
 
+using namespace store;
+
 TEST(Codecs, B64xDecodeCases) {
   struct Case {
     int options;

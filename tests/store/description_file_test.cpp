@@ -8,6 +8,8 @@
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
+using namespace store;
+
 using bmtest::write_file;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "store/vfh.h"
 #include "tests/support/test_support.h"
 
+using namespace store;
+
 namespace {
 
 // Tables without fields have a record length of 0: every record copy is one of zero bytes.

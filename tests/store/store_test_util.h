@@ -17,17 +17,17 @@ struct FieldRow {
 };
 
 // A described Table with one record description holding the rows (labels = names).
-inline TableHandle make_table(const std::vector<FieldRow>& rows, const char* name = "t") {
-  TableHandle t = tb_create();
-  tb_object(t)->name = name;
-  tb_object(t)->description_path = std::string(name) + ".t";
+inline store::TableHandle make_table(const std::vector<FieldRow>& rows, const char* name = "t") {
+  store::TableHandle t = store::tb_create();
+  store::tb_object(t)->name = name;
+  store::tb_object(t)->description_path = std::string(name) + ".t";
   int labels = 0;
   for (const auto& r : rows) labels += int(std::string(r.name).size()) + 1;
-  RecordDescription* d = tb_adddesc(t, "d", int(rows.size()), labels);
+  store::RecordDescription* d = store::tb_adddesc(t, "d", int(rows.size()), labels);
   int id = 1;
-  for (const auto& r : rows) tb_definefield(d, r.name, id++, r.type, r.len, r.spec1, r.name);
-  tb_object(t)->record_length = d->total_width;
-  tb_allocbuffers(t);
+  for (const auto& r : rows) store::tb_definefield(d, r.name, id++, r.type, r.len, r.spec1, r.name);
+  store::tb_object(t)->record_length = d->total_width;
+  store::tb_allocbuffers(t);
   return t;
 }
 
@@ -36,7 +36,7 @@ inline TableHandle make_table(const std::vector<FieldRow>& rows, const char* nam
 class ReportScript {
  public:
   explicit ReportScript(std::vector<bool> retries = {}) : retries_(std::move(retries)) {
-    StoreReporter r;
+    store::StoreReporter r;
     r.table_error = [this](int code) { reports.push_back("tb " + std::to_string(code)); };
     r.description_error = [this](int number) { reports.push_back("scandata " + std::to_string(number)); };
     r.unknown_keyword = [this](std::string_view text) { reports.push_back("keyword " + std::string(text)); };
@@ -45,9 +45,9 @@ class ReportScript {
       if (on_retry) on_retry();
       return next_ < retries_.size() && retries_[next_++];
     };
-    store_set_reporter(std::move(r));
+    store::store_set_reporter(std::move(r));
   }
-  ~ReportScript() { store_set_reporter({}); }
+  ~ReportScript() { store::store_set_reporter({}); }
   std::vector<std::string> reports;
   // Runs at each retry question before it is answered.
   std::function<void()> on_retry;

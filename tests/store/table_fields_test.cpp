@@ -9,6 +9,8 @@
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
+using namespace store;
+
 using storetest::make_table;
 
 namespace {

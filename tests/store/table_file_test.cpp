@@ -17,6 +17,9 @@
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+
 using bmtest::read_file;
 using bmtest::write_file;
 

@@ -8,6 +8,8 @@
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
+using namespace store;
+
 using storetest::make_table;
 
 namespace {
@@ -114,3 +116,4 @@ TEST(TableHandles, EmptyForgedAndClosedByNameOrAllAreMisses) {
   expect_miss(a);
   expect_miss(c);
 }
+

@@ -13,6 +13,9 @@
 #include "store/table.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+
 namespace {
 
 std::string description(char kind) {

@@ -6,6 +6,9 @@
 #include "tests/store/store_test_util.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+
 using storetest::make_table;
 
 namespace {

@@ -11,6 +11,9 @@
 #include "app/logical_dirs.h"
 #include "tests/support/test_support.h"
 
+using namespace core;
+using namespace store;
+
 TEST(Vfh, EveryModeOpensAsDesigned) {
   struct Case {
     const char* mode;

@@ -23,6 +23,8 @@
 #include "platform/process.h"
 #include "tests/support/registration_seed.h"
 
+using namespace core;
+
 extern char** environ;
 
 namespace bmtest {

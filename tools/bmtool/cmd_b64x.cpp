@@ -6,6 +6,8 @@
 #include "store/codecs.h"
 #include "tools/bmtool/bmtool.h"
 
+using namespace store;
+
 namespace {
 int usage() {
   std::fprintf(stderr, "usage: bmtool b64x encode|decode [--options N]   (N: 1 one line, 2 run compression)\n");

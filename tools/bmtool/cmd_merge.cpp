@@ -11,6 +11,11 @@
 #include "tools/bmtool/bmtool.h"
 #include "tools/bmtool/vtable_text.h"
 
+using namespace core;
+using namespace store;
+using namespace engine;
+using namespace job;
+
 namespace {
 
 int usage() {

@@ -22,6 +22,12 @@
 #include "tools/bmtool/bmtool.h"
 #include "tools/bmtool/vtable_text.h"
 
+using namespace core;
+using namespace store;
+using namespace engine;
+using namespace output;
+using namespace job;
+
 namespace {
 
 constexpr const char* kName = "PREVIEW";

@@ -18,6 +18,10 @@
 #include "store/vfh.h"
 #include "tools/bmtool/bmtool.h"
 
+using namespace core;
+using namespace store;
+using namespace job;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,10 @@
 #include "store/table_xml.h"
 #include "tools/bmtool/bmtool.h"
 
+using namespace core;
+using namespace store;
+using namespace job;
+
 namespace {
 int fail(const std::string& message) {
   std::fprintf(stderr, "bmtool: %s\n", message.c_str());

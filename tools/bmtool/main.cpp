@@ -12,6 +12,9 @@
 #include "platform/msgbox.h"
 #include "tools/bmtool/bmtool.h"
 
+using namespace core;
+using namespace job;
+
 namespace {
 #define BMTOOL_USAGE                                                          \
   "usage: bmtool [--dir DIR] table dump|get|append|set|delete|from-xml ...\n" \

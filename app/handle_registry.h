@@ -50,11 +50,10 @@ class HandleRegistry {
   }
 
   // Typed handles: the objects carry `uint32_t generation` too, which add_typed sets from a
-  // count that every add_typed of this registry raises. The empty handle when every number
+  // count of the process that every add_typed raises. The empty handle when every number
   // is in use.
   TypedHandle<T> add_typed(std::unique_ptr<T> object) {
-    if (++generation_ == 0) ++generation_;
-    const uint32_t generation = generation_;
+    const uint32_t generation = next_generation();
     object->generation = generation;
     int h = add(std::move(object));
     return h ? TypedHandle<T>(h, generation) : TypedHandle<T>();
@@ -73,10 +72,17 @@ class HandleRegistry {
   const std::map<int, std::unique_ptr<T>>& objects() const { return objects_; }
 
  private:
+  // One count for every registry of this kind of object in the process, also across contexts:
+  // a handle kept from a released context never names an object of a newer one.
+  static uint32_t next_generation() {
+    static uint32_t count = 0;
+    if (++count == 0) ++count;
+    return count;
+  }
+
   uint32_t marker_;
   int wrap_;
   int next_ = 1;
-  uint32_t generation_ = 0;
   std::map<int, std::unique_ptr<T>> objects_;
 };
 

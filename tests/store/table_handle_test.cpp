@@ -117,3 +117,18 @@ TEST(TableHandles, EmptyForgedAndClosedByNameOrAllAreMisses) {
   expect_miss(c);
 }
 
+// A handle kept from a released context names nothing in the next one, although its table
+// registry starts again from the first number.
+TEST(TableHandles, AHandleOfAReleasedContextIsAMiss) {
+  TableHandle kept;
+  {
+    bmtest::ScopedContext ctx;
+    kept = make_table({{"K", "C", "1", ""}}, "kept");
+    ASSERT_TRUE(tb_valid(kept));
+  }
+  bmtest::ScopedContext ctx;
+  TableHandle fresh = make_table({{"K", "C", "1", ""}}, "kept");
+  EXPECT_EQ(fresh.number, kept.number);
+  expect_miss(kept);
+  EXPECT_TRUE(tb_valid(fresh));
+}

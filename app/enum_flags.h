@@ -24,6 +24,11 @@ constexpr E operator&(E a, E b) {
   return E(U(a) & U(b));
 }
 
+template <FlagEnum E>
+constexpr E& operator|=(E& a, E b) {
+  return a = a | b;
+}
+
 // Whether flags holds every flag of wanted.
 template <FlagEnum E>
 constexpr bool has_flags(E flags, E wanted) {

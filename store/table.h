@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/enum_flags.h"
 #include "store/table_handle.h"
 
 namespace store {
@@ -44,7 +46,8 @@ enum class StorageKind : int {
 // Field flags from SPEC1 (uppercase letters and "*") and the sign of LEN. Only the raw and
 // right-aligned flags change how a value is stored; the other letters are kept for the users
 // of tb_field and mean nothing to this program, so they are named by their letter.
-enum FieldFlag : uint32_t {
+enum class FieldFlag : uint32_t {
+  kNone = 0,
   kFlagRaw = 1,          // "B": text copied byte for byte
   kFlagNegative = 2,     // LEN began with "-"
   kFlagLetterE = 4,      // "E"
@@ -58,6 +61,19 @@ enum FieldFlag : uint32_t {
   kFlagLetterZ = 1024,   // "Z"
   kFlagLetterX = 2048,   // "X"
 };
+constexpr bool enum_flags(FieldFlag) { return true; }
+using core::has_any_flag;
+using core::has_flags;
+using core::operator|;
+using core::operator&;
+using core::operator|=;
+
+// The SPEC1 letter of each flag, in the order a description writes them.
+inline constexpr std::pair<char, FieldFlag> kFieldFlagLetters[] = {
+    {'B', FieldFlag::kFlagRaw},      {'E', FieldFlag::kFlagLetterE}, {'R', FieldFlag::kFlagRight},
+    {'S', FieldFlag::kFlagLetterS},  {'D', FieldFlag::kFlagLetterD}, {'*', FieldFlag::kFlagLetterStar},
+    {'U', FieldFlag::kFlagLetterU},  {'L', FieldFlag::kFlagLetterL}, {'N', FieldFlag::kFlagLetterN},
+    {'Z', FieldFlag::kFlagLetterZ},  {'X', FieldFlag::kFlagLetterX}};
 
 // Value classes of a field: logical (TYPE "L"), short whole number (TYPE "N" without decimals
 // and LEN at most 9), long or decimal number (other TYPE "N"), anything else.
@@ -76,7 +92,7 @@ struct FieldDescriptor {
   int decimals = 0;  // 0 no ".", -1 LEN ends with ".", else the digits after "."
   int offset = 0;
   StorageKind storage_kind = StorageKind::kText;
-  uint32_t flags = 0;
+  FieldFlag flags = FieldFlag::kNone;
   std::string_view label;  // points into the record description's label store
 };
 

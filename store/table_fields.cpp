@@ -72,13 +72,9 @@ int width_of(StorageKind kind, int len) {
   }
 }
 
-uint32_t flags_of(std::string_view spec1) {
-  static constexpr std::pair<char, uint32_t> kLetters[] = {
-      {'B', kFlagRaw},     {'E', kFlagLetterE},    {'R', kFlagRight},   {'S', kFlagLetterS},
-      {'D', kFlagLetterD}, {'*', kFlagLetterStar}, {'U', kFlagLetterU}, {'L', kFlagLetterL},
-      {'N', kFlagLetterN}, {'Z', kFlagLetterZ},    {'X', kFlagLetterX}};
-  uint32_t flags = 0;
-  for (auto [letter, bit] : kLetters)
+FieldFlag flags_of(std::string_view spec1) {
+  FieldFlag flags = FieldFlag::kNone;
+  for (auto [letter, bit] : kFieldFlagLetters)
     if (spec1.find(letter) != std::string_view::npos) flags |= bit;
   return flags;
 }
@@ -234,7 +230,7 @@ void text_form(const FieldDescriptor& f, const char* record, std::string& out, b
     case StorageKind::kFloat:
       return;
     default:
-      if (f.flags & kFlagRaw) {
+      if (has_flags(f.flags, FieldFlag::kFlagRaw)) {
         out.assign(p, size_t(f.width));
         return;
       }
@@ -265,7 +261,7 @@ int tb_definefield(RecordDescription* d, std::string_view NAME, int32_t IDNO, st
   f.TYPE = TYPE.empty() ? 0 : TYPE[0];
   size_t pos = 0;
   if (!LEN.empty() && LEN[0] == '-') {
-    f.flags |= kFlagNegative;
+    f.flags |= FieldFlag::kFlagNegative;
     pos = 1;
   }
   f.LEN = read_number(LEN, pos);
@@ -429,11 +425,11 @@ void tb_set(Table* t, int index, std::string_view text) {
     default: {
       size_t len = size_t(f.width);
       size_t n = std::min(len, text.size());
-      if (f.flags & kFlagRaw) {
+      if (has_flags(f.flags, FieldFlag::kFlagRaw)) {
         // A shorter value than LEN is completed with blanks rather than read past its end.
         if (n) std::memcpy(p, text.data(), n);
         std::memset(p + n, ' ', len - n);
-      } else if (f.flags & kFlagRight) {
+      } else if (has_flags(f.flags, FieldFlag::kFlagRight)) {
         std::memset(p, ' ', len - n);
         if (n) std::memcpy(p + (len - n), text.data(), n);
       } else {

@@ -211,7 +211,7 @@ void escape_append(std::string& out, std::string_view value) {
 }
 
 std::string len_text(const FieldDescriptor& f) {
-  std::string s = (f.flags & kFlagNegative) ? "-" : "";
+  std::string s = has_flags(f.flags, FieldFlag::kFlagNegative) ? "-" : "";
   s += std::to_string(f.LEN);
   if (f.decimals == -1)
     s += ".";
@@ -250,12 +250,8 @@ std::string spec1_text(const FieldDescriptor& f) {
       s = "m";
       break;
   }
-  static constexpr std::pair<char, uint32_t> kLetters[] = {
-      {'B', kFlagRaw},     {'E', kFlagLetterE},    {'R', kFlagRight},   {'S', kFlagLetterS},
-      {'D', kFlagLetterD}, {'*', kFlagLetterStar}, {'U', kFlagLetterU}, {'L', kFlagLetterL},
-      {'N', kFlagLetterN}, {'Z', kFlagLetterZ},    {'X', kFlagLetterX}};
-  for (auto [letter, bit] : kLetters)
-    if (f.flags & bit) s += letter;
+  for (auto [letter, bit] : kFieldFlagLetters)
+    if (has_flags(f.flags, bit)) s += letter;
   return s;
 }
 

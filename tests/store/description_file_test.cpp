@@ -86,14 +86,14 @@ TEST(DescriptionFile, RecordBlockRows) {
     const char* name;
     int idno;
     int LEN, decimals;
-    uint32_t flags;
+    FieldFlag flags;
     const char* label;
   } cases[] = {
-      {"AMOUNT", 7, 8, 2, kFlagNegative, "Amount due"},
-      {"QUOTED", 8, 10, 0, kFlagRight, "  inner  blanks"},
-      {"HALF", 9, 4, 0, 0, "just the start"},
-      {"SUB", 10, 3, 0, 0, "sub"},
-      {"PK", 11, 4, 0, 0, ""},
+      {"AMOUNT", 7, 8, 2, FieldFlag::kFlagNegative, "Amount due"},
+      {"QUOTED", 8, 10, 0, FieldFlag::kFlagRight, "  inner  blanks"},
+      {"HALF", 9, 4, 0, FieldFlag::kNone, "just the start"},
+      {"SUB", 10, 3, 0, FieldFlag::kNone, "sub"},
+      {"PK", 11, 4, 0, FieldFlag::kNone, ""},
   };
   for (int i = 0; i < 5; ++i) {
     const Case& c = cases[i];

@@ -33,30 +33,30 @@ TEST(TableFields, DefinitionFromRow) {
     const char* spec1;
     StorageKind kind;
     int width, LEN, decimals;
-    uint32_t flags;
+    FieldFlag flags;
     ValueClass value_class;
   } cases[] = {
-      {"C", "10", "", StorageKind::kText, 10, 10, 0, 0, ValueClass::kOther},
-      {"N", "8.2", "", StorageKind::kText, 8, 8, 2, 0, ValueClass::kLong},
-      {"N", "-8.2", "", StorageKind::kText, 8, 8, 2, kFlagNegative, ValueClass::kLong},
-      {"N", "6.", "", StorageKind::kText, 6, 6, -1, 0, ValueClass::kShort},
-      {"N", "9", "", StorageKind::kText, 9, 9, 0, 0, ValueClass::kShort},
-      {"N", "10", "", StorageKind::kText, 10, 10, 0, 0, ValueClass::kLong},
-      {"L", "1", "b", StorageKind::kFlag, 1, 1, 0, 0, ValueClass::kLogical},
-      {"C", "5", "u", StorageKind::kPacked, 3, 5, 0, 0, ValueClass::kOther},
-      {"N", "4", "i", StorageKind::kInt16, 2, 4, 0, 0, ValueClass::kShort},
-      {"N", "3", "y", StorageKind::kInt8, 1, 3, 0, 0, ValueClass::kShort},
-      {"N", "9", "l", StorageKind::kInt32, 4, 9, 0, 0, ValueClass::kShort},
-      {"N", "9", "f", StorageKind::kFloat, 4, 9, 0, 0, ValueClass::kShort},
-      {"N", "12", "d", StorageKind::kDouble, 8, 12, 0, 0, ValueClass::kLong},
-      {"N", "5.2", "m", StorageKind::kDecimal, 4, 5, 2, 0, ValueClass::kLong},
+      {"C", "10", "", StorageKind::kText, 10, 10, 0, FieldFlag::kNone, ValueClass::kOther},
+      {"N", "8.2", "", StorageKind::kText, 8, 8, 2, FieldFlag::kNone, ValueClass::kLong},
+      {"N", "-8.2", "", StorageKind::kText, 8, 8, 2, FieldFlag::kFlagNegative, ValueClass::kLong},
+      {"N", "6.", "", StorageKind::kText, 6, 6, -1, FieldFlag::kNone, ValueClass::kShort},
+      {"N", "9", "", StorageKind::kText, 9, 9, 0, FieldFlag::kNone, ValueClass::kShort},
+      {"N", "10", "", StorageKind::kText, 10, 10, 0, FieldFlag::kNone, ValueClass::kLong},
+      {"L", "1", "b", StorageKind::kFlag, 1, 1, 0, FieldFlag::kNone, ValueClass::kLogical},
+      {"C", "5", "u", StorageKind::kPacked, 3, 5, 0, FieldFlag::kNone, ValueClass::kOther},
+      {"N", "4", "i", StorageKind::kInt16, 2, 4, 0, FieldFlag::kNone, ValueClass::kShort},
+      {"N", "3", "y", StorageKind::kInt8, 1, 3, 0, FieldFlag::kNone, ValueClass::kShort},
+      {"N", "9", "l", StorageKind::kInt32, 4, 9, 0, FieldFlag::kNone, ValueClass::kShort},
+      {"N", "9", "f", StorageKind::kFloat, 4, 9, 0, FieldFlag::kNone, ValueClass::kShort},
+      {"N", "12", "d", StorageKind::kDouble, 8, 12, 0, FieldFlag::kNone, ValueClass::kLong},
+      {"N", "5.2", "m", StorageKind::kDecimal, 4, 5, 2, FieldFlag::kNone, ValueClass::kLong},
       // the first letter in the fixed order wins, wherever it stands in SPEC1
-      {"N", "4", "mi", StorageKind::kInt16, 2, 4, 0, 0, ValueClass::kShort},
-      {"C", "4", "ub", StorageKind::kPacked, 2, 4, 0, 0, ValueClass::kOther},
-      {"C", "4", "BR", StorageKind::kText, 4, 4, 0, kFlagRaw | kFlagRight, ValueClass::kOther},
+      {"N", "4", "mi", StorageKind::kInt16, 2, 4, 0, FieldFlag::kNone, ValueClass::kShort},
+      {"C", "4", "ub", StorageKind::kPacked, 2, 4, 0, FieldFlag::kNone, ValueClass::kOther},
+      {"C", "4", "BR", StorageKind::kText, 4, 4, 0, FieldFlag::kFlagRaw | FieldFlag::kFlagRight, ValueClass::kOther},
       {"C", "4", "ESD*ULNZX", StorageKind::kText, 4, 4, 0,
-       kFlagLetterE | kFlagLetterS | kFlagLetterD | kFlagLetterStar | kFlagLetterU | kFlagLetterL | kFlagLetterN |
-           kFlagLetterZ | kFlagLetterX,
+       FieldFlag::kFlagLetterE | FieldFlag::kFlagLetterS | FieldFlag::kFlagLetterD | FieldFlag::kFlagLetterStar | FieldFlag::kFlagLetterU | FieldFlag::kFlagLetterL | FieldFlag::kFlagLetterN |
+           FieldFlag::kFlagLetterZ | FieldFlag::kFlagLetterX,
        ValueClass::kOther},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The file-type registration at a real start: the first start registers, thanks the user and
 // opens the setup window instead of running the job; the next start runs the job.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/e2e/docs_support.h"
 #include "tests/support/registration_seed.h"
@@ -18,6 +19,10 @@ TEST(DocsRegistration, FirstStartRegistersAndOpensTheSetupWindow) {
   EXPECT_EQ(log.find("-file="), std::string::npos) << "the job ran: " << log;
   std::string registry = bmtest::read_file(home.home() + "/.config/brindlemarch/registry");
   EXPECT_NE(registry.find("'-a-file=\"%1\" -wid=\"%2\"'"), std::string::npos) << registry;
+  // The store may hold a login or password: the user's alone.
+  struct stat st {};
+  ASSERT_EQ(stat((home.home() + "/.config/brindlemarch/registry").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_TRUE(bmtest::file_exists(home.home() + "/.local/share/applications/brindlemarch.desktop"));
 
   // The second start runs the job: its file is missing, so the job ends with 1.

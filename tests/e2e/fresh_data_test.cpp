@@ -2,6 +2,9 @@
 // are made from the installation's description files and the job runs; a data directory that
 // cannot hold them says so.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
 
 #include "tests/support/test_support.h"
 
@@ -20,6 +23,14 @@ TEST(FreshData, TheFirstStartMakesTheTablesAndRunsTheJob) {
         << data;
   }
   EXPECT_EQ(r.err.find("could not be created"), std::string::npos) << r.err;
+
+  // What may hold logins and passwords is the user's alone: the data directory and its tables.
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  EXPECT_EQ(mode(home.data_dir()), 0700);
+  for (const char* data : {"users.tab.xml", "tovsetup.tab.xml"}) EXPECT_EQ(mode(home.data(data)), 0600) << data;
 }
 
 TEST(FreshData, ADataDirectoryThatCannotHoldTheTablesSaysSo) {

@@ -35,32 +35,9 @@ inline void install(const bmtest::FreshHome& home, const Row& printer) {
         {{{"NAME", "A4"}, {"TYPE", "F"}, {"PRINTER", printer.at("NAME")}, {"FONT", "STD"}, {"MM", "1"}}});
 }
 
-inline std::string base64(const std::string& bytes) {
-  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t v = uint8_t(bytes[i]) << 16 | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]);
-    for (int k = 18; k >= 0; k -= 6) out += a[(v >> k) & 63];
-  }
-  if (i + 1 == bytes.size()) {
-    uint32_t v = uint8_t(bytes[i]) << 16;
-    out += a[(v >> 18) & 63];
-    out += a[(v >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == bytes.size()) {
-    uint32_t v = uint8_t(bytes[i]) << 16 | uint8_t(bytes[i + 1]) << 8;
-    out += a[(v >> 18) & 63];
-    out += a[(v >> 12) & 63];
-    out += a[(v >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
-
 // A job document with one element (pdf or generic) carrying payload.
 inline std::string job(const std::string& element, const std::string& attributes, const std::string& payload) {
-  std::string b = base64(payload);
+  std::string b = bmtest::base64(payload);
   return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<liveprint>\n<printjob>\n<" + element + " " + attributes +
          " length=\"" + std::to_string(b.size()) + "\">" + b + "</" + element + ">\n</printjob>\n</liveprint>\n";
 }

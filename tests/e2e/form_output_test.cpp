@@ -201,7 +201,7 @@ TEST_F(FormOutput, PictureNamesKeepTheirPrefix) {
 TEST_F(FormOutput, ImagesContainerKeepsThePrefixOfItsPictures) {
   BM_REQUIRE_TOOL("pdfimages");
   install("0");
-  std::string picture = docs::base64(red_bmp());
+  std::string picture = bmtest::base64(red_bmp());
   std::string images = "<images><image name=\"DAT:pfx.bmp\" size=\"" + std::to_string(picture.size()) + "\">" +
                        picture + "</image></images>\n";
   std::string form = formtest::vformat(item("BM", "20", "20", 20, 20, "-", "-", "DAT:pfx.bmp", "C"), "", 0, images);

@@ -50,7 +50,7 @@ std::string label_template(const std::string& attributes = "count=\"1\"") {
 }
 
 std::string payload(const std::string& element, const std::string& attributes, const std::string& bytes) {
-  std::string b = docs::base64(bytes);
+  std::string b = bmtest::base64(bytes);
   return "<" + element + " user=\"bob\" " + attributes + " length=\"" + std::to_string(b.size()) + "\">" + b + "</" +
          element + ">\n";
 }
@@ -181,7 +181,7 @@ TEST_F(HostileJob, PicturesNeverReplaceProgramFiles) {
   const std::string script = "#!/bin/sh\ntouch \"$HOME/pwned\"\n";
   const std::string bitmap = "BM" + std::string(60, '\0');
   auto image = [](const std::string& name, const std::string& bytes) {
-    std::string b = docs::base64(bytes);
+    std::string b = bmtest::base64(bytes);
     return "<image name=\"" + name + "\" size=\"" + std::to_string(b.size()) + "\">" + b + "</image>";
   };
   std::string vformat =

@@ -29,7 +29,7 @@ std::string job(const std::string& body) {
 }
 
 std::string payload(const std::string& element, const std::string& attributes, const std::string& bytes) {
-  std::string b = docs::base64(bytes);
+  std::string b = bmtest::base64(bytes);
   return "<" + element + " user=\"bob\" " + attributes + " length=\"" + std::to_string(b.size()) + "\">" + b + "</" +
          element + ">\n";
 }

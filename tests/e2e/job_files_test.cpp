@@ -11,31 +11,8 @@ namespace {
 
 using jobtest::JobHome;
 
-std::string base64(const std::string& bytes) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out += abc[(v >> s) & 63];
-  }
-  if (i + 1 == bytes.size()) {
-    unsigned v = uint8_t(bytes[i]) << 16;
-    out += abc[(v >> 18) & 63];
-    out += abc[(v >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == bytes.size()) {
-    unsigned v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-    out += abc[(v >> 18) & 63];
-    out += abc[(v >> 12) & 63];
-    out += abc[(v >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
-
 std::string payload(const std::string& tag, const std::string& attributes, const std::string& bytes) {
-  std::string b = base64(bytes);
+  std::string b = bmtest::base64(bytes);
   return "<" + tag + " " + attributes + " length=\"" + std::to_string(b.size()) + "\">" + b + "</" + tag + ">\r\n";
 }
 

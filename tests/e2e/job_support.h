@@ -84,19 +84,6 @@ inline const std::vector<std::pair<std::string, int>> kItemFields = {
     {"vuser", 20},         {"article", 30},       {"qty", 5},           {"reply_id", 20},
     {"reply_wait_min", 6}, {"reply_wait_max", 6}, {"reply_nolpfile", 1}};
 
-// The Base64 text of bytes, as payloads carry it.
-inline std::string base64(const std::string& bytes) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned v = unsigned(uint8_t(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) v |= unsigned(uint8_t(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
-    for (size_t k = 0; k < 4; ++k) out += k <= bytes.size() - i ? abc[(v >> (18 - 6 * k)) & 63] : '=';
-  }
-  return out;
-}
-
 // Occurrences of a text.
 inline int count(const std::string& text, const std::string& what) {
   int n = 0;

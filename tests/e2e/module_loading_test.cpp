@@ -44,7 +44,7 @@ TEST(ModuleLoading, OnlyFromTheInstallationAndOnlyWhatNobodyElseMayChange) {
   const std::string zipped = bmtest::read_file(std::string(BM_TEST_DATA) + "/job/zip/one.zip");
   std::string member;
   for (int i = 0; i < 20; ++i) member += "%PDF-1.4 zipped payload\n";
-  const std::string b = jobtest::base64(zipped);
+  const std::string b = bmtest::base64(zipped);
   const std::string job = jobtest::job("<generic name=\"report.dat\" command=\"save\" compression=\"zip\" length=\"" +
                                        std::to_string(b.size()) + "\">" + b + "</generic>\r\n");
   const bool root = geteuid() == 0;

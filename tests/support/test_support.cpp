@@ -53,6 +53,18 @@ void write_file(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+std::string base64(const std::string& bytes) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = unsigned(uint8_t(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) v |= unsigned(uint8_t(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
+    for (size_t k = 0; k < 4; ++k) out += k <= bytes.size() - i ? abc[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
 bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 void make_dirs(const std::string& path) { std::filesystem::create_directories(path); }

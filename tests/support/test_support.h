@@ -25,6 +25,9 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 void make_dirs(const std::string& path);
+// The Base64 text of bytes (with "=" padding), as job payloads carry it; written apart from the
+// program's own codec so that the tests do not check the codec against itself.
+std::string base64(const std::string& bytes);
 
 struct RunResult {
   int exit_code = -1;  // -1 when it did not end normally (signal or timeout)

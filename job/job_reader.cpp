@@ -141,7 +141,7 @@ void dispatch(JobDocument& doc) {
     jr_read_text_content(doc);
   } else if (tag == "/codetemplate") {
     if (!doc.refused) jr_code_template_output(doc);
-    if (!doc.ended) jr_table_export_and_close(doc);
+    if (!doc.ended) jr_table_export_and_close();
   } else if (tag == "formtemplate") {
     AttributeTable own = doc.attributes;
     if (!jr_read_text_content(doc)) return;
@@ -159,14 +159,14 @@ void dispatch(JobDocument& doc) {
     }
   } else if (tag == "/formtemplate") {
     if (!doc.refused) jr_form_output(doc);
-    if (!doc.ended) jr_table_export_and_close(doc);
+    if (!doc.ended) jr_table_export_and_close();
   } else if (tag == "response") {
     doc.data_table = nullptr;
   } else if (tag == "vtable") {
     on_vtable(doc);
   } else if (tag == "/response") {
     jf_apply_response(doc.data_table);
-    jr_close_table(doc, "reply");
+    jr_close_table("reply");
   } else if (tag == "pdf") {
     p.name = param(doc, "name");
     p.user = param(doc, "user");
@@ -250,11 +250,10 @@ std::string jr_local_file(std::string_view name) {
   return {};
 }
 
-void jr_close_table(JobDocument& doc, std::string_view name) {
+void jr_close_table(std::string_view name) {
   TableHandle t = tb_find(txt_concat(name, ".t"));
   if (!t) return;
-  // The current data table must not outlive the table it names.
-  if (t == doc.data_table) doc.data_table = nullptr;
+  // The document's data table may be this one: its handle finds nothing once it is closed.
   tb_close(t);
 }
 

@@ -40,9 +40,9 @@ void jr_end(JobDocument& doc, core::JobResult code);
 // Appends up to count bytes of the job file to the scan buffer; the bytes appended.
 size_t jr_read_chunk(JobDocument& doc, size_t count);
 bool jr_file_at_end(const JobDocument& doc);
-// Closes the open table of that name (description path name + ".t"); a current data table
-// that was this table becomes none.
-void jr_close_table(JobDocument& doc, std::string_view name);
+// Closes the open table of that name (description path name + ".t"); a handle of it that the
+// document keeps as its data table then finds nothing.
+void jr_close_table(std::string_view name);
 // Makes buf able to hold needed bytes, growing capacity in steps; false when it cannot grow.
 bool jr_reserve(std::string& buf, size_t& capacity, size_t needed, size_t step);
 // For tests: the most bytes a work buffer may grow to (0: no limit), for the context's run.
@@ -70,7 +70,7 @@ void jr_read_local_form(JobDocument& doc, std::string_view path);
 void jr_code_output(JobDocument& doc);
 void jr_code_template_output(JobDocument& doc);
 void jr_form_output(JobDocument& doc);
-void jr_table_export_and_close(JobDocument& doc);
+void jr_table_export_and_close();
 void jr_store_payload(JobDocument& doc, std::string_view prefix, std::string_view extension, bool unique, bool write);
 void jr_pdf_output(JobDocument& doc);
 void jr_shell_output(JobDocument& doc);

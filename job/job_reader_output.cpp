@@ -159,7 +159,7 @@ void jr_code_template_output(JobDocument& doc) {
   if (device && !close_device(device)) write_failed(doc, user);
 }
 
-void jr_table_export_and_close(JobDocument& doc) {
+void jr_table_export_and_close() {
   const std::string& reply = job_run().args.replyfile;
   TableHandle data = tb_find("data.t");
   if (!reply.empty() && data) {
@@ -179,7 +179,7 @@ void jr_table_export_and_close(JobDocument& doc) {
   } else if (!reply.empty()) {
     log_message("Can't create export file " + reply);
   }
-  jr_close_table(doc, "data");
+  jr_close_table("data");
 }
 
 }  // namespace job

@@ -134,6 +134,10 @@ void vprn_newpage(PrintDevice& d) {
 void vprn_moveto(PrintDevice& d, int row, int column) {
   vprn_beginpage(d);
   if (d.paper.rows > 0 && d.paper.rows < row) row = d.paper.rows;
+  // Endless paper has no last row; a row from a form far below any page would otherwise send
+  // billions of line feeds.
+  constexpr int kLongestPage = 32767;
+  if (row > kLongestPage) row = kLongestPage;
   while (d.row < row) {
     vprn_newline(d, d.printer.flags);
     if (d.row == 0) break;  // wrapped to a new page: that was the last step

@@ -238,6 +238,20 @@ TEST_F(SectionRun, LabelEndThatEndsTheLabelAgainStops) {
   EXPECT_LT(out.size(), 200u);
 }
 
+
+// Rows at the end of the int range (a form may say anything): the rows and the section height
+// computed from them stay in the range instead of overflowing, and endless paper gets at most
+// 32767 line feeds before such a row instead of billions.
+TEST_F(SectionRun, RowsAtTheEndOfTheRangeStayInIt) {
+  section("MAIN", {item("T", 0, 0, "a"), item("T", INT_MAX, 2, "b"), item("T", INT_MAX, 0, "c")});
+  on_file(0);
+  device_.row = 2;
+  run_main();
+  std::string out = output();
+  EXPECT_EQ(out.substr(0, 1), "a");
+  EXPECT_NE(out.find('b'), std::string::npos);
+  EXPECT_LT(out.size(), 40000u);
+}
 }  // namespace
 
 namespace {

@@ -47,6 +47,10 @@ constexpr int kFormWarnBrushes = 114;
 constexpr int kFormWarnPens = 117;
 constexpr int kFormWarnBars = 118;
 
+// Numbers and positions come from the form as written and may lie anywhere; what is computed
+// from them is kept in the int range.
+constexpr int form_clamp_int(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int(v)); }
+
 // Two-character item types as codes: first character * 256 + second.
 constexpr uint32_t form_type_code(char a, char b = 0) {
   return b ? (static_cast<uint32_t>(static_cast<unsigned char>(a)) << 8) | static_cast<unsigned char>(b)
@@ -146,7 +150,7 @@ struct FormBar {
 
 struct FormFile {
   int index = 0;
-  std::string table_name;  // without ".t"
+  std::string table_name;              // without ".t"
   store::TableHandle table = nullptr;  // opened by form_open_tables
 };
 

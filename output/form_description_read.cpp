@@ -21,13 +21,11 @@ namespace output {
 
 namespace {
 
-int clamp_int(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : int(v)); }
-
 // Decimal as the C library reads it, kept in the int range.
 int to_int(std::string_view text) {
   std::string s(text.substr(0, 64));
   errno = 0;
-  return clamp_int(std::strtoll(s.c_str(), nullptr, 10));
+  return form_clamp_int(std::strtoll(s.c_str(), nullptr, 10));
 }
 
 // A container attribute by name (any case); a missing number is 0.
@@ -133,7 +131,7 @@ void parse_flags1(FormItem& item, std::string_view flags) {
           ++i;
         }
         --i;
-        item.first_number = clamp_int(n);
+        item.first_number = form_clamp_int(n);
         number_seen = true;
       }
       continue;
@@ -410,7 +408,7 @@ class VformatReader {
       }
     }
     item.text = std::move(label);
-    section_->highest_number = std::max(section_->highest_number, clamp_int(item.number + 1LL));
+    section_->highest_number = std::max(section_->highest_number, form_clamp_int(item.number + 1LL));
     section_->items.push_back(std::move(item));
   }
 

@@ -334,10 +334,6 @@ OutputResult act(PrintDevice& d, SectionRun& run, ItemAction action, const FormI
   return OutputResult::kOk;
 }
 
-// Item positions come from the form as written and may lie anywhere in the int range; rows
-// and columns computed from them stay in it.
-int in_int_range(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
-
 }  // namespace
 
 void sect_head_after_margin(PrintDevice& d) {
@@ -363,14 +359,14 @@ OutputResult sect_run(PrintDevice& d, int slot) {
   FormSection* section = form_section(*description, name);
   if (!section) return OutputResult::kNoSection;
   if (section->items.empty()) return OutputResult::kNoItems;
-  d.section_rows = in_int_range(int64_t(section->items.back().y) + 1);
+  d.section_rows = form_clamp_int(int64_t(section->items.back().y) + 1);
 
   FormHandle device_form = d.form;
   FormHandle outer_own = d.section_own_form;
   d.section_own_form = own;
   ++d.section_depth;
   if (!d.page_begun) sect_beginpage(d);
-  const int rows = in_int_range(int64_t(section->items.back().y) + 1);
+  const int rows = form_clamp_int(int64_t(section->items.back().y) + 1);
   d.section_rows = rows;
   const bool body = sect_is_body(slot);
   if (body) {
@@ -394,8 +390,8 @@ OutputResult sect_run(PrintDevice& d, int slot) {
   FormItem* outer_item = d.current_item;
   for (FormItem& it : section->items) {
     int64_t wanted = it.x < 0 ? int64_t(d.paper.cols) - d.paper.rmarg + it.x : int64_t(it.x) + run.left_offset;
-    int column = in_int_range(wanted);
-    int row = in_int_range(int64_t(run.base_row) + it.y);
+    int column = form_clamp_int(wanted);
+    int row = form_clamp_int(int64_t(run.base_row) + it.y);
     d.rectangle = item_rect(d, it, row, column);
     d.current_item = &it;
     const ItemAction action = action_of(it.type);
